@@ -1,0 +1,47 @@
+# `make test` installs what is missing, builds, and runs every suite. `make bench` runs the
+# benchmarks in a Release build.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+BUILD := build
+ASAN_BUILD := build-asan
+RELEASE_BUILD := build-release
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := render_fuzz validate_fuzz
+
+.PHONY: deps build test test-unit test-asan test-fuzz bench
+
+deps:
+	@./scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j$(JOBS)
+
+test-unit: build
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+test-asan: deps
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug \
+	  -DQUORVEL_SANITIZE=ON -DQUORVEL_FUZZ=ON -DQUORVEL_BENCH=OFF
+	cmake --build $(ASAN_BUILD) -j$(JOBS)
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
+
+test-fuzz: test-asan
+	@for t in $(FUZZ_TARGETS); do \
+	  name=$${t%_fuzz}; work=$(ASAN_BUILD)/fuzz-corpus/$$name; mkdir -p $$work; \
+	  echo "fuzzing $$t for $(FUZZ_SECONDS) s"; \
+	  if ! $(ASAN_BUILD)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	      -print_final_stats=1 -artifact_prefix=$(ASAN_BUILD)/ $$work fuzz/corpus/$$name \
+	      > $(ASAN_BUILD)/$$t.log 2>&1; then \
+	    tail -n 60 $(ASAN_BUILD)/$$t.log; echo "$$t failed"; exit 1; \
+	  fi; \
+	  grep -E '^stat::number_of_executed_units' $(ASAN_BUILD)/$$t.log || true; \
+	done
+
+test: test-unit test-asan test-fuzz
+
+bench: deps
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_BUILD) -j$(JOBS) --target engine_bench
+	$(RELEASE_BUILD)/bench/engine_bench

@@ -1,0 +1,20 @@
+// Checks article HTML against what the WeChat article editor keeps on paste.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel::gzh {
+
+struct ValidationReport {
+  std::vector<std::string> errors;
+  std::vector<std::string> warnings;
+  std::uint64_t leaf_count = 0;
+  bool operator==(const ValidationReport&) const = default;
+};
+
+ValidationReport validate_gzh_html(std::string_view html);
+
+}  // namespace quorvel::gzh
