@@ -1,0 +1,137 @@
+#include <cstddef>
+#include <string>
+
+#include "markdown/parser.h"
+#include "markdown/parser_steps.h"
+#include "text/text.h"
+
+namespace quorvel::markdown {
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+bool is_ascii_punctuation(char c) {
+  return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
+         (c >= 0x7B && c <= 0x7E);
+}
+
+// Searches for a closing delimiter. A failed search from `from` means no later search from a
+// position at or after it can succeed, so it is remembered and such searches return at once;
+// this keeps unmatched openers linear.
+struct CloserSearch {
+  std::string_view text;
+  std::string_view closer;
+  std::size_t failed_from = npos;
+
+  std::size_t find(std::size_t from) {
+    if (from >= failed_from) return npos;
+    const std::size_t at = text.find(closer, from);
+    if (at == npos) failed_from = from;
+    return at;
+  }
+};
+
+class InlineParser {
+ public:
+  explicit InlineParser(std::string_view text) : text_(text) {}
+
+  std::vector<Inline> run() {
+    std::size_t pos = 0;
+    while (pos < text_.size()) pos = step(pos);
+    flush_text();
+    return std::move(spans_);
+  }
+
+ private:
+  // Handles the character at `pos` and returns the position after what it consumed. Delimiters
+  // are ASCII, so they are matched on bytes; any other byte, including the bytes of a multi-byte
+  // character, is copied to the text buffer unchanged.
+  std::size_t step(std::size_t pos) {
+    const char c = text_[pos];
+    const std::size_t rest = text_.size() - pos;
+    switch (c) {
+      case '\\':
+        if (rest >= 2 && is_ascii_punctuation(text_[pos + 1])) {
+          buffer_ += text_[pos + 1];
+          return pos + 2;
+        }
+        break;
+      case '`':
+        if (rest >= 2) {
+          const std::size_t close = backtick_.find(pos + 1);
+          if (close != npos) return open_span(InlineKind::Code, pos + 1, close, close + 1);
+        }
+        break;
+      case '*':
+        return pair(pos, bold_, InlineKind::Bold);
+      case '=':
+        return pair(pos, highlight_, InlineKind::Highlight);
+      case '+':
+        return pair(pos, underline_pair_, InlineKind::Underline);
+      case '~':
+        return pair(pos, mark_, InlineKind::Mark);
+      case '<':
+        // Seven characters take at least seven bytes; a found "</u>" implies them anyway.
+        if (rest >= 7 && text_.compare(pos, 3, "<u>") == 0) {
+          const std::size_t close = underline_tag_.find(pos + 3);
+          if (close != npos) return open_span(InlineKind::Underline, pos + 3, close, close + 4);
+        }
+        break;
+      default:
+        break;
+    }
+    buffer_ += c;
+    return pos + 1;
+  }
+
+  // A doubled delimiter: a span up to the next equal pair, or the first character as text.
+  std::size_t pair(std::size_t pos, CloserSearch& search, InlineKind kind) {
+    const char c = text_[pos];
+    // Four characters take at least four bytes; a found closing pair implies them anyway.
+    if (text_.size() - pos >= 4 && text_[pos + 1] == c) {
+      const std::size_t close = search.find(pos + 2);
+      if (close != npos) return open_span(kind, pos + 2, close, close + 2);
+    }
+    buffer_ += c;
+    return pos + 1;
+  }
+
+  std::size_t open_span(InlineKind kind, std::size_t begin, std::size_t end, std::size_t next) {
+    flush_text();
+    spans_.push_back(Inline{kind, std::string(text_.substr(begin, end - begin))});
+    return next;
+  }
+
+  void flush_text() {
+    if (buffer_.empty()) return;
+    spans_.push_back(Inline{InlineKind::Text, std::move(buffer_)});
+    buffer_.clear();
+  }
+
+  std::string_view text_;
+  std::string buffer_;
+  std::vector<Inline> spans_;
+  CloserSearch backtick_{text_, "`"};
+  CloserSearch bold_{text_, "**"};
+  CloserSearch highlight_{text_, "=="};
+  CloserSearch underline_pair_{text_, "++"};
+  CloserSearch mark_{text_, "~~"};
+  CloserSearch underline_tag_{text_, "</u>"};
+};
+
+}  // namespace
+
+namespace detail {
+
+std::vector<Inline> parse_inline_well_formed(std::string_view text) {
+  return InlineParser(text).run();
+}
+
+}  // namespace detail
+
+std::vector<Inline> parse_inline(std::string_view text) {
+  const std::string well_formed = text::sanitize_utf8(text);
+  return detail::parse_inline_well_formed(well_formed);
+}
+
+}  // namespace quorvel::markdown
