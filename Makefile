@@ -8,7 +8,7 @@ RELEASE_BUILD := build-release
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := render_fuzz validate_fuzz
 
-.PHONY: deps build test test-unit test-asan test-fuzz bench
+.PHONY: deps build test test-unit test-asan test-fuzz test-web bench
 
 deps:
 	@./scripts/install-deps
@@ -39,7 +39,10 @@ test-fuzz: test-asan
 	  grep -E '^stat::number_of_executed_units' $(ASAN_BUILD)/$$t.log || true; \
 	done
 
-test: test-unit test-asan test-fuzz
+test-web:
+	./scripts/test-web
+
+test: test-unit test-asan test-fuzz test-web
 
 bench: deps
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release

@@ -1,0 +1,55 @@
+/**
+ * The desktop shell's page bridge.
+ *
+ * The shell injects, at document start and into the top frame of app pages only, one global:
+ *
+ *   window.__QUORVEL_BRIDGE__ = {
+ *     invoke(cmd: string, args: object): Promise<BridgeReply>,
+ *     listen(event: string, handler: (payload: unknown) => void): Promise<() => void>,
+ *   }
+ *
+ *   BridgeReply = { ok: true, value: unknown } | { ok: false, error: string }
+ *
+ * invoke: `cmd` is a bare command name (dispatched to the command layer) or a shell operation
+ *   named "plugin:NAME|CMD" (checked against the permission table first). `args` is the JSON
+ *   argument object with camelCase keys, `{}` when there are none. The promise always resolves
+ *   with a reply: `value` is the command's JSON result (null for a command without one), `error`
+ *   is the message text itself. Nothing else is carried.
+ * listen: registers `handler` for every event of exactly the name `event` emitted to the page
+ *   from then on, in emission order; the handler receives the payload (text for
+ *   `llm-chunk-…` and `llm-error-…`, undefined for `llm-done-…`). The promise resolves once the
+ *   registration is in place, with a function that ends the listening.
+ *
+ * Shell operations that the page sends through `invoke` (all act on the calling window):
+ *
+ *   plugin:window|start_dragging   {}                                   -> null
+ *   plugin:window|minimize         {}                                   -> null
+ *   plugin:window|toggle_maximize  {}                                   -> null
+ *   plugin:window|close            {}                                   -> null
+ *   plugin:dialog|save             { defaultPath: string, filters: FileFilter[] }
+ *                                                                       -> string | null (cancel)
+ *   plugin:dialog|open             { multiple: false, directory: false, filters: FileFilter[] }
+ *                                                                       -> string | string[] | null
+ *   plugin:fs|write_text_file      { path: string, contents: string }   -> null (UTF-8, replaces)
+ *   plugin:fs|read_text_file       { path: string }                     -> string (UTF-8)
+ *
+ *   FileFilter = { name: string, extensions: string[] }   (extensions without the dot)
+ *
+ * The presence of the property, whatever its value, is what marks desktop mode.
+ */
+
+export const BRIDGE_GLOBAL = '__QUORVEL_BRIDGE__';
+
+export type BridgeReply = { ok: true; value: unknown } | { ok: false; error: string };
+
+export type Unlisten = () => void;
+
+export interface ShellBridge {
+  invoke(cmd: string, args: Record<string, unknown>): Promise<BridgeReply>;
+  listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten>;
+}
+
+/** The injected bridge, or undefined in browser mode. */
+export function shellBridge(): ShellBridge {
+  return (window as unknown as Record<string, ShellBridge>)[BRIDGE_GLOBAL];
+}

@@ -1,0 +1,36 @@
+import { create } from 'zustand';
+import { persist } from 'zustand/middleware';
+import { localPersistence } from '../store/persistence';
+
+export const LANG_STORAGE_KEY = 'my-app-lang';
+
+/** "zh" (the default) or "en"; a hand-written entry may hold any other text. */
+export type Lang = string;
+
+export interface LangState {
+  lang: Lang;
+  toggleLang: () => void;
+}
+
+export function createLangStore() {
+  return create<LangState>()(
+    persist(
+      (set, get) => ({
+        lang: 'zh',
+        toggleLang: () => set({ lang: get().lang === 'en' ? 'zh' : 'en' }),
+      }),
+      localPersistence<LangState, { lang: Lang }>(
+        LANG_STORAGE_KEY,
+        (state) => ({ lang: state.lang }),
+        (stored) => (typeof stored.lang === 'string' ? { lang: stored.lang } : {}),
+      ),
+    ),
+  );
+}
+
+export const useLangStore = createLangStore();
+
+/** The current language, subscribing the calling component to it. */
+export function useLang(): Lang {
+  return useLangStore((state) => state.lang);
+}

@@ -1,0 +1,5 @@
+import { PageFrame } from '../pageFrame';
+
+export function ArticlePage() {
+  return <PageFrame page="gzh" />;
+}

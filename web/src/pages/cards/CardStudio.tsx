@@ -1,0 +1,5 @@
+import { PageFrame } from '../pageFrame';
+
+export function CardStudio() {
+  return <PageFrame page="card" />;
+}

@@ -1,0 +1,94 @@
+import { useCallback, useEffect, useLayoutEffect, useState, type CSSProperties } from 'react';
+import { isDesktop } from '../bridge/commands';
+import { SettingsDialog } from '../dialogs/SettingsDialog';
+import { TipDialog } from '../dialogs/TipDialog';
+import { ArticlePage } from '../pages/article/ArticlePage';
+import { CardStudio } from '../pages/cards/CardStudio';
+import { InspirationPage } from '../pages/inspiration/InspirationPage';
+import { MaterialsPage } from '../pages/materials/MaterialsPage';
+import { useConfigStore } from '../store/configStore';
+import { loadStoredKeys } from '../store/storedKeys';
+import { PageRail } from './PageRail';
+import { ARTICLE_DRAFT_KEY, pageForTarget, type PageKey } from './pages';
+import { TitleBar } from './TitleBar';
+import { checkForUpdate } from './updateCheck';
+
+export const UPDATE_CHECK_DELAY_MS = 5000;
+
+const layoutStyle: CSSProperties = {
+  display: 'flex',
+  flexDirection: 'column',
+  height: '100vh',
+  overflow: 'hidden',
+  background: 'var(--bg-primary)',
+  color: 'var(--text-primary)',
+  fontFamily: 'var(--font-sans)',
+};
+
+const rowStyle: CSSProperties = { flex: 1, display: 'flex', minHeight: 0, overflow: 'hidden' };
+
+const hostStyle: CSSProperties = { flex: 1, position: 'relative', overflow: 'hidden', minWidth: 0 };
+
+/** Sets `data-theme` on the document's root element; the style variables follow. */
+export function applyTheme(theme: string): void {
+  document.documentElement.setAttribute('data-theme', theme);
+}
+
+function writeArticleDraft(text: string): void {
+  try {
+    localStorage.setItem(ARTICLE_DRAFT_KEY, text);
+  } catch {
+    // Storage unavailable: the article page opens with what it finds.
+  }
+}
+
+export function MainLayout() {
+  const [page, setPage] = useState<PageKey>('inspiration');
+  const [settingsOpen, setSettingsOpen] = useState(false);
+  const [tipOpen, setTipOpen] = useState(false);
+  const [updateVersion, setUpdateVersion] = useState<string | null>(null);
+  const theme = useConfigStore((s) => s.theme);
+
+  useLayoutEffect(() => applyTheme(theme), [theme]);
+
+  useEffect(() => {
+    if (isDesktop()) loadStoredKeys().catch(() => undefined);
+    const timer = window.setTimeout(() => {
+      checkForUpdate().then(
+        (version) => {
+          if (version !== null) setUpdateVersion(version);
+        },
+        () => undefined,
+      );
+    }, UPDATE_CHECK_DELAY_MS);
+    return () => window.clearTimeout(timer);
+  }, []);
+
+  const openTip = useCallback(() => setTipOpen(true), []);
+
+  const onMaterialsOutput = useCallback((text: string, target: string) => {
+    if (target === 'article') writeArticleDraft(text);
+    setPage(pageForTarget(target));
+  }, []);
+
+  return (
+    <div className="main-layout" style={layoutStyle}>
+      <TitleBar
+        updateVersion={updateVersion}
+        onOpenTip={openTip}
+        onOpenSettings={() => setSettingsOpen(true)}
+      />
+      <div style={rowStyle}>
+        <PageRail current={page} onSelect={setPage} />
+        <main className="page-host" style={hostStyle}>
+          {page === 'inspiration' && <InspirationPage onOpenTip={openTip} />}
+          {page === 'materials' && <MaterialsPage onOutput={onMaterialsOutput} />}
+          {page === 'gzh' && <ArticlePage />}
+          {page === 'card' && <CardStudio />}
+        </main>
+      </div>
+      {settingsOpen && <SettingsDialog onClose={() => setSettingsOpen(false)} />}
+      {tipOpen && <TipDialog onClose={() => setTipOpen(false)} />}
+    </div>
+  );
+}

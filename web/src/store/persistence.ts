@@ -1,0 +1,93 @@
+import type { PersistOptions, PersistStorage, StorageValue } from 'zustand/middleware';
+
+/** Version of every stored entry: `{"state": …, "version": 0}`. */
+export const STORED_VERSION = 0;
+
+type StoredFields = Record<string, unknown>;
+
+function localStore(): Storage | null {
+  try {
+    return globalThis.localStorage ?? null;
+  } catch {
+    return null;
+  }
+}
+
+export function isPlainObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+/**
+ * Reads one entry. Gives its `state` only when the text is valid JSON of an object whose
+ * `version` is 0 and whose `state` is an object; anything else is ignored (and left in storage).
+ */
+export function readStoredState(key: string): StoredFields | null {
+  const storage = localStore();
+  if (!storage) return null;
+  let text: string | null;
+  try {
+    text = storage.getItem(key);
+  } catch {
+    return null;
+  }
+  if (text === null) return null;
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  if (!isPlainObject(parsed)) return null;
+  if (parsed.version !== STORED_VERSION) {
+    console.error(`Stored entry "${key}" has version ${String(parsed.version)}; ignored`);
+    return null;
+  }
+  return isPlainObject(parsed.state) ? parsed.state : null;
+}
+
+/** Writes one entry; a storage that cannot be used leaves the store working in memory. */
+export function writeStoredState(key: string, state: unknown): void {
+  const storage = localStore();
+  if (!storage) return;
+  try {
+    storage.setItem(key, JSON.stringify({ state, version: STORED_VERSION }));
+  } catch {
+    // Quota or access failure: the running page keeps the value.
+  }
+}
+
+/**
+ * Options for zustand's persist middleware over local storage under `key`.
+ * `pick` turns a stored state into the fields laid over the defaults (it drops fields of the
+ * wrong kind). Loading writes nothing: the middleware's writes are suppressed while it loads.
+ */
+export function localPersistence<S, P>(
+  key: string,
+  partialize: (state: S) => P,
+  pick: (stored: StoredFields) => Partial<S>,
+): PersistOptions<S, P> {
+  let loading = false;
+  const storage: PersistStorage<P> = {
+    getItem: () => {
+      loading = true;
+      const state = readStoredState(key);
+      return state === null ? null : ({ state, version: STORED_VERSION } as StorageValue<P>);
+    },
+    setItem: (_name, value) => {
+      if (loading) return;
+      writeStoredState(key, value.state);
+    },
+    removeItem: () => undefined,
+  };
+  return {
+    name: key,
+    version: STORED_VERSION,
+    storage,
+    partialize,
+    merge: (persisted, current) =>
+      isPlainObject(persisted) ? { ...current, ...pick(persisted) } : current,
+    onRehydrateStorage: () => () => {
+      loading = false;
+    },
+  };
+}
