@@ -79,7 +79,9 @@ void BM_ValidateArticleHtml(benchmark::State& state) {
 }
 BENCHMARK(BM_ValidateArticleHtml)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// Inline delimiters without partners, one paragraph.
+// One paragraph of repeated inline delimiters: "<u>" never closed (a failed search for "</u>"
+// must not be repeated), and "**", "==", "`", "++"/"~~" that pair up into a span every few bytes
+// (hundreds of thousands of tiny spans).
 void BM_HostileInline(benchmark::State& state) {
   static const char* const pieces[] = {"<u>x", "**x", "==x", "`x", "++x~~"};
   const std::string md = repeat(pieces[state.range(0)], kMiB * static_cast<std::size_t>(state.range(1)));

@@ -1,3 +1,4 @@
+#include "gzh/fullwidth_punct.h"
 #include "gzh/renderer.h"
 #include "text/text.h"
 
@@ -20,18 +21,36 @@ char32_t fullwidth_of(char32_t c) {
 
 }  // namespace
 
+// One pass with the previous and the next character at hand; a punctuation mark becomes
+// full-width when a CJK ideograph touches it.
+void append_fullwidth_punct(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size() + 16);
+  bool cjk_before = false;
+  std::size_t pos = 0;
+  char32_t c = 0;
+  bool have = false;
+  if (pos < text.size()) {
+    c = text::next_code_point(text, pos);
+    have = true;
+  }
+  while (have) {
+    char32_t next = 0;
+    const bool has_next = pos < text.size();
+    if (has_next) next = text::next_code_point(text, pos);
+    const bool cjk = text::is_cjk_ideograph(c);
+    const char32_t wide = fullwidth_of(c);
+    const bool cjk_after = has_next && text::is_cjk_ideograph(next);
+    text::append_utf8(out, wide != 0 && (cjk_before || cjk_after) ? wide : c);
+    cjk_before = cjk;
+    c = next;
+    have = has_next;
+  }
+}
+
 std::string to_fullwidth_punct(std::string_view text, bool enabled) {
   if (!enabled) return std::string(text);
-  const std::u32string chars = text::decode(text);
   std::string out;
-  out.reserve(text.size() + 16);
-  for (std::size_t i = 0; i < chars.size(); ++i) {
-    const char32_t c = chars[i];
-    const char32_t wide = fullwidth_of(c);
-    const bool cjk_before = i > 0 && text::is_cjk_ideograph(chars[i - 1]);
-    const bool cjk_after = i + 1 < chars.size() && text::is_cjk_ideograph(chars[i + 1]);
-    text::append_utf8(out, wide != 0 && (cjk_before || cjk_after) ? wide : c);
-  }
+  append_fullwidth_punct(out, text);
   return out;
 }
 

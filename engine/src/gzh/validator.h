@@ -17,4 +17,7 @@ struct ValidationReport {
 
 ValidationReport validate_gzh_html(std::string_view html);
 
+// The same for HTML that is known to be well-formed UTF-8 (the renderer's own output).
+ValidationReport validate_well_formed_gzh_html(std::string_view html);
+
 }  // namespace quorvel::gzh

@@ -1,31 +1,97 @@
 #include "gzh/validator_open_tags.h"
 
-#include <utility>
-
 namespace quorvel::gzh {
+namespace {
 
-void push_open_tag(OpenTagStack& stack, OpenTag tag) {
-  if (tag.leaf) ++stack.open_leaf;
-  if (tag.code) ++stack.open_code;
-  ++stack.open_per_name[tag.name];
-  stack.entries.push_back(std::move(tag));
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+std::uint64_t hash_of(const TagName& name) {
+  std::uint64_t h = (name.key ^ name.text.size()) * 0x9E3779B97F4A7C15ull;
+  for (std::size_t i = 8; i < name.text.size(); ++i) {
+    h = (h ^ static_cast<unsigned char>(name.text[i])) * 1099511628211ull;
+  }
+  return h ^ (h >> 29);
 }
 
-void pop_open_tag(OpenTagStack& stack, std::string_view name) {
-  auto found = stack.open_per_name.find(std::string(name));
-  if (found == stack.open_per_name.end() || found->second == 0) return;
+bool is_raw_text_element(std::string_view name) {
+  return name == "head" || name == "script" || name == "style" || name == "title";
+}
+
+void place(OpenTagStack& stack, std::uint32_t index) {
+  const std::size_t mask = stack.slots.size() - 1;
+  std::size_t i = hash_of(stack.names[index].name) & mask;
+  while (stack.slots[i] != 0) i = (i + 1) & mask;
+  stack.slots[i] = index + 1;
+}
+
+std::uint32_t find_name(const OpenTagStack& stack, const TagName& name) {
+  if (stack.slots.empty()) return kNone;
+  const std::size_t mask = stack.slots.size() - 1;
+  for (std::size_t i = hash_of(name) & mask; stack.slots[i] != 0; i = (i + 1) & mask) {
+    const std::uint32_t index = stack.slots[i] - 1;
+    if (stack.names[index].name == name) return index;
+  }
+  return kNone;
+}
+
+std::uint32_t intern(OpenTagStack& stack, const TagName& name) {
+  const std::uint32_t found = find_name(stack, name);
+  if (found != kNone) return found;
+  const auto index = static_cast<std::uint32_t>(stack.names.size());
+  stack.names.push_back({name, 0, is_raw_text_element(name.text)});
+  if (stack.names.size() * 2 > stack.slots.size()) {
+    stack.slots.assign(stack.slots.empty() ? 16 : stack.slots.size() * 2, 0);
+    for (std::uint32_t n = 0; n < stack.names.size(); ++n) place(stack, n);
+  } else {
+    place(stack, index);
+  }
+  return index;
+}
+
+void pop_top(OpenTagStack& stack) {
+  const OpenTagStack::Entry top = stack.entries.back();
+  if (top.leaf) --stack.open_leaf;
+  if (top.code) --stack.open_code;
+  --stack.names[top.name].open;
+  stack.entries.pop_back();
+}
+
+}  // namespace
+
+void push_open_tag(OpenTagStack& stack, const TagName& name, bool leaf, bool code) {
+  // Mostly the name of the tag pushed or popped last: try the top first.
+  std::uint32_t index;
+  if (!stack.entries.empty() && stack.names[stack.entries.back().name].name == name) {
+    index = stack.entries.back().name;
+  } else {
+    index = intern(stack, name);
+  }
+  if (leaf) ++stack.open_leaf;
+  if (code) ++stack.open_code;
+  ++stack.names[index].open;
+  stack.entries.push_back({index, leaf, code});
+}
+
+void pop_open_tag(OpenTagStack& stack, const TagName& name) {
+  if (stack.entries.empty()) return;
+  const std::uint32_t top = stack.entries.back().name;
+  if (stack.names[top].name == name) {
+    pop_top(stack);
+    return;
+  }
+  const std::uint32_t target = find_name(stack, name);
+  if (target == kNone || stack.names[target].open == 0) return;
   // The name is on the stack: pop from the top until its nearest entry is gone.
   // Every entry is popped at most once, so a whole scan stays linear.
   while (!stack.entries.empty()) {
-    OpenTag& top = stack.entries.back();
-    if (top.leaf && stack.open_leaf > 0) --stack.open_leaf;
-    if (top.code && stack.open_code > 0) --stack.open_code;
-    const bool is_target = top.name == name;
-    auto count = stack.open_per_name.find(top.name);
-    if (--count->second == 0) stack.open_per_name.erase(count);
-    stack.entries.pop_back();
+    const bool is_target = stack.entries.back().name == target;
+    pop_top(stack);
     if (is_target) return;
   }
+}
+
+bool in_raw_text(const OpenTagStack& stack) {
+  return !stack.entries.empty() && stack.names[stack.entries.back().name].raw_text;
 }
 
 }  // namespace quorvel::gzh

@@ -1,8 +1,10 @@
 #include "gzh/validator_tag_scan.h"
 
-#include <array>
-#include <utility>
+#include <bit>
+#include <cstring>
 
+#include "gzh/validator_blocks.h"
+#include "gzh/validator_fold.h"
 #include "gzh/validator_open_tags.h"
 #include "text/text.h"
 
@@ -11,114 +13,185 @@ namespace {
 
 constexpr std::size_t kSampleChars = 24;
 
-bool is_name_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ascii_ci(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+struct ByteSet {
+  bool has[256] = {};
+  constexpr explicit ByteSet(std::string_view members) {
+    for (const char c : members) has[static_cast<unsigned char>(c)] = true;
   }
-  return true;
+  constexpr bool operator()(char c) const { return has[static_cast<unsigned char>(c)]; }
+};
+
+constexpr ByteSet kNameChars("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
+constexpr ByteSet kHalfWidthPunctuation("!\"',;?");
+
+// Tag names of either case whose first bytes spell "span", packed as TagName::key.
+bool is_span(const TagName& name) {
+  return name.text.size() == 4 && (name.key | 0x20202020u) == 0x6E617073u;
 }
 
-// Unicode lower-casing, with a shortcut for the usual all-ASCII tag text.
-std::string lower_case(std::string_view s) {
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return text::to_lower(s);
-  }
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) out.push_back(ascii_lower(c));
-  return out;
-}
-
-bool contains(std::string_view haystack, std::string_view needle) {
-  return haystack.find(needle) != std::string_view::npos;
-}
-
-bool is_code_style(std::string_view lower_rest) {
-  static constexpr std::array<std::string_view, 4> kMarkers = {"monospace", "white-space:pre",
-                                                               "consolas", "courier"};
-  for (std::string_view marker : kMarkers) {
-    if (contains(lower_rest, marker)) return true;
+bool has_half_width_punctuation(std::string_view s) {
+  for (const char c : s) {
+    if (kHalfWidthPunctuation(c)) return true;
   }
   return false;
 }
 
-bool has_half_width_punctuation(std::string_view s) {
-  return s.find_first_of("!\"',;?") != std::string_view::npos;
+// Whether the tag text, trimmed at its end, ends with "/".
+bool is_self_closing(std::string_view text) {
+  if (text.empty()) return false;
+  const char last = text.back();
+  if (last == '/') return true;
+  if (static_cast<unsigned char>(last) > ' ' && static_cast<unsigned char>(last) < 0x80) return false;
+  return text::ends_with(text::trim_end(text), "/");
 }
 
-bool is_raw_text_element(std::string_view name) {
-  return name == "head" || name == "script" || name == "style" || name == "title";
-}
-
-void add_sample(TextSamples& samples, std::string_view text) {
+void add_sample(TextSamples& samples, std::string_view run) {
   ++samples.count;
   if (samples.examples.size() < TextSamples::kMaxExamples) {
-    samples.examples.emplace_back(text_sample(text));
+    samples.examples.emplace_back(text_sample(text::trim(run)));
   }
 }
 
-void check_text_run(std::string_view run, const OpenTagStack& stack, TagScanResult& result) {
-  const std::string_view trimmed = text::trim(run);
-  if (trimmed.empty() || !text::contains_cjk(trimmed)) return;
-  if (!stack.entries.empty() && is_raw_text_element(stack.entries.back().name)) return;
-  if (stack.open_leaf == 0) add_sample(result.unwrapped, trimmed);
-  if (stack.open_code == 0 && has_half_width_punctuation(trimmed)) {
-    add_sample(result.punctuation, trimmed);
+// tag_name with its packed key, read in one pass.
+inline TagName read_tag_name(std::string_view rest) {
+  TagName name;
+  std::size_t end = 0;
+  while (end < rest.size() && kNameChars(rest[end])) {
+    if (end < 8) name.key |= std::uint64_t{static_cast<unsigned char>(rest[end])} << (8 * end);
+    ++end;
   }
+  name.text = rest.substr(0, end);
+  return name;
 }
 
-void handle_tag(std::string_view tag_text, OpenTagStack& stack, TagScanResult& result) {
-  if (!tag_text.empty() && tag_text.front() == '/') {
-    pop_open_tag(stack, tag_name(tag_text.substr(1)));
-    return;
-  }
-  const std::string_view rest = tag_text;
-  OpenTag tag;
-  tag.name = std::string(tag_name(rest));
-  const std::string lower_rest = lower_case(rest);
-  if (equals_ascii_ci(tag.name, "span") && contains(lower_rest, "leaf")) {
-    tag.leaf = true;
-    ++result.leaf_count;
-  }
-  tag.code = is_code_style(lower_rest);
-  const bool self_closing = text::ends_with(text::trim_end(rest), "/");
-  const std::string name = self_closing ? tag.name : std::string();
-  push_open_tag(stack, std::move(tag));
-  if (self_closing) pop_open_tag(stack, name);
+// Bits of a mask above `bit`.
+std::uint64_t above(std::uint64_t mask, unsigned bit) {
+  return bit >= 63 ? 0 : mask & (~std::uint64_t{0} << (bit + 1));
 }
+
+// The scan alternates between text (up to the next "<") and tag text (up to the next ">").
+// Trimming only removes white space, so a run's Chinese text and punctuation are looked for
+// on the run itself; only the samples are trimmed.
+class TagScanner {
+ public:
+  explicit TagScanner(std::string_view html) : html_(html) {}
+
+  void block(std::size_t base, const BlockMasks& masks) {
+    BlockMasks m = masks;
+    if (m.needle != 0 && !result_.needles.all()) {
+      for (std::uint64_t n = m.needle; n != 0; n &= n - 1) {
+        check_needles_at(html_, base + static_cast<std::size_t>(std::countr_zero(n)), result_.needles);
+      }
+    }
+    for (;;) {
+      if (in_text_) {
+        if (m.lt == 0) return;
+        const auto bit = static_cast<unsigned>(std::countr_zero(m.lt));
+        text_run(run_start_, base + bit);
+        in_text_ = false;
+        tag_start_ = base + bit + 1;
+        tag_markers_ = 0;
+        closing_ = tag_start_ < html_.size() && html_[tag_start_] == '/';
+        m.lt = above(m.lt, bit);
+        m.gt = above(m.gt, bit);
+        m.marker = above(m.marker, bit);
+      } else {
+        const unsigned bit = m.gt == 0 ? 64 : static_cast<unsigned>(std::countr_zero(m.gt));
+        const std::uint64_t inside = bit >= 64 ? m.marker : m.marker & ((std::uint64_t{1} << bit) - 1);
+        if (!closing_) {
+          for (std::uint64_t k = inside; k != 0; k &= k - 1) {
+            tag_markers_ |= markers_at(html_, base + static_cast<std::size_t>(std::countr_zero(k)));
+          }
+        }
+        if (bit >= 64) return;
+        tag(tag_start_, base + bit);
+        in_text_ = true;
+        run_start_ = base + bit + 1;
+        m.lt = above(m.lt, bit);
+        m.gt = above(m.gt, bit);
+        m.marker = above(m.marker, bit);
+      }
+    }
+  }
+
+  TagScanResult finish() {
+    if (in_text_) {
+      text_run(run_start_, html_.size());
+    } else {
+      tag(tag_start_, html_.size());
+    }
+    return std::move(result_);
+  }
+
+ private:
+  void text_run(std::size_t begin, std::size_t end) {
+    if (end <= begin) return;
+    const std::string_view run = html_.substr(begin, end - begin);
+    if (!text::contains_cjk(run) || in_raw_text(stack_)) return;
+    if (stack_.open_leaf == 0) add_sample(result_.unwrapped, run);
+    if (stack_.open_code == 0 && has_half_width_punctuation(run)) add_sample(result_.punctuation, run);
+  }
+
+  void tag(std::size_t begin, std::size_t end) {
+    const std::string_view text = html_.substr(begin, end - begin);
+    if (closing_) {
+      pop_open_tag(stack_, read_tag_name(text.substr(1)));
+      return;
+    }
+    const TagName name = read_tag_name(text);
+    const bool leaf = (tag_markers_ & kLeafMarker) != 0 && is_span(name);
+    if (leaf) ++result_.leaf_count;
+    // A self-closing tag is pushed and popped at once: it leaves the stack as it was.
+    if (is_self_closing(text)) return;
+    push_open_tag(stack_, name, leaf, (tag_markers_ & kCodeMarker) != 0);
+  }
+
+  std::string_view html_;
+  TagScanResult result_;
+  OpenTagStack stack_;
+  bool in_text_ = true;
+  bool closing_ = false;
+  std::size_t run_start_ = 0;
+  std::size_t tag_start_ = 0;
+  unsigned tag_markers_ = 0;
+};
 
 }  // namespace
 
-std::string_view tag_name(std::string_view rest) {
-  std::size_t end = 0;
-  while (end < rest.size() && is_name_char(rest[end])) ++end;
-  return rest.substr(0, end);
-}
+std::string_view tag_name(std::string_view rest) { return read_tag_name(rest).text; }
 
 std::string_view text_sample(std::string_view text) { return text::first_chars(text, kSampleChars); }
 
 TagScanResult scan_tags(std::string_view html) {
-  TagScanResult result;
-  OpenTagStack stack;
-  std::size_t run_start = 0;
-  while (run_start < html.size()) {
-    const std::size_t lt = html.find('<', run_start);
-    if (lt == std::string_view::npos) break;
-    check_text_run(html.substr(run_start, lt - run_start), stack, result);
-    const std::size_t gt = html.find('>', lt + 1);
-    const std::size_t tag_end = gt == std::string_view::npos ? html.size() : gt;
-    handle_tag(html.substr(lt + 1, tag_end - lt - 1), stack, result);
-    run_start = gt == std::string_view::npos ? html.size() : gt + 1;
+  const BlockClassifier classify = block_classifier();
+  TagScanner scanner(html);
+  // Blocks are classified a batch at a time, then followed in order.
+  constexpr std::size_t kBatch = 32;
+  BlockMasks masks[kBatch];
+  std::size_t base = 0;
+  while (html.size() - base >= kBlockSize + kBlockLookahead) {
+    std::size_t count = (html.size() - base - kBlockLookahead) / kBlockSize;
+    if (count > kBatch) count = kBatch;
+    classify(html.data() + base, count, masks);
+    for (std::size_t i = 0; i < count; ++i, base += kBlockSize) scanner.block(base, masks[i]);
   }
-  check_text_run(html.substr(run_start), stack, result);
-  return result;
+  // The last bytes from a zero-padded copy (a zero byte starts no anchor).
+  char tail[kBlockSize + kBlockLookahead + 16];
+  for (; base < html.size(); base += kBlockSize) {
+    const std::size_t n = html.size() - base < sizeof tail ? html.size() - base : sizeof tail;
+    std::memset(tail, 0, sizeof tail);
+    std::memcpy(tail, html.data() + base, n);
+    BlockMasks m = classify_block_portable(tail);
+    if (html.size() - base < kBlockSize) {
+      const std::uint64_t valid = (std::uint64_t{1} << (html.size() - base)) - 1;
+      m.lt &= valid;
+      m.gt &= valid;
+      m.needle &= valid;
+      m.marker &= valid;
+    }
+    scanner.block(base, m);
+  }
+  return scanner.finish();
 }
 
 }  // namespace quorvel::gzh

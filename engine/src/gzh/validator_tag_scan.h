@@ -1,4 +1,5 @@
-// Tag scan of the validator: leaf spans, unwrapped Chinese text, half-width punctuation.
+// The validator's scan: one pass over the HTML, 64 bytes at a time, that follows the tags
+// (leaf spans, unwrapped Chinese text, half-width punctuation) and finds the forbidden needles.
 #pragma once
 
 #include <cstddef>
@@ -6,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "gzh/validator_needles.h"
 
 namespace quorvel::gzh {
 
@@ -20,6 +23,7 @@ struct TagScanResult {
   std::uint64_t leaf_count = 0;
   TextSamples unwrapped;
   TextSamples punctuation;
+  NeedleHits needles;
 };
 
 // Name at the start of a tag's text: the longest run of ASCII letters, digits and "_".

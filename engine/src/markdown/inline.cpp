@@ -31,18 +31,37 @@ struct CloserSearch {
   }
 };
 
+// One reading of the text. With `kCountOnly` it only counts the spans it would make, so that the
+// span list can be allocated once at its final size (a list of millions of tiny spans would
+// otherwise be copied on every growth).
+template <bool kCountOnly>
 class InlineParser {
  public:
   explicit InlineParser(std::string_view text) : text_(text) {}
 
-  std::vector<Inline> run() {
-    std::size_t pos = 0;
-    while (pos < text_.size()) pos = step(pos);
-    flush_text();
+  std::size_t count() {
+    read();
+    return span_count_;
+  }
+
+  std::vector<Inline> run(std::size_t expected_spans) {
+    spans_.reserve(expected_spans);
+    read();
     return std::move(spans_);
   }
 
  private:
+  void read() {
+    std::size_t pos = 0;
+    while (pos < text_.size()) {
+      const std::size_t plain_end = next_delimiter(pos);
+      add_text(pos, plain_end - pos);
+      if (plain_end >= text_.size()) break;
+      pos = step(plain_end);
+    }
+    flush_text();
+  }
+
   // Handles the character at `pos` and returns the position after what it consumed. Delimiters
   // are ASCII, so they are matched on bytes; any other byte, including the bytes of a multi-byte
   // character, is copied to the text buffer unchanged.
@@ -52,7 +71,7 @@ class InlineParser {
     switch (c) {
       case '\\':
         if (rest >= 2 && is_ascii_punctuation(text_[pos + 1])) {
-          buffer_ += text_[pos + 1];
+          add_text(pos + 1, 1);
           return pos + 2;
         }
         break;
@@ -80,8 +99,23 @@ class InlineParser {
       default:
         break;
     }
-    buffer_ += c;
+    add_text(pos, 1);
     return pos + 1;
+  }
+
+  // The first position at or after `pos` whose byte may open something (or the end).
+  std::size_t next_delimiter(std::size_t pos) const {
+    while (pos < text_.size() && !is_delimiter(text_[pos])) ++pos;
+    return pos;
+  }
+
+  static bool is_delimiter(char c) {
+    switch (c) {
+      case '\\': case '`': case '*': case '=': case '+': case '~': case '<':
+        return true;
+      default:
+        return false;
+    }
   }
 
   // A doubled delimiter: a span up to the next equal pair, or the first character as text.
@@ -92,25 +126,49 @@ class InlineParser {
       const std::size_t close = search.find(pos + 2);
       if (close != npos) return open_span(kind, pos + 2, close, close + 2);
     }
-    buffer_ += c;
+    add_text(pos, 1);
     return pos + 1;
+  }
+
+  void add_text(std::size_t pos, std::size_t n) {
+    if (n == 0) return;
+    if constexpr (kCountOnly) {
+      pending_text_ = true;
+    } else {
+      buffer_.append(text_, pos, n);
+    }
   }
 
   std::size_t open_span(InlineKind kind, std::size_t begin, std::size_t end, std::size_t next) {
     flush_text();
-    spans_.push_back(Inline{kind, std::string(text_.substr(begin, end - begin))});
+    if constexpr (kCountOnly) {
+      ++span_count_;
+    } else {
+      Inline& span = spans_.emplace_back();
+      span.kind = kind;
+      span.text.assign(text_, begin, end - begin);
+    }
     return next;
   }
 
   void flush_text() {
-    if (buffer_.empty()) return;
-    spans_.push_back(Inline{InlineKind::Text, std::move(buffer_)});
-    buffer_.clear();
+    if constexpr (kCountOnly) {
+      if (pending_text_) ++span_count_;
+      pending_text_ = false;
+    } else {
+      if (buffer_.empty()) return;
+      // A copy of the right size; the buffer keeps its room for the next run of text.
+      Inline& span = spans_.emplace_back();
+      span.text = buffer_;
+      buffer_.clear();
+    }
   }
 
   std::string_view text_;
   std::string buffer_;
   std::vector<Inline> spans_;
+  bool pending_text_ = false;
+  std::size_t span_count_ = 0;
   CloserSearch backtick_{text_, "`"};
   CloserSearch bold_{text_, "**"};
   CloserSearch highlight_{text_, "=="};
@@ -124,14 +182,15 @@ class InlineParser {
 namespace detail {
 
 std::vector<Inline> parse_inline_well_formed(std::string_view text) {
-  return InlineParser(text).run();
+  const std::size_t spans = InlineParser<true>(text).count();
+  return InlineParser<false>(text).run(spans);
 }
 
 }  // namespace detail
 
 std::vector<Inline> parse_inline(std::string_view text) {
-  const std::string well_formed = text::sanitize_utf8(text);
-  return detail::parse_inline_well_formed(well_formed);
+  std::string storage;
+  return detail::parse_inline_well_formed(text::well_formed_view(text, storage));
 }
 
 }  // namespace quorvel::markdown

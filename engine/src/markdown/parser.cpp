@@ -99,6 +99,21 @@ std::size_t read_quote(const Lines& lines, std::size_t start, bool& lead_taken,
   return i;
 }
 
+// Whether the Unicode lower-cased `src` ends with ".gif". Lower-casing turns a non-ASCII character
+// into ASCII only for U+212A ("k") and U+0130 ("i" followed by U+0307), so that holds exactly when
+// the last four bytes are ".gif" in ASCII letters of either case.
+bool ends_with_gif(std::string_view src) {
+  if (src.size() < 4) return false;
+  const std::string_view tail = src.substr(src.size() - 4);
+  static constexpr std::string_view kGif = ".gif";
+  for (std::size_t i = 0; i < 4; ++i) {
+    const char c = tail[i];
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower != kGif[i]) return false;
+  }
+  return true;
+}
+
 // An image line "![alt](src)"; a line without "](" gives nothing.
 void read_image(std::string_view line, std::vector<Block>& blocks) {
   const std::string_view rest = line.substr(2);
@@ -106,7 +121,7 @@ void read_image(std::string_view line, std::vector<Block>& blocks) {
   if (middle == std::string_view::npos) return;
   std::string_view src = rest.substr(middle + 2);
   while (!src.empty() && src.back() == ')') src.remove_suffix(1);
-  const bool gif = text::to_lower(src).ends_with(".gif");
+  const bool gif = ends_with_gif(src);
   blocks.emplace_back(Image{std::string(rest.substr(0, middle)), std::string(src), gif});
 }
 
@@ -154,8 +169,8 @@ bool opens_table(std::string_view line) {
 }  // namespace
 
 ParsedDocument parse_markdown(std::string_view input) {
-  const std::string well_formed = text::sanitize_utf8(input);
-  const Lines lines = detail::split_lines(well_formed);
+  std::string storage;
+  const Lines lines = detail::split_lines(text::well_formed_view(input, storage));
   ParsedDocument doc;
   std::vector<Block>& blocks = doc.blocks;
   std::vector<std::string_view> paragraph;

@@ -12,6 +12,12 @@ namespace quorvel::text {
 // (one replacement per maximal ill-formed subpart, as the Unicode standard recommends).
 std::string sanitize_utf8(std::string_view s);
 
+// True when `s` is well-formed UTF-8.
+bool is_well_formed_utf8(std::string_view s);
+
+// `s` itself when it is well-formed, otherwise sanitize_utf8(s) stored in `storage`.
+std::string_view well_formed_view(std::string_view s, std::string& storage);
+
 // Decodes the next code point of well-formed UTF-8 at `pos` and advances `pos`.
 // Ill-formed input yields U+FFFD and advances by at least one byte.
 char32_t next_code_point(std::string_view s, std::size_t& pos);

@@ -26,11 +26,19 @@ std::size_t white_space_before(std::string_view s, std::size_t end) {
   return (pos == end && is_white_space(cp)) ? end - start : 0;
 }
 
+bool is_ascii_white_space(unsigned char b) { return b == ' ' || (b >= 0x09 && b <= 0x0D); }
+
 }  // namespace
 
 std::string_view trim_start(std::string_view s) {
   std::size_t pos = 0;
   while (pos < s.size()) {
+    const auto b = static_cast<unsigned char>(s[pos]);
+    if (b < 0x80) {
+      if (!is_ascii_white_space(b)) break;
+      ++pos;
+      continue;
+    }
     std::size_t next = pos;
     if (!is_white_space(next_code_point(s, next))) break;
     pos = next;
@@ -41,6 +49,12 @@ std::string_view trim_start(std::string_view s) {
 std::string_view trim_end(std::string_view s) {
   std::size_t end = s.size();
   while (end > 0) {
+    const auto b = static_cast<unsigned char>(s[end - 1]);
+    if (b < 0x80) {
+      if (!is_ascii_white_space(b)) break;
+      --end;
+      continue;
+    }
     const std::size_t n = white_space_before(s, end);
     if (n == 0) break;
     end -= n;

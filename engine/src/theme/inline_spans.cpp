@@ -1,6 +1,7 @@
 #include <string>
 
 #include "text/text.h"
+#include "theme/template_parts.h"
 #include "theme/templates.h"
 
 namespace quorvel::theme {
@@ -19,20 +20,17 @@ constexpr std::string_view kStyledLeafSpan =
 constexpr std::string_view kMarkSpan =
     R"html(<span leaf="" style="border-bottom:2px solid {0};background:{1};">{2}</span>)html";
 
+// The spans go straight into the paragraph's {2} slot.
+constexpr auto kParagraphOpen = compile_template(slot_prefix(kParagraph, "{2}"), 2);
+constexpr std::string_view kParagraphClose = slot_suffix(kParagraph, "{2}");
+constexpr auto kBold = compile_template(kBoldSpan, 2);
+constexpr auto kCode = compile_template(kCodeSpan, 2);
+constexpr auto kHighlight = compile_template(kHighlightSpan, 2);
+constexpr auto kStyledLeaf = compile_template(kStyledLeafSpan, 2);
+constexpr auto kMark = compile_template(kMarkSpan, 3);
+
 using markdown::Inline;
 using markdown::InlineKind;
-
-// Theme strings come from user overrides: they go into style attributes escaped.
-std::string attr(std::string_view theme_value) { return escape_html(theme_value); }
-
-// Per-paragraph theme values, escaped once.
-struct SpanStyle {
-  std::string primary;
-  std::string light_tag;
-  std::string light_bg;
-  std::string rule_color;
-  std::string underline_css;
-};
 
 void append_styled_leaf(std::string& out, std::string_view style, std::string_view text) {
   out.append("<span leaf=\"\" style=\"");
@@ -49,86 +47,90 @@ void flush_leaf_run(std::string& out, std::string_view text, std::size_t begin, 
 
 // A Text span with keyword emphasis: every occurrence of the longest keyword at each
 // position is underlined; the text between keywords goes out as plain runs.
-void append_emphasised_text(std::string& out, const SpanStyle& style, const KeywordMatcher& matcher,
-                            std::string_view text) {
-  if (matcher.keywords.empty()) {
-    flush_leaf_run(out, text, 0, text.size());
-    return;
-  }
-  std::u32string chars;
-  std::vector<std::size_t> offsets;  // byte offset of each character, plus the end
-  chars.reserve(text.size());
-  offsets.reserve(text.size() + 1);
-  for (std::size_t pos = 0; pos < text.size();) {
-    offsets.push_back(pos);
-    chars.push_back(text::next_code_point(text, pos));
-  }
-  offsets.push_back(text.size());
-
-  const std::vector<std::int32_t> starts = longest_keyword_starts(matcher, chars);
+void append_emphasised_text(std::string& out, const ThemeStrings& theme, const KeywordSet& keywords,
+                            KeywordScratch& scratch, std::string_view text) {
+  emphasised_keywords(keywords, text, scratch.starts);
   std::size_t pending_from = 0;
-  std::size_t i = 0;
-  while (i < chars.size()) {
-    const std::int32_t keyword = starts[i];
-    if (keyword < 0) {
-      ++i;
-      continue;
-    }
-    const std::size_t length = matcher.keywords[static_cast<std::size_t>(keyword)].size();
-    flush_leaf_run(out, text, pending_from, offsets[i]);
-    append_styled_leaf(out, style.underline_css,
-                       text.substr(offsets[i], offsets[i + length] - offsets[i]));
-    i += length;
-    pending_from = offsets[i];
+  for (const KeywordStart& k : scratch.starts) {
+    flush_leaf_run(out, text, pending_from, k.pos);
+    append_styled_leaf(out, theme.underline_css, text.substr(k.pos, k.length));
+    pending_from = k.pos + k.length;
   }
   flush_leaf_run(out, text, pending_from, text.size());
 }
 
-void append_span(std::string& out, const SpanStyle& style, const KeywordMatcher& matcher,
-                 const Inline& span) {
+void append_span(std::string& out, const ThemeStrings& theme, const KeywordSet& keywords,
+                 KeywordScratch& scratch, const Inline& span) {
   switch (span.kind) {
     case InlineKind::Text:
-      if (matcher.active) {
-        append_emphasised_text(out, style, matcher, span.text);
+      if (keywords.active) {
+        append_emphasised_text(out, theme, keywords, scratch, span.text);
       } else {
         append_leaf_run(out, span.text);
       }
       break;
     case InlineKind::Bold:
-      append_template(out, kBoldSpan, {style.primary, escape_html(span.text)});
+      append_parts(out, kBold, {plain(theme.primary), escaped(span.text)});
       break;
     case InlineKind::Code:
-      append_template(out, kCodeSpan, {style.primary, escape_html(span.text)});
+      append_parts(out, kCode, {plain(theme.primary), escaped(span.text)});
       break;
     case InlineKind::Highlight:
-      append_template(out, kHighlightSpan, {style.light_tag, escape_html(span.text)});
+      append_parts(out, kHighlight, {plain(theme.light_tag), escaped(span.text)});
       break;
     case InlineKind::Underline:
-      append_template(out, kStyledLeafSpan, {style.underline_css, escape_html(span.text)});
+      append_parts(out, kStyledLeaf, {plain(theme.underline_css), escaped(span.text)});
       break;
     case InlineKind::Mark:
-      append_template(out, kMarkSpan, {style.rule_color, style.light_bg, escape_html(span.text)});
+      append_parts(out, kMark, {plain(theme.rule_color), plain(theme.light_bg), escaped(span.text)});
       break;
   }
 }
 
+std::size_t literal_size(const CompiledTemplate& t) {
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < t.count; ++i) size += t.parts[i].literal.size();
+  return size;
+}
+
+constexpr std::size_t kLeafRunSize = std::string_view("<span leaf=\"\"></span>").size();
+
 }  // namespace
+
+std::size_t inline_spans_size(const ThemeStrings& theme, const std::vector<Inline>& spans) {
+  std::size_t size = literal_size(kParagraphOpen) + theme.body_font_size.size() + theme.body_color.size() +
+                     kParagraphClose.size();
+  for (const Inline& span : spans) {
+    size += escaped_size(span.text);
+    switch (span.kind) {
+      case InlineKind::Text: size += kLeafRunSize; break;
+      case InlineKind::Bold: size += literal_size(kBold) + theme.primary.size(); break;
+      case InlineKind::Code: size += literal_size(kCode) + theme.primary.size(); break;
+      case InlineKind::Highlight: size += literal_size(kHighlight) + theme.light_tag.size(); break;
+      case InlineKind::Underline: size += literal_size(kStyledLeaf) + theme.underline_css.size(); break;
+      case InlineKind::Mark:
+        size += literal_size(kMark) + theme.rule_color.size() + theme.light_bg.size();
+        break;
+    }
+  }
+  return size;
+}
+
+void append_inline_spans(std::string& out, const ThemeStrings& theme, const std::vector<Inline>& spans,
+                         const KeywordSet& keywords, KeywordScratch& scratch) {
+  append_parts(out, kParagraphOpen, {plain(theme.body_font_size), plain(theme.body_color)});
+  for (const Inline& span : spans) append_span(out, theme, keywords, scratch, span);
+  out.append(kParagraphClose);
+}
 
 std::string render_inline_spans(const Theme& theme, const std::vector<Inline>& spans,
                                 const KeywordMatcher& keywords) {
-  const ThemeMeta& m = theme.meta;
-  const SpanStyle style{attr(m.primary), attr(m.light_tag), attr(m.light_bg), attr(m.rule_color),
-                        attr(m.underline_css)};
   std::size_t text_size = 0;
   for (const Inline& span : spans) text_size += span.text.size();
-  // The spans go straight into the paragraph's {2} slot.
-  constexpr std::size_t slot = kParagraph.find("{2}");
   std::string out;
   out.reserve(kParagraph.size() + text_size + text_size / 4 + spans.size() * 96);
-  append_template(out, kParagraph.substr(0, slot),
-                  {std::to_string(m.body_font_size), attr(m.body_color)});
-  for (const Inline& span : spans) append_span(out, style, keywords, span);
-  out.append(kParagraph.substr(slot + 3));
+  KeywordScratch scratch;
+  append_inline_spans(out, theme_strings(theme), spans, keyword_set(keywords), scratch);
   return out;
 }
 

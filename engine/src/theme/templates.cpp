@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 
+#include "theme/template_parts.h"
 #include "theme/templates.h"
 
 namespace quorvel::theme {
@@ -71,20 +72,59 @@ constexpr std::string_view kCallToActionAfter = "三连，我们下篇见";
 constexpr std::string_view kAuthorPlaceholder = "{作者名}";
 constexpr std::string_view kBioPlaceholder = "{一句话简介}";
 
+constexpr auto kTitleT = compile_template(kTitle, 4);
+constexpr auto kTocEntryT = compile_template(kTocEntry, 3);
+constexpr auto kTocOpen = compile_template(slot_prefix(kToc, "{3}"), 3);
+constexpr std::string_view kTocClose = slot_suffix(kToc, "{3}");
+constexpr auto kH2UnderlinedT = compile_template(kH2Underlined, 5);
+constexpr auto kH2LeftBarT = compile_template(kH2LeftBar, 5);
+constexpr auto kH2TopRuleT = compile_template(kH2TopRule, 7);
+constexpr auto kH2BadgeT = compile_template(kH2Badge, 7);
+constexpr auto kH3T = compile_template(kH3, 5);
+constexpr auto kLeadBoxT = compile_template(kLeadBox, 5);
+constexpr auto kQuoteCenteredT = compile_template(kQuoteCentered, 4);
+constexpr auto kQuoteLeftBarT = compile_template(kQuoteLeftBar, 4);
+constexpr auto kQuoteBoxT = compile_template(kQuoteBox, 6);
+constexpr std::string_view kCodeLineOpen = slot_prefix(kCodeLine, "{0}");
+constexpr std::string_view kCodeLineClose = slot_suffix(kCodeLine, "{0}");
+constexpr auto kCodeLangT = compile_template(kCodeLang, 1);
+constexpr std::string_view kCodeWindowOpen = slot_prefix(kCodeWindow, "{0}");
+constexpr std::string_view kCodeWindowMiddle = slot_prefix(slot_suffix(kCodeWindow, "{0}"), "{1}");
+constexpr std::string_view kCodeWindowClose = slot_suffix(kCodeWindow, "{1}");
+constexpr auto kImageT = compile_template(kImage, 1);
+constexpr std::string_view kImageFrameOpen = slot_prefix(kImageFrame, "{0}");
+constexpr std::string_view kImageFrameClose = slot_suffix(kImageFrame, "{0}");
+constexpr auto kGifCaptionT = compile_template(kGifCaption, 4);
+constexpr auto kImageCaptionT = compile_template(kImageCaption, 1);
+constexpr auto kListItemT = compile_template(kListItem, 5);
+constexpr std::string_view kListOpen = slot_prefix(kList, "{0}");
+constexpr std::string_view kListClose = slot_suffix(kList, "{0}");
+constexpr auto kTableHeaderCellT = compile_template(kTableHeaderCell, 2);
+constexpr auto kTableBodyCellT = compile_template(kTableBodyCell, 3);
+constexpr std::string_view kTableRowOpen = slot_prefix(kTableRow, "{0}");
+constexpr std::string_view kTableRowClose = slot_suffix(kTableRow, "{0}");
+constexpr std::string_view kTableOpen = slot_prefix(kTable, "{0}");
+constexpr std::string_view kTableMiddle = slot_prefix(slot_suffix(kTable, "{0}"), "{1}");
+constexpr std::string_view kTableClose = slot_suffix(kTable, "{1}");
+constexpr auto kRuleT = compile_template(kRule, 1);
+constexpr auto kCallToActionT = compile_template(kCallToAction, 4);
+constexpr auto kClosingOpen = compile_template(slot_prefix(kClosing, "{2}"), 2);
+constexpr auto kClosingRest = compile_template(slot_suffix(kClosing, "{2}"), 5);
+
 // Theme strings come from user overrides: they go into style attributes escaped.
 std::string attr(std::string_view theme_value) { return escape_html(theme_value); }
 
 std::string num(std::uint64_t value) { return std::to_string(value); }
 
 struct BoxLook {
-  std::string background;
+  std::string_view background;
   std::string_view border_width;
 };
 
 // Lead box and default quote: transparent with a thinner border for minimal themes.
-BoxLook box_look(const ThemeMeta& m) {
-  if (m.minimal) return {"transparent", "3px"};
-  return {attr(m.light_bg), "4px"};
+BoxLook box_look(const ThemeStrings& t) {
+  if (t.minimal) return {"transparent", "3px"};
+  return {t.light_bg, "4px"};
 }
 
 // Lines of a code block: split at line feeds, CR before LF dropped, no line after a final LF.
@@ -102,160 +142,148 @@ void for_each_code_line(std::string_view code, Fn&& fn) {
   }
 }
 
+template <typename Fn>
+std::string rendered(const Theme& theme, std::size_t reserve, Fn&& fn) {
+  const ThemeStrings strings = theme_strings(theme);
+  std::string out;
+  out.reserve(reserve);
+  fn(out, strings);
+  return out;
+}
+
 }  // namespace
 
-std::string render_title(const Theme& theme, std::string_view title) {
+ThemeStrings theme_strings(const Theme& theme) {
   const ThemeMeta& m = theme.meta;
-  std::string out;
-  out.reserve(kTitle.size() + title.size() + 64);
-  append_template(out, kTitle,
-                  {num(m.h1_font_size), num(m.h1_font_weight), attr(m.title_color), leaf_run(title)});
-  return out;
+  ThemeStrings t;
+  t.style_variant = theme.style_variant;
+  t.minimal = m.minimal;
+  t.primary = attr(m.primary);
+  t.light_bg = attr(m.light_bg);
+  t.light_tag = attr(m.light_tag);
+  t.dark_text = attr(m.dark_text);
+  t.title_color = attr(m.title_color);
+  t.body_color = attr(m.body_color);
+  t.rule_color = attr(m.rule_color);
+  t.underline_css = attr(m.underline_css);
+  t.h1_font_size = num(m.h1_font_size);
+  t.h1_font_weight = num(m.h1_font_weight);
+  t.h2_font_size = num(m.h2_font_size);
+  t.h2_font_weight = num(m.h2_font_weight);
+  t.h3_font_size = num(m.h3_font_size);
+  t.h3_font_weight = num(m.h3_font_weight);
+  t.body_font_size = num(m.body_font_size);
+  t.list_font_size = num(m.list_font_size);
+  t.quote_font_size = num(m.quote_font_size);
+  return t;
 }
 
-std::string render_toc(const Theme& theme, const std::vector<std::string>& headings) {
-  const ThemeMeta& m = theme.meta;
-  const std::string body_color = attr(m.body_color);
-  const std::string primary = attr(m.primary);
-  std::string entries;
+void append_title(std::string& out, const ThemeStrings& t, std::string_view title) {
+  append_parts(out, kTitleT, {plain(t.h1_font_size), plain(t.h1_font_weight), plain(t.title_color), leaf(title)});
+}
+
+void append_toc(std::string& out, const ThemeStrings& t, const std::vector<std::string>& headings) {
+  append_parts(out, kTocOpen, {plain(t.light_bg), plain(t.primary), leaf(kTocLabel)});
   const std::size_t shown = headings.size() < 3 ? headings.size() : 3;
   for (std::size_t i = 0; i < shown; ++i) {
-    append_template(entries, kTocEntry, {body_color, primary, leaf_run(headings[i])});
+    append_parts(out, kTocEntryT, {plain(t.body_color), plain(t.primary), leaf(headings[i])});
   }
-  std::string out;
-  out.reserve(kToc.size() + entries.size() + 64);
-  append_template(out, kToc, {attr(m.light_bg), primary, leaf_run(kTocLabel), entries});
-  return out;
+  out.append(kTocClose);
 }
 
-std::string render_h2(const Theme& theme, std::string_view number, std::string_view label,
-                      std::string_view text) {
-  const ThemeMeta& m = theme.meta;
-  std::string out;
-  out.reserve(kH2Badge.size() + text.size() + 96);
-  switch (theme.style_variant) {
+void append_h2(std::string& out, const ThemeStrings& t, std::string_view number, std::string_view label,
+               std::string_view text) {
+  switch (t.style_variant) {
     case 8:
     case 9:
     case 14:
-      append_template(out, kH2Underlined,
-                      {attr(m.primary), num(m.h2_font_size), num(m.h2_font_weight),
-                       attr(m.title_color), leaf_run(text)});
+      append_parts(out, kH2UnderlinedT,
+                   {plain(t.primary), plain(t.h2_font_size), plain(t.h2_font_weight), plain(t.title_color),
+                    leaf(text)});
       break;
     case 4:
     case 15:
     case 16:
-      append_template(out, kH2LeftBar,
-                      {attr(m.primary), num(m.h2_font_size), num(m.h2_font_weight),
-                       attr(m.title_color), leaf_run(text)});
+      append_parts(out, kH2LeftBarT,
+                   {plain(t.primary), plain(t.h2_font_size), plain(t.h2_font_weight), plain(t.title_color),
+                    leaf(text)});
       break;
     case 7:
     case 13:
-      append_template(out, kH2TopRule,
-                      {attr(m.primary), number, label, num(m.h2_font_size),
-                       num(m.h2_font_weight), attr(m.title_color), leaf_run(text)});
+      append_parts(out, kH2TopRuleT,
+                   {plain(t.primary), plain(number), plain(label), plain(t.h2_font_size),
+                    plain(t.h2_font_weight), plain(t.title_color), leaf(text)});
       break;
     default:
-      append_template(out, kH2Badge,
-                      {attr(m.primary), number, label, num(m.h2_font_size),
-                       num(m.h2_font_weight), attr(m.title_color), leaf_run(text)});
+      append_parts(out, kH2BadgeT,
+                   {plain(t.primary), plain(number), plain(label), plain(t.h2_font_size),
+                    plain(t.h2_font_weight), plain(t.title_color), leaf(text)});
       break;
   }
-  return out;
 }
 
-std::string render_h3(const Theme& theme, std::string_view text) {
-  const ThemeMeta& m = theme.meta;
-  std::string out;
-  out.reserve(kH3.size() + text.size() + 64);
-  append_template(out, kH3,
-                  {num(m.h3_font_size), num(m.h3_font_weight), attr(m.title_color),
-                   attr(m.primary), leaf_run(text)});
-  return out;
+void append_h3(std::string& out, const ThemeStrings& t, std::string_view text) {
+  append_parts(out, kH3T,
+               {plain(t.h3_font_size), plain(t.h3_font_weight), plain(t.title_color), plain(t.primary),
+                leaf(text)});
 }
 
-std::string render_lead_box(const Theme& theme, std::string_view text) {
-  const ThemeMeta& m = theme.meta;
-  const BoxLook look = box_look(m);
-  std::string out;
-  out.reserve(kLeadBox.size() + text.size() + 64);
-  append_template(out, kLeadBox,
-                  {look.background, look.border_width, attr(m.primary), attr(m.dark_text),
-                   leaf_run(text)});
-  return out;
+void append_lead_box(std::string& out, const ThemeStrings& t, std::string_view text) {
+  const BoxLook look = box_look(t);
+  append_parts(out, kLeadBoxT,
+               {plain(look.background), plain(look.border_width), plain(t.primary), plain(t.dark_text),
+                leaf(text)});
 }
 
-std::string render_quote(const Theme& theme, std::string_view text) {
-  const ThemeMeta& m = theme.meta;
-  std::string out;
-  out.reserve(kQuoteBox.size() + text.size() + 64);
-  switch (theme.style_variant) {
+void append_quote(std::string& out, const ThemeStrings& t, std::string_view text) {
+  switch (t.style_variant) {
     case 7:
     case 13:
-      append_template(out, kQuoteCentered,
-                      {attr(m.primary), num(m.quote_font_size), attr(m.dark_text), leaf_run(text)});
+      append_parts(out, kQuoteCenteredT,
+                   {plain(t.primary), plain(t.quote_font_size), plain(t.dark_text), leaf(text)});
       break;
     case 9:
     case 15:
-      append_template(out, kQuoteLeftBar,
-                      {attr(m.primary), num(m.quote_font_size), attr(m.dark_text), leaf_run(text)});
+      append_parts(out, kQuoteLeftBarT,
+                   {plain(t.primary), plain(t.quote_font_size), plain(t.dark_text), leaf(text)});
       break;
     default: {
-      const BoxLook look = box_look(m);
-      append_template(out, kQuoteBox,
-                      {look.background, look.border_width, attr(m.primary),
-                       num(m.quote_font_size), attr(m.dark_text), leaf_run(text)});
+      const BoxLook look = box_look(t);
+      append_parts(out, kQuoteBoxT,
+                   {plain(look.background), plain(look.border_width), plain(t.primary),
+                    plain(t.quote_font_size), plain(t.dark_text), leaf(text)});
       break;
     }
   }
-  return out;
 }
 
-std::string render_code_block(const Theme&, std::string_view lang, std::string_view code) {
-  std::string lang_part;
-  if (!lang.empty()) append_template(lang_part, kCodeLang, {leaf_run(lang)});
-
-  // The lines go straight into the window's {1} slot (code blocks can be long).
-  constexpr std::size_t lines_slot = kCodeWindow.find("{1}");
-  constexpr std::size_t line_slot = kCodeLine.find("{0}");
-  constexpr std::string_view line_open = kCodeLine.substr(0, line_slot);
-  constexpr std::string_view line_close = kCodeLine.substr(line_slot + 3);
-  const auto line_count = static_cast<std::size_t>(std::count(code.begin(), code.end(), '\n')) + 1;
-  std::string out;
-  out.reserve(kCodeWindow.size() + lang_part.size() + code.size() +
-              line_count * (kCodeLine.size() + 24));
-  append_template(out, kCodeWindow.substr(0, lines_slot), {lang_part});
+void append_code_block(std::string& out, std::string_view lang, std::string_view code) {
+  out.append(kCodeWindowOpen);
+  if (!lang.empty()) append_parts(out, kCodeLangT, {leaf(lang)});
+  out.append(kCodeWindowMiddle);
   for_each_code_line(code, [&](std::string_view line) {
-    out.append(line_open);
+    out.append(kCodeLineOpen);
     append_leaf_run(out, line);
-    out.append(line_close);
+    out.append(kCodeLineClose);
   });
-  out.append(kCodeWindow.substr(lines_slot + 3));
-  return out;
+  out.append(kCodeWindowClose);
 }
 
-std::string render_image(const Theme& theme, std::string_view alt, std::string_view src,
-                         bool gif) {
-  const ThemeMeta& m = theme.meta;
-  std::string image;
-  append_template(image, kImage, {escape_html(src)});
-  std::string out;
-  out.reserve(kImageFrame.size() + image.size() + kGifCaption.size() + alt.size() + 64);
-  append_template(out, kImageFrame, {image});
+void append_image(std::string& out, const ThemeStrings& t, std::string_view alt, std::string_view src,
+                  bool gif) {
+  out.append(kImageFrameOpen);
+  append_parts(out, kImageT, {escaped(src)});
+  out.append(kImageFrameClose);
   if (gif) {
-    append_template(out, kGifCaption,
-                    {attr(m.light_tag), attr(m.dark_text), leaf_run(kGifChip), leaf_run(alt)});
+    append_parts(out, kGifCaptionT, {plain(t.light_tag), plain(t.dark_text), leaf(kGifChip), leaf(alt)});
   } else if (!alt.empty()) {
-    append_template(out, kImageCaption, {leaf_run(alt)});
+    append_parts(out, kImageCaptionT, {leaf(alt)});
   }
-  return out;
 }
 
-std::string render_list(const Theme& theme, bool ordered, const std::vector<std::string>& items) {
-  const ThemeMeta& m = theme.meta;
-  const std::string list_size = num(m.list_font_size);
-  const std::string body_color = attr(m.body_color);
-  const std::string primary = attr(m.primary);
-  std::string entries;
+void append_list(std::string& out, const ThemeStrings& t, bool ordered,
+                 const std::vector<std::string>& items) {
+  out.append(kListOpen);
   std::string marker;
   for (std::size_t i = 0; i < items.size(); ++i) {
     marker.clear();
@@ -265,70 +293,124 @@ std::string render_list(const Theme& theme, bool ordered, const std::vector<std:
     } else {
       marker.append("• ");
     }
-    append_template(entries, kListItem,
-                    {list_size, body_color, primary, escape_html(marker), leaf_run(items[i])});
+    append_parts(out, kListItemT,
+                 {plain(t.list_font_size), plain(t.body_color), plain(t.primary), escaped(marker),
+                  leaf(items[i])});
   }
-  std::string out;
-  out.reserve(kList.size() + entries.size());
-  append_template(out, kList, {entries});
-  return out;
+  out.append(kListClose);
 }
 
-std::string render_table_header_cell(const Theme& theme, std::string_view cell) {
-  std::string out;
-  append_template(out, kTableHeaderCell, {attr(theme.meta.primary), leaf_run(cell)});
-  return out;
-}
-
-std::string render_table_body_cell(const Theme& theme, std::string_view cell) {
-  std::string out;
-  append_template(out, kTableBodyCell,
-                  {attr(theme.meta.body_color), attr(theme.meta.light_bg), leaf_run(cell)});
-  return out;
-}
-
-std::string render_table(const Theme& theme, const std::vector<std::string>& header,
-                         const std::vector<std::vector<std::string>>& rows) {
-  std::string header_cells;
-  for (const std::string& cell : header) header_cells.append(render_table_header_cell(theme, cell));
-  std::string body_rows;
-  std::string row_cells;
+void append_table(std::string& out, const ThemeStrings& t, const std::vector<std::string>& header,
+                  const std::vector<std::vector<std::string>>& rows) {
+  out.append(kTableOpen);
+  for (const std::string& cell : header) {
+    append_parts(out, kTableHeaderCellT, {plain(t.primary), leaf(cell)});
+  }
+  out.append(kTableMiddle);
   for (const std::vector<std::string>& row : rows) {
-    row_cells.clear();
-    for (const std::string& cell : row) row_cells.append(render_table_body_cell(theme, cell));
-    append_template(body_rows, kTableRow, {row_cells});
+    out.append(kTableRowOpen);
+    for (const std::string& cell : row) {
+      append_parts(out, kTableBodyCellT, {plain(t.body_color), plain(t.light_bg), leaf(cell)});
+    }
+    out.append(kTableRowClose);
   }
-  std::string out;
-  out.reserve(kTable.size() + header_cells.size() + body_rows.size());
-  append_template(out, kTable, {header_cells, body_rows});
-  return out;
+  out.append(kTableClose);
 }
 
-std::string render_rule(const Theme& theme) {
-  std::string out;
-  out.reserve(kRule.size() + 16);
-  append_template(out, kRule, {attr(theme.meta.primary)});
-  return out;
-}
+void append_rule(std::string& out, const ThemeStrings& t) { append_parts(out, kRuleT, {plain(t.primary)}); }
 
-std::string render_closing(const Theme& theme, std::string_view author, std::string_view bio) {
-  const ThemeMeta& m = theme.meta;
-  std::string call_to_action;
-  append_template(call_to_action, kCallToAction,
-                  {leaf_run(kCallToActionBefore), attr(m.primary), escape_html(kCallToActionStrong),
-                   leaf_run(kCallToActionAfter)});
+void append_closing(std::string& out, const ThemeStrings& t, std::string_view author, std::string_view bio) {
   std::string author_line;
   author_line.reserve(author.size() + bio.size() + 32);
   author_line.append("我是 ");
   author_line.append(author.empty() ? kAuthorPlaceholder : author);
   author_line.append("，");
   author_line.append(bio.empty() ? kBioPlaceholder : bio);
+  append_parts(out, kClosingOpen, {plain(t.rule_color), plain(t.title_color)});
+  append_parts(out, kCallToActionT,
+               {leaf(kCallToActionBefore), plain(t.primary), escaped(kCallToActionStrong),
+                leaf(kCallToActionAfter)});
+  append_parts(out, kClosingRest,
+               {plain(""), plain(""), plain(""), plain(t.body_color), leaf(author_line)});
+}
+
+std::string render_title(const Theme& theme, std::string_view title) {
+  return rendered(theme, kTitle.size() + title.size() + 64,
+                  [&](std::string& out, const ThemeStrings& t) { append_title(out, t, title); });
+}
+
+std::string render_toc(const Theme& theme, const std::vector<std::string>& headings) {
+  return rendered(theme, kToc.size() + 3 * kTocEntry.size() + 64,
+                  [&](std::string& out, const ThemeStrings& t) { append_toc(out, t, headings); });
+}
+
+std::string render_h2(const Theme& theme, std::string_view number, std::string_view label,
+                      std::string_view text) {
+  return rendered(theme, kH2Badge.size() + text.size() + 96, [&](std::string& out, const ThemeStrings& t) {
+    append_h2(out, t, number, label, text);
+  });
+}
+
+std::string render_h3(const Theme& theme, std::string_view text) {
+  return rendered(theme, kH3.size() + text.size() + 64,
+                  [&](std::string& out, const ThemeStrings& t) { append_h3(out, t, text); });
+}
+
+std::string render_lead_box(const Theme& theme, std::string_view text) {
+  return rendered(theme, kLeadBox.size() + text.size() + 64,
+                  [&](std::string& out, const ThemeStrings& t) { append_lead_box(out, t, text); });
+}
+
+std::string render_quote(const Theme& theme, std::string_view text) {
+  return rendered(theme, kQuoteBox.size() + text.size() + 64,
+                  [&](std::string& out, const ThemeStrings& t) { append_quote(out, t, text); });
+}
+
+std::string render_code_block(const Theme&, std::string_view lang, std::string_view code) {
+  const auto line_count = static_cast<std::size_t>(std::count(code.begin(), code.end(), '\n')) + 1;
   std::string out;
-  out.reserve(kClosing.size() + call_to_action.size() + author_line.size() + 64);
-  append_template(out, kClosing,
-                  {attr(m.rule_color), attr(m.title_color), call_to_action, attr(m.body_color),
-                   leaf_run(author_line)});
+  out.reserve(kCodeWindow.size() + kCodeLang.size() + lang.size() + code.size() +
+              line_count * (kCodeLine.size() + 24));
+  append_code_block(out, lang, code);
   return out;
+}
+
+std::string render_image(const Theme& theme, std::string_view alt, std::string_view src, bool gif) {
+  return rendered(theme, kImageFrame.size() + kImage.size() + src.size() + kGifCaption.size() + alt.size() + 64,
+                  [&](std::string& out, const ThemeStrings& t) { append_image(out, t, alt, src, gif); });
+}
+
+std::string render_list(const Theme& theme, bool ordered, const std::vector<std::string>& items) {
+  return rendered(theme, kList.size() + items.size() * (kListItem.size() + 32),
+                  [&](std::string& out, const ThemeStrings& t) { append_list(out, t, ordered, items); });
+}
+
+std::string render_table_header_cell(const Theme& theme, std::string_view cell) {
+  return rendered(theme, kTableHeaderCell.size() + cell.size() + 64, [&](std::string& out, const ThemeStrings& t) {
+    append_parts(out, kTableHeaderCellT, {plain(t.primary), leaf(cell)});
+  });
+}
+
+std::string render_table_body_cell(const Theme& theme, std::string_view cell) {
+  return rendered(theme, kTableBodyCell.size() + cell.size() + 64, [&](std::string& out, const ThemeStrings& t) {
+    append_parts(out, kTableBodyCellT, {plain(t.body_color), plain(t.light_bg), leaf(cell)});
+  });
+}
+
+std::string render_table(const Theme& theme, const std::vector<std::string>& header,
+                         const std::vector<std::vector<std::string>>& rows) {
+  return rendered(theme, kTable.size() + (header.size() + rows.size() * 4) * (kTableBodyCell.size() + 32),
+                  [&](std::string& out, const ThemeStrings& t) { append_table(out, t, header, rows); });
+}
+
+std::string render_rule(const Theme& theme) {
+  return rendered(theme, kRule.size() + 16,
+                  [&](std::string& out, const ThemeStrings& t) { append_rule(out, t); });
+}
+
+std::string render_closing(const Theme& theme, std::string_view author, std::string_view bio) {
+  return rendered(theme, kClosing.size() + kCallToAction.size() + author.size() + bio.size() + 256,
+                  [&](std::string& out, const ThemeStrings& t) { append_closing(out, t, author, bio); });
 }
 
 }  // namespace quorvel::theme

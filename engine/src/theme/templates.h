@@ -2,6 +2,7 @@
 // Theme strings are written attribute-escaped, so an override cannot leave its attribute.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -48,5 +49,68 @@ std::string render_table(const Theme& theme, const std::vector<std::string>& hea
                          const std::vector<std::vector<std::string>>& rows);
 std::string render_rule(const Theme& theme);
 std::string render_closing(const Theme& theme, std::string_view author, std::string_view bio);
+
+// The theme values as they go into the fragments: colours attribute-escaped, sizes in decimal.
+// Built once per render; the append_* functions below write the same fragments as the
+// render_* functions straight into `out`.
+struct ThemeStrings {
+  std::uint8_t style_variant = 0;
+  bool minimal = false;
+  std::string primary;
+  std::string light_bg;
+  std::string light_tag;
+  std::string dark_text;
+  std::string title_color;
+  std::string body_color;
+  std::string rule_color;
+  std::string underline_css;
+  std::string h1_font_size;
+  std::string h1_font_weight;
+  std::string h2_font_size;
+  std::string h2_font_weight;
+  std::string h3_font_size;
+  std::string h3_font_weight;
+  std::string body_font_size;
+  std::string list_font_size;
+  std::string quote_font_size;
+};
+
+ThemeStrings theme_strings(const Theme& theme);
+
+void append_title(std::string& out, const ThemeStrings& theme, std::string_view title);
+void append_toc(std::string& out, const ThemeStrings& theme, const std::vector<std::string>& headings);
+void append_h2(std::string& out, const ThemeStrings& theme, std::string_view number,
+               std::string_view label, std::string_view text);
+void append_h3(std::string& out, const ThemeStrings& theme, std::string_view text);
+void append_lead_box(std::string& out, const ThemeStrings& theme, std::string_view text);
+void append_quote(std::string& out, const ThemeStrings& theme, std::string_view text);
+void append_code_block(std::string& out, std::string_view lang, std::string_view code);
+void append_image(std::string& out, const ThemeStrings& theme, std::string_view alt,
+                  std::string_view src, bool gif);
+void append_list(std::string& out, const ThemeStrings& theme, bool ordered,
+                 const std::vector<std::string>& items);
+void append_table(std::string& out, const ThemeStrings& theme, const std::vector<std::string>& header,
+                  const std::vector<std::vector<std::string>>& rows);
+void append_rule(std::string& out, const ThemeStrings& theme);
+void append_closing(std::string& out, const ThemeStrings& theme, std::string_view author,
+                    std::string_view bio);
+
+// Size of escape_html(text).
+std::size_t escaped_size(std::string_view text);
+
+// Size of the paragraph append_inline_spans writes without keyword emphasis (emphasis adds
+// runs on top of it).
+std::size_t inline_spans_size(const ThemeStrings& theme, const std::vector<markdown::Inline>& spans);
+
+// Reusable buffers of the keyword emphasis, so that a render allocates them once.
+struct KeywordScratch {
+  std::vector<KeywordStart> starts;
+};
+
+// A paragraph of inline spans. `keywords` is either a matcher or a short list (see
+// keyword_matcher.h); both give the same HTML as render_inline_spans with that list.
+void append_inline_spans(std::string& out, const ThemeStrings& theme,
+                         const std::vector<markdown::Inline>& spans, const KeywordSet& keywords,
+                         KeywordScratch& scratch);
 
 }  // namespace quorvel::theme
