@@ -1,0 +1,22 @@
+// What the host gives the command layer: the credential store, how tasks are started and how
+// their answers and events get back to the host's thread.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "credentials/store.h"
+
+namespace quorvel::commands {
+
+struct CommandContext {
+  credentials::CredentialStore credentials;
+  // Runs a closure on a worker thread; nothing waits for it.
+  std::function<void(std::function<void()>)> spawn_task;
+  // Runs a closure later on the thread that delivers invocations. Callable from any thread.
+  std::function<void(std::function<void()>)> hand_back;
+  // Emits an event with a JSON payload to the page. Callable from any thread.
+  std::function<void(std::string name, std::string payload_json)> emit_event;
+};
+
+}  // namespace quorvel::commands

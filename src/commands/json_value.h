@@ -1,0 +1,55 @@
+// A parsed JSON value that keeps every object member in source order, duplicates included,
+// so that record readers can report a field that is given twice.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel::commands {
+
+struct JsonMember;
+
+struct JsonValue {
+  enum class Kind : std::uint8_t { Null, Boolean, Signed, Unsigned, Float, String, Array, Object };
+
+  Kind kind = Kind::Null;
+  bool boolean = false;
+  std::int64_t signed_value = 0;      // Kind::Signed: a negative integer
+  std::uint64_t unsigned_value = 0;   // Kind::Unsigned: a non-negative integer
+  double float_value = 0.0;           // Kind::Float
+  std::string text;                   // Kind::String: the value; Kind::Float: the source text
+  std::vector<JsonValue> items;       // Kind::Array
+  std::vector<JsonMember> members;    // Kind::Object, in source order
+
+  bool is_null() const { return kind == Kind::Null; }
+  bool is_object() const { return kind == Kind::Object; }
+  bool is_array() const { return kind == Kind::Array; }
+  bool is_string() const { return kind == Kind::String; }
+};
+
+struct JsonMember {
+  std::string key;
+  JsonValue value;
+};
+
+// The member named `key` that was given last, or null when there is none.
+const JsonValue* find_last_member(const JsonValue& object, std::string_view key);
+JsonValue* find_last_member(JsonValue& object, std::string_view key);
+
+inline constexpr std::size_t kMaxJsonDepth = 128;
+inline constexpr std::size_t kMaxJsonBytes = std::size_t{256} * 1024 * 1024;
+
+struct JsonParseResult {
+  std::optional<JsonValue> value;
+  std::string error;  // set when `value` is empty
+};
+
+// Strict RFC 8259 parse: one value, UTF-8 only, no comments, surrogate escapes paired.
+// Input above kMaxJsonBytes or nesting deeper than kMaxJsonDepth is refused with a message.
+JsonParseResult parse_json(std::string_view text, std::size_t max_bytes = kMaxJsonBytes);
+
+}  // namespace quorvel::commands

@@ -1,0 +1,355 @@
+#include "commands/json_write.h"
+
+#include <algorithm>
+#include <bit>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "commands/utf8_scan.h"
+#include "commands/utf8_validate.h"
+
+namespace quorvel::commands {
+
+namespace {
+
+constexpr std::array<char, 16> kHex = {'0', '1', '2', '3', '4', '5', '6', '7',
+                                       '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// The escape sequence of an ASCII byte that cannot stand as itself, or nothing.
+std::string_view short_escape(unsigned char c) {
+  switch (c) {
+    case '"': return "\\\"";
+    case '\\': return "\\\\";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    case '\b': return "\\b";
+    case '\f': return "\\f";
+    default: return {};
+  }
+}
+
+std::size_t escape_length(unsigned char c) { return short_escape(c).empty() ? 6 : 2; }
+
+// Writes the escape of `c` so that it ends at `end`; returns its start.
+char* write_escape_before(char* end, unsigned char c) {
+  if (c == '"') {
+    end[-2] = '\\';
+    end[-1] = '"';
+    return end - 2;
+  }
+  const std::string_view e = short_escape(c);
+  if (!e.empty()) {
+    std::memcpy(end - e.size(), e.data(), e.size());
+    return end - e.size();
+  }
+  char* p = end - 6;
+  p[0] = '\\';
+  p[1] = 'u';
+  p[2] = '0';
+  p[3] = '0';
+  p[4] = kHex[c >> 4];
+  p[5] = kHex[c & 0x0F];
+  return p;
+}
+
+void append_escape(char*& p, unsigned char c) {
+  p = write_escape_before(p + escape_length(c), c) + escape_length(c);
+}
+
+// One pass over the text: whether it is well-formed UTF-8 and, if so, how many bytes the
+// escapes add.
+struct JsonTextScan {
+  bool well_formed = true;
+  std::size_t growth = 0;
+};
+
+// Bytes that the escapes among the bytes flagged in `mask` add.
+std::size_t growth_of(const char* block, unsigned mask) {
+  std::size_t growth = popcount16(mask);
+  // Controls without a short escape take \u00XX: four bytes more.
+  for (unsigned controls = control_mask16(block) & mask; controls != 0; controls &= controls - 1) {
+    if (short_escape(static_cast<unsigned char>(block[std::countr_zero(controls)])).empty()) {
+      growth += 4;
+    }
+  }
+  return growth;
+}
+
+JsonTextScan scan_json_text(std::string_view text) {
+  JsonTextScan scan;
+  scan.well_formed = is_well_formed_utf8_text(text);
+  if (!scan.well_formed) return scan;
+  const char* data = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  for (; n - i >= 16; i += 16) {
+    const unsigned escapes = json_escape_mask16(data + i);
+    if (escapes != 0) scan.growth += growth_of(data + i, escapes);
+  }
+  for (; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(data[i]);
+    if (needs_json_escape(c)) scan.growth += escape_length(c) - 1;
+  }
+  return scan;
+}
+
+// Copies `len` bytes from `src` up to `dst` > `src` (the ranges may overlap). Every load comes
+// before any store that could reach its bytes.
+void move_up(char* dst, const char* src, std::size_t len) {
+  if (len >= 16) {
+    char head[16];
+    std::memcpy(head, src, 16);
+    std::size_t rest = len;
+    while (rest >= 16) {
+      rest -= 16;
+      char chunk[16];
+      std::memcpy(chunk, src + rest, 16);
+      std::memcpy(dst + rest, chunk, 16);
+    }
+    std::memcpy(dst, head, 16);
+  } else if (len >= 8) {
+    char a[8], b[8];
+    std::memcpy(a, src, 8);
+    std::memcpy(b, src + len - 8, 8);
+    std::memcpy(dst + len - 8, b, 8);
+    std::memcpy(dst, a, 8);
+  } else if (len >= 4) {
+    char a[4], b[4];
+    std::memcpy(a, src, 4);
+    std::memcpy(b, src + len - 4, 4);
+    std::memcpy(dst + len - 4, b, 4);
+    std::memcpy(dst, a, 4);
+  } else {
+    while (len > 0) {
+      --len;
+      dst[len] = src[len];
+    }
+  }
+}
+
+// Rewrites well-formed text, in its own buffer, as prefix + JSON string + suffix. The text is
+// moved towards the end from the back, so each byte moves once and the buffer is reused.
+void escape_in_place(std::string& text, std::size_t growth, std::string_view prefix,
+                     std::string_view suffix) {
+  const std::size_t n = text.size();
+  const std::size_t lead = prefix.size() + 1;  // prefix and the opening quote
+  text.resize(lead + n + growth + 1 + suffix.size());
+  char* d = text.data();
+  std::size_t src_end = n;             // bytes [0, src_end) are still to be placed
+  char* dst_end = d + lead + n + growth;  // where they end up
+  const auto place = [&](std::size_t special) {
+    const unsigned char c = static_cast<unsigned char>(d[special]);
+    const std::size_t run = src_end - special - 1;
+    char* to = dst_end - run;
+    const char* from = d + special + 1;
+    const std::size_t gap = static_cast<std::size_t>(to - from);
+    if (gap >= 32 && special >= 16) {
+      // Far enough apart: copy whole 16-byte chunks from the top down. The lowest chunk may
+      // reach below the run, into output that lower bytes overwrite later and source bytes that
+      // are still intact.
+      std::size_t k = run;
+      while (k > 16) {
+        k -= 16;
+        std::memcpy(to + k, from + k, 16);
+      }
+      if (k != 0) {
+        char chunk[16];
+        std::memcpy(chunk, from + k - 16, 16);
+        std::memcpy(to + k - 16, chunk, 16);
+      }
+    } else {
+      move_up(to, from, run);
+    }
+    dst_end = write_escape_before(to, c);
+    src_end = special;
+  };
+  std::size_t i = n;
+  for (; i >= 32; i -= 32) {
+    std::uint32_t mask =
+        json_escape_mask16(d + i - 32) | (std::uint32_t{json_escape_mask16(d + i - 16)} << 16);
+    while (mask != 0) {
+      const unsigned high = static_cast<unsigned>(std::bit_width(mask)) - 1u;
+      place(i - 32 + high);
+      mask &= ~(std::uint32_t{1} << high);
+    }
+  }
+  while (i > 0) {
+    --i;
+    if (needs_json_escape(static_cast<unsigned char>(d[i]))) place(i);
+  }
+  std::memmove(d + lead, d, src_end);
+  std::memcpy(d, prefix.data(), prefix.size());
+  d[prefix.size()] = '"';
+  char* tail = d + lead + n + growth;
+  *tail++ = '"';
+  if (!suffix.empty()) std::memcpy(tail, suffix.data(), suffix.size());
+}
+
+// Well-formed UTF-8: copies the runs between the bytes that need an escape.
+void append_valid_json_string(std::string& out, std::string_view text, std::size_t growth) {
+  const std::size_t start = out.size();
+  out.resize(start + text.size() + growth + 2);
+  char* p = out.data() + start;
+  *p++ = '"';
+  const char* data = text.data();
+  const std::size_t n = text.size();
+  std::size_t run = 0;
+  const auto flush = [&](std::size_t end) {
+    if (end != run) std::memcpy(p, data + run, end - run);
+    p += end - run;
+  };
+  std::size_t i = 0;
+  for (; n - i >= 16; i += 16) {
+    unsigned mask = json_escape_mask16(data + i);
+    while (mask != 0) {
+      const std::size_t j = i + static_cast<std::size_t>(std::countr_zero(mask));
+      flush(j);
+      append_escape(p, static_cast<unsigned char>(data[j]));
+      run = j + 1;
+      mask &= mask - 1;
+    }
+  }
+  for (; i < n; ++i) {
+    if (!needs_json_escape(static_cast<unsigned char>(data[i]))) continue;
+    flush(i);
+    append_escape(p, static_cast<unsigned char>(data[i]));
+    run = i + 1;
+  }
+  flush(n);
+  *p = '"';
+}
+
+// Ill-formed UTF-8: byte by byte, each ill-formed byte written as U+FFFD.
+void append_repaired_json_string(std::string& out, std::string_view text) {
+  out += '"';
+  std::size_t i = 0;
+  char escape[6];
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      const std::size_t len = utf8_sequence_length(text, i);
+      if (len == 0) {
+        out += kReplacement;
+        ++i;
+      } else {
+        out.append(text.data() + i, len);
+        i += len;
+      }
+      continue;
+    }
+    if (needs_json_escape(c)) {
+      char* p = escape;
+      append_escape(p, c);
+      out.append(escape, static_cast<std::size_t>(p - escape));
+    } else {
+      out += static_cast<char>(c);
+    }
+    ++i;
+  }
+  out += '"';
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+  const JsonTextScan scan = scan_json_text(text);
+  if (scan.well_formed) {
+    append_valid_json_string(out, text, scan.growth);
+  } else {
+    append_repaired_json_string(out, text);
+  }
+}
+
+void append_json_string_array(std::string& out, const std::vector<std::string>& items) {
+  out += '[';
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i != 0) out += ',';
+    append_json_string(out, items[i]);
+  }
+  out += ']';
+}
+
+void json_string_in_place(std::string& text, std::string_view prefix, std::string_view suffix) {
+  const JsonTextScan scan = scan_json_text(text);
+  if (scan.well_formed) {
+    escape_in_place(text, scan.growth, prefix, suffix);
+    return;
+  }
+  std::string out(prefix);
+  append_repaired_json_string(out, text);
+  out += suffix;
+  text = std::move(out);
+}
+
+std::string json_string(std::string_view text) {
+  std::string out;
+  append_json_string(out, text);
+  return out;
+}
+
+void append_json_value(std::string& out, const JsonValue& value) {
+  switch (value.kind) {
+    case JsonValue::Kind::Null: out += "null"; break;
+    case JsonValue::Kind::Boolean: out += value.boolean ? "true" : "false"; break;
+    case JsonValue::Kind::Signed: out += std::to_string(value.signed_value); break;
+    case JsonValue::Kind::Unsigned: out += std::to_string(value.unsigned_value); break;
+    case JsonValue::Kind::Float: out += value.text; break;
+    case JsonValue::Kind::String: append_json_string(out, value.text); break;
+    case JsonValue::Kind::Array:
+      out += '[';
+      for (std::size_t i = 0; i < value.items.size(); ++i) {
+        if (i != 0) out += ',';
+        append_json_value(out, value.items[i]);
+      }
+      out += ']';
+      break;
+    case JsonValue::Kind::Object:
+      out += '{';
+      for (std::size_t i = 0; i < value.members.size(); ++i) {
+        if (i != 0) out += ',';
+        append_json_string(out, value.members[i].key);
+        out += ':';
+        append_json_value(out, value.members[i].value);
+      }
+      out += '}';
+      break;
+  }
+}
+
+JsonObjectWriter& JsonObjectWriter::key(std::string_view name) {
+  if (!first) out += ',';
+  first = false;
+  append_json_string(out, name);
+  out += ':';
+  return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::string(std::string_view name, std::string_view value) {
+  key(name);
+  append_json_string(out, value);
+  return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::strings(std::string_view name,
+                                            const std::vector<std::string>& values) {
+  key(name);
+  append_json_string_array(out, values);
+  return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::unsigned_number(std::string_view name, std::uint64_t value) {
+  key(name);
+  out += std::to_string(value);
+  return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::boolean(std::string_view name, bool value) {
+  key(name);
+  out += value ? "true" : "false";
+  return *this;
+}
+
+}  // namespace quorvel::commands

@@ -1,0 +1,66 @@
+#include "commands/task_executor.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace quorvel::commands {
+
+struct TaskExecutor::Shared {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<std::function<void()>> queue;
+  bool stopping = false;
+};
+
+TaskExecutor::TaskExecutor(std::size_t worker_count) : shared_(std::make_shared<Shared>()) {
+  if (worker_count == 0) worker_count = 1;
+  for (std::size_t i = 0; i < worker_count; ++i) {
+    std::thread(&TaskExecutor::worker_loop, shared_).detach();
+  }
+}
+
+TaskExecutor::~TaskExecutor() {
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->stopping = true;
+    shared_->queue.clear();
+  }
+  shared_->wake.notify_all();
+}
+
+void TaskExecutor::enqueue(Shared& shared, std::function<void()> task) {
+  {
+    std::lock_guard lock(shared.mutex);
+    if (shared.stopping) return;
+    shared.queue.push_back(std::move(task));
+  }
+  shared.wake.notify_one();
+}
+
+void TaskExecutor::submit(std::function<void()> task) { enqueue(*shared_, std::move(task)); }
+
+std::function<void(std::function<void()>)> TaskExecutor::spawner() {
+  return [shared = shared_](std::function<void()> task) { enqueue(*shared, std::move(task)); };
+}
+
+void TaskExecutor::worker_loop(std::shared_ptr<Shared> shared) {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(shared->mutex);
+      shared->wake.wait(lock, [&] { return shared->stopping || !shared->queue.empty(); });
+      if (shared->stopping) return;
+      task = std::move(shared->queue.front());
+      shared->queue.pop_front();
+    }
+    try {
+      task();
+    } catch (...) {
+      // A task reports its own failures; one that escapes must not end the worker.
+    }
+  }
+}
+
+}  // namespace quorvel::commands

@@ -1,0 +1,33 @@
+// A small pool of worker threads that runs closures in the order they were submitted.
+// Destroying the executor does not wait for running tasks: its threads finish the task at
+// hand and end on their own; tasks still queued are dropped.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+namespace quorvel::commands {
+
+class TaskExecutor {
+ public:
+  explicit TaskExecutor(std::size_t worker_count);
+  ~TaskExecutor();
+  TaskExecutor(const TaskExecutor&) = delete;
+  TaskExecutor& operator=(const TaskExecutor&) = delete;
+
+  // Callable from any thread.
+  void submit(std::function<void()> task);
+
+  // A closure that submits to this executor, for CommandContext::spawn_task. Once the
+  // executor is destroyed it drops what it is given.
+  std::function<void(std::function<void()>)> spawner();
+
+ private:
+  struct Shared;
+  static void worker_loop(std::shared_ptr<Shared> shared);
+  static void enqueue(Shared& shared, std::function<void()> task);
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace quorvel::commands

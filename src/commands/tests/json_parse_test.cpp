@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <string>
+
+#include "commands/json_value.h"
+#include "commands/json_write.h"
+#include "commands/utf8_scan.h"
+#include "commands/utf8_validate.h"
+
+namespace quorvel::commands {
+namespace {
+
+std::string nested_arrays(std::size_t depth) {
+  return std::string(depth, '[') + std::string(depth, ']');
+}
+
+TEST(JsonParse, KeepsDuplicateMembersInSourceOrder) {
+  JsonParseResult parsed = parse_json(R"({"a":1,"b":2,"a":"x"})");
+  ASSERT_TRUE(parsed.value) << parsed.error;
+  ASSERT_EQ(parsed.value->members.size(), 3u);
+  EXPECT_EQ(parsed.value->members[0].key, "a");
+  EXPECT_EQ(parsed.value->members[2].key, "a");
+  const JsonValue* last = find_last_member(*parsed.value, "a");
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->text, "x");
+}
+
+TEST(JsonParse, ReadsNumberKinds) {
+  JsonParseResult parsed = parse_json(R"([-1, 0, 18446744073709551615, 22.0, 1e2])");
+  ASSERT_TRUE(parsed.value) << parsed.error;
+  const auto& items = parsed.value->items;
+  EXPECT_EQ(items[0].kind, JsonValue::Kind::Signed);
+  EXPECT_EQ(items[1].kind, JsonValue::Kind::Unsigned);
+  EXPECT_EQ(items[2].unsigned_value, 18446744073709551615ull);
+  EXPECT_EQ(items[3].kind, JsonValue::Kind::Float);
+  EXPECT_EQ(items[3].text, "22.0");
+  EXPECT_EQ(items[4].kind, JsonValue::Kind::Float);
+}
+
+TEST(JsonParse, NestingLimit) {
+  EXPECT_TRUE(parse_json(nested_arrays(kMaxJsonDepth)).value);
+  JsonParseResult deep = parse_json(nested_arrays(kMaxJsonDepth + 1));
+  EXPECT_FALSE(deep.value);
+  EXPECT_EQ(deep.error, "JSON nesting deeper than 128 levels");
+  // Far deeper input is refused the same way, without exhausting the stack.
+  EXPECT_FALSE(parse_json(nested_arrays(1'000'000)).value);
+  EXPECT_FALSE(parse_json(std::string(500'000, '{')).value);
+}
+
+TEST(JsonParse, SizeLimit) {
+  JsonParseResult parsed = parse_json(R"("0123456789")", 8);
+  EXPECT_FALSE(parsed.value);
+  EXPECT_EQ(parsed.error, "JSON text of 12 bytes exceeds the limit of 8 bytes");
+}
+
+struct BadJsonCase {
+  const char* label;
+  std::string text;
+  const char* error_part;
+};
+
+class JsonParseRefuses : public ::testing::TestWithParam<BadJsonCase> {};
+
+TEST_P(JsonParseRefuses, WithAMessage) {
+  const BadJsonCase& c = GetParam();
+  JsonParseResult parsed = parse_json(c.text);
+  EXPECT_FALSE(parsed.value) << c.label;
+  EXPECT_NE(parsed.error.find(c.error_part), std::string::npos) << c.label << ": " << parsed.error;
+  EXPECT_EQ(parsed.error.rfind("parse error at line 1, column ", 0), 0u) << parsed.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonParseRefuses,
+    ::testing::Values(
+        BadJsonCase{"lone high surrogate", R"(["\uD800"])", "surrogate"},
+        BadJsonCase{"lone low surrogate", R"(["\uDC00"])", "surrogate"},
+        BadJsonCase{"high surrogate then letter", R"(["\uD83Dx"])", "surrogate"},
+        BadJsonCase{"invalid UTF-8 byte", std::string("[\"a\xFF\"]"), "UTF-8"},
+        BadJsonCase{"overlong UTF-8", std::string("[\"\xC0\xAF\"]"), "UTF-8"},
+        BadJsonCase{"raw control character", std::string("[\"a\x01\"]"), "control character"},
+        BadJsonCase{"trailing content", "{} {}", "unexpected content after the JSON value"},
+        BadJsonCase{"empty text", "", "unexpected end of input"},
+        BadJsonCase{"comment", "{/* x */}", "expected a string key"},
+        BadJsonCase{"number overflow", "[1e400]", "number out of range"},
+        BadJsonCase{"single quotes", "{'a':1}", "expected a string key"},
+        BadJsonCase{"leading zero", "[01]", "expected ',' or ']'"},
+        BadJsonCase{"bare minus", "[-]", "invalid number"},
+        BadJsonCase{"fraction without digits", "[1.]", "invalid number"},
+        BadJsonCase{"exponent without digits", "[1e+]", "invalid number"},
+        BadJsonCase{"bad escape", R"(["\x"])", "invalid escape"},
+        BadJsonCase{"short unicode escape", R"(["\u12"])", "4 hex digits"},
+        BadJsonCase{"truncated literal", "[tru]", "invalid literal"},
+        BadJsonCase{"missing colon", R"({"a" 1})", "expected ':'"},
+        BadJsonCase{"trailing comma", "[1,]", "expected a value"},
+        BadJsonCase{"unterminated string", R"(["abc)", "unexpected end of input in a string"},
+        BadJsonCase{"truncated UTF-8 at end", std::string("[\"\xE4\xB8"), "ill-formed UTF-8"}),
+    [](const auto& info) {
+      std::string name;
+      for (char c : std::string(info.param.label)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+TEST(JsonParse, MessagesDoNotQuoteTheInput) {
+  JsonParseResult parsed = parse_json(R"({"apiKey":"sk-secret-value\uD800"})");
+  ASSERT_FALSE(parsed.value);
+  EXPECT_EQ(parsed.error.find("sk-secret"), std::string::npos) << parsed.error;
+  parsed = parse_json(std::string("{\"apiKey\":\"sk-secret\xFF\"}"));
+  ASSERT_FALSE(parsed.value);
+  EXPECT_EQ(parsed.error.find("sk-secret"), std::string::npos) << parsed.error;
+  parsed = parse_json(R"({"apiKey":"sk-secret")");
+  ASSERT_FALSE(parsed.value);
+  EXPECT_EQ(parsed.error.find("sk-secret"), std::string::npos) << parsed.error;
+  EXPECT_NE(parsed.error.find("; expected"), std::string::npos) << parsed.error;
+}
+
+TEST(JsonParse, ReadsEscapesAndNumbersExactly) {
+  JsonParseResult parsed =
+      parse_json(R"(["\"\\\/\b\f\n\r\t\u00e9\u4e2d", -0, -9223372036854775808, 99999999999999999999, 1e-400, 0.5E+1])");
+  ASSERT_TRUE(parsed.value) << parsed.error;
+  const auto& items = parsed.value->items;
+  EXPECT_EQ(items[0].text, "\"\\/\b\f\n\r\t\xC3\xA9\xE4\xB8\xAD");
+  EXPECT_EQ(items[1].kind, JsonValue::Kind::Unsigned);
+  EXPECT_EQ(items[1].unsigned_value, 0u);
+  EXPECT_EQ(items[2].kind, JsonValue::Kind::Signed);
+  EXPECT_EQ(items[2].signed_value, INT64_MIN);
+  EXPECT_EQ(items[3].kind, JsonValue::Kind::Float);
+  EXPECT_EQ(items[3].float_value, 1e20);
+  EXPECT_EQ(items[4].float_value, 0.0);
+  EXPECT_EQ(items[5].float_value, 5.0);
+  EXPECT_EQ(items[5].text, "0.5E+1");
+}
+
+TEST(JsonParse, ReportsLineAndColumn) {
+  JsonParseResult parsed = parse_json("{\n  \"a\": tru\n}");
+  ASSERT_FALSE(parsed.value);
+  EXPECT_EQ(parsed.error, "parse error at line 2, column 8: invalid literal");
+}
+
+TEST(JsonParse, LongStringsWithEveryKindOfByte) {
+  // Runs longer than the 16-byte fast path, with specials at every offset.
+  for (std::size_t offset = 0; offset < 40; ++offset) {
+    for (const std::string& special : {std::string("\\\""), std::string("\xE4\xB8\xAD"), std::string("\\n")}) {
+      std::string body = std::string(offset, 'a') + special + std::string(39 - offset, 'b');
+      JsonParseResult parsed = parse_json("\"" + body + "\"");
+      ASSERT_TRUE(parsed.value) << offset << parsed.error;
+      EXPECT_EQ(json_string(parsed.value->text), "\"" + body + "\"");
+    }
+    std::string raw_quote = "\"" + std::string(offset, 'a') + "\"" + std::string(39 - offset, 'b') + "\"";
+    EXPECT_FALSE(parse_json(raw_quote).value);
+    std::string control = "\"" + std::string(offset, 'a') + "\x1F" + std::string(39 - offset, 'b') + "\"";
+    EXPECT_FALSE(parse_json(control).value) << offset;
+    std::string bad = "\"" + std::string(offset, 'a') + "\xFF" + std::string(39 - offset, 'b') + "\"";
+    EXPECT_FALSE(parse_json(bad).value) << offset;
+    EXPECT_EQ(json_string(std::string(offset, 'a') + "\x01" + std::string(39 - offset, 'b')),
+              "\"" + std::string(offset, 'a') + "\\u0001" + std::string(39 - offset, 'b') + "\"");
+  }
+}
+
+TEST(JsonWrite, InPlaceFormEqualsTheCopyingForm) {
+  const std::string pieces[] = {"\"", "\\", "\n", "\x01", "\x1F", "中", "\xF0\x9F\x98\x80", "a", "\t", "/"};
+  std::uint32_t seed = 12345;
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const int length = round % 97;
+    for (int k = 0; k < length; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      text += pieces[(seed >> 16) % 10];
+    }
+    if (round % 50 == 49) text += "\xFF";  // ill-formed: repaired on both paths
+    std::string in_place = text;
+    json_string_in_place(in_place, "{\"k\":", ",\"n\":1}");
+    EXPECT_EQ(in_place, "{\"k\":" + json_string(text) + ",\"n\":1}") << round;
+    JsonParseResult back = parse_json(in_place);
+    ASSERT_TRUE(back.value) << round;
+    if (round % 50 != 49) {
+      EXPECT_EQ(back.value->members[0].value.text, text);
+    }
+  }
+}
+
+TEST(Utf8Scan, AgreesWithAByteByByteCheckAtEveryBlockOffset) {
+  const auto reference = [](std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+      if (static_cast<unsigned char>(s[i]) < 0x80) {
+        ++i;
+        continue;
+      }
+      const std::size_t len = utf8_sequence_length(s, i);
+      if (len == 0) return false;
+      i += len;
+    }
+    return true;
+  };
+  const std::string pieces[] = {"\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xC3\xA9", "\x80",     "\xE4\xB8",
+                                "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC0\xAF", "\xFF",     "\xF0\x9F"};
+  for (std::size_t offset = 0; offset < 40; ++offset) {
+    for (const std::string& piece : pieces) {
+      for (std::size_t after : {0, 1, 3, 17}) {
+        const std::string text = std::string(offset, 'a') + piece + std::string(after, 'b');
+        EXPECT_EQ(is_well_formed_utf8(text), reference(text)) << offset << " " << after;
+        std::string doubled = std::string(offset, 'a') + "\xE4\xB8\xAD" + piece + "\xC3\xA9" + std::string(after, 'b');
+        EXPECT_EQ(is_well_formed_utf8(doubled), reference(doubled)) << offset;
+      }
+    }
+  }
+}
+
+// Mutated and truncated JSON: every input is either read or refused with a message, and what
+// is read writes back to text that reads the same.
+TEST(JsonParse, MutatedInputNeverBreaksTheReader) {
+  const std::string seed =
+      R"({"args":{"markdown":"# 标题\n\u4e2d\ud83d\ude00","toc":true,"n":[1,-2,3.5e2,null],)"
+      R"("o":{"a":{"b":[[],{}]}},"s":"\"\\\/\b\f\n\r\t"}})";
+  std::uint32_t state = 7;
+  const auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string text = seed;
+    const int edits = 1 + static_cast<int>(next() % 4);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+      const std::size_t at = next() % text.size();
+      switch (next() % 4) {
+        case 0: text[at] = static_cast<char>(next() & 0xFF); break;
+        case 1: text.erase(at, 1 + next() % 3); break;
+        case 2: text.insert(at, 1, "{}[]\",:\\u0"[next() % 11]); break;
+        default: text.resize(at); break;
+      }
+    }
+    JsonParseResult parsed = parse_json(text);
+    if (!parsed.value) {
+      EXPECT_FALSE(parsed.error.empty());
+      continue;
+    }
+    std::string written;
+    append_json_value(written, *parsed.value);
+    JsonParseResult again = parse_json(written);
+    ASSERT_TRUE(again.value) << written;
+    std::string rewritten;
+    append_json_value(rewritten, *again.value);
+    EXPECT_EQ(rewritten, written);
+  }
+}
+
+// The vectorised validator against the sequence-by-sequence one.
+TEST(Utf8Validate, AgreesWithTheScalarCheck) {
+  const auto both = [](const std::string& text) {
+    return is_well_formed_utf8_text(text) == is_well_formed_utf8_scalar(text);
+  };
+  for (const std::size_t offset : {0u, 13u, 14u, 15u, 16u, 30u}) {
+    const std::string pad(offset, 'a');
+    for (int b0 = 0x80; b0 < 0x100; ++b0) {
+      for (int b1 = 0; b1 < 0x100; ++b1) {
+        const std::string pair{static_cast<char>(b0), static_cast<char>(b1)};
+        ASSERT_TRUE(both(pad + pair)) << offset << " " << b0 << " " << b1;
+        ASSERT_TRUE(both(pad + pair + "z")) << offset << " " << b0 << " " << b1;
+        if (b0 >= 0xE0) {
+          for (const int b2 : {0x41, 0x80, 0xBF, 0xC0}) {
+            const std::string triple = pair + static_cast<char>(b2);
+            ASSERT_TRUE(both(pad + triple + "z")) << b0 << " " << b1 << " " << b2;
+            ASSERT_TRUE(both(pad + triple)) << b0 << " " << b1 << " " << b2;
+            if (b0 >= 0xF0) {
+              for (const int b3 : {0x41, 0x80, 0xBF}) {
+                ASSERT_TRUE(both(pad + triple + static_cast<char>(b3)));
+                ASSERT_TRUE(both(pad + triple + static_cast<char>(b3) + "z"));
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  const std::string pieces[] = {"a", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xC3\xA9", "\x80", "\xE4",
+                                "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC0\xAF", "\xFF", "\xF0\x9F", "\n"};
+  std::uint32_t seed = 99;
+  for (int round = 0; round < 50000; ++round) {
+    std::string text;
+    const int length = round % 60;
+    for (int k = 0; k < length; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      const std::uint32_t pick = (seed >> 16) % 40;
+      text += pick < 12 ? pieces[pick] : pick < 30 ? std::string("\xE4\xB8\xAD") : std::string("b");
+    }
+    ASSERT_TRUE(both(text)) << round;
+  }
+}
+
+TEST(JsonParse, AcceptsPairedSurrogateEscape) {
+  JsonParseResult parsed = parse_json(R"(["\uD83D\uDE00"])");
+  ASSERT_TRUE(parsed.value) << parsed.error;
+  EXPECT_EQ(parsed.value->items[0].text, "\xF0\x9F\x98\x80");
+}
+
+TEST(JsonWrite, EscapesAndRepairsStrings) {
+  EXPECT_EQ(json_string("a\"b\\c\n\t\x01"), R"("a\"b\\c\n\t\u0001")");
+  EXPECT_EQ(json_string("中文 \xF0\x9F\x98\x80"), "\"中文 \xF0\x9F\x98\x80\"");
+  // Ill-formed UTF-8 becomes U+FFFD, so the output always parses.
+  EXPECT_EQ(json_string("a\xFFz\xED\xA0\x80"), "\"a\xEF\xBF\xBDz\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"");
+  EXPECT_TRUE(parse_json(json_string("\xC3")).value);
+}
+
+TEST(JsonWrite, RoundTripsAValueWithDuplicates) {
+  const std::string text = R"({"a":[1,-2,2.50,"x",null,true],"a":{"b":false}})";
+  JsonParseResult parsed = parse_json(text);
+  ASSERT_TRUE(parsed.value);
+  std::string out;
+  append_json_value(out, *parsed.value);
+  EXPECT_EQ(out, text);
+}
+
+}  // namespace
+}  // namespace quorvel::commands

@@ -1,0 +1,214 @@
+// Task commands: started on a worker, answered once on the delivering thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <algorithm>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "commands/dispatch.h"
+#include "commands/json_write.h"
+#include "commands/task_executor.h"
+
+namespace quorvel::commands {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::atomic<int> g_body_runs{0};
+
+// Waits until `waitMs` milliseconds have passed, then answers `value`.
+Answer slow_echo(CommandArgs& args, const CommandContext&) {
+  std::string wait;
+  std::string value;
+  if (ReadError err = arg_string(args, "waitMs", wait)) return Answer::error(*err);
+  if (ReadError err = arg_string(args, "value", value)) return Answer::error(*err);
+  ++g_body_runs;
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(wait)));
+  return Answer::value(json_string(value));
+}
+
+Answer emits_then_answers(CommandArgs&, const CommandContext& context) {
+  context.emit_event("test-chunk-1", R"("a")");
+  context.emit_event("test-chunk-1", R"("b")");
+  return Answer::null();
+}
+
+Answer inline_answer(CommandArgs&, const CommandContext&) { return Answer::value("1"); }
+
+constexpr CommandEntry kTable[] = {
+    {"slow_echo", RunMode::Task, slow_echo},
+    {"emits", RunMode::Task, emits_then_answers},
+    {"inline_one", RunMode::Inline, inline_answer},
+};
+
+// The host side: a queue of handed-back closures drained by the test thread.
+struct TestHost {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<std::function<void()>> queue;
+  std::thread::id host_thread = std::this_thread::get_id();
+  std::vector<std::string> log;  // answers and events in arrival order, host thread only
+
+  void post(std::function<void()> f) {
+    {
+      std::lock_guard lock(mutex);
+      queue.push_back(std::move(f));
+    }
+    wake.notify_one();
+  }
+
+  // Runs handed-back closures until `count` entries are logged or the time is up.
+  void run_until(std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (log.size() < count) {
+      std::function<void()> next;
+      {
+        std::unique_lock lock(mutex);
+        if (!wake.wait_until(lock, deadline, [&] { return !queue.empty(); })) return;
+        next = std::move(queue.front());
+        queue.pop_front();
+      }
+      next();
+    }
+  }
+};
+
+class TaskDispatch : public ::testing::Test {
+ protected:
+  TaskExecutor executor{4};
+  TestHost host;
+  CommandContext context;
+
+  void SetUp() override {
+    g_body_runs = 0;
+    context.spawn_task = executor.spawner();
+    context.hand_back = [this](std::function<void()> f) { host.post(std::move(f)); };
+    context.emit_event = [this](std::string name, std::string payload) {
+      host.post([this, name, payload] { host.log.push_back("event " + name + " " + payload); });
+    };
+  }
+
+  bool start(const std::string& name, const std::string& payload, std::string tag) {
+    Invocation invocation;
+    invocation.name = name;
+    invocation.payload = payload;
+    invocation.resolve = [this, tag](Answer answer) {
+      EXPECT_EQ(std::this_thread::get_id(), host.host_thread);
+      host.log.push_back(tag + (answer.ok ? " ok " : " err ") + answer.text);
+    };
+    return dispatch_with_table(kTable, invocation, context);
+  }
+};
+
+TEST_F(TaskDispatch, HandlerReturnsBeforeTheAnswer) {
+  ASSERT_TRUE(start("slow_echo", R"({"waitMs":"50","value":"v"})", "a"));
+  EXPECT_TRUE(host.log.empty());
+  host.run_until(1);
+  ASSERT_EQ(host.log.size(), 1u);
+  EXPECT_EQ(host.log[0], R"(a ok "v")");
+}
+
+TEST_F(TaskDispatch, TwoTasksMayAnswerInEitherOrder) {
+  ASSERT_TRUE(start("slow_echo", R"({"waitMs":"300","value":"slow"})", "first"));
+  ASSERT_TRUE(start("slow_echo", R"({"waitMs":"0","value":"fast"})", "second"));
+  host.run_until(2);
+  ASSERT_EQ(host.log.size(), 2u);
+  EXPECT_EQ(host.log[0], R"(second ok "fast")");
+  EXPECT_EQ(host.log[1], R"(first ok "slow")");
+}
+
+TEST_F(TaskDispatch, ArgumentsAreDecodedInTheTaskAndRefusedBeforeTheBody) {
+  ASSERT_TRUE(start("slow_echo", R"({"value":"v"})", "a"));
+  ASSERT_TRUE(start("slow_echo", R"({"waitMs":1})", "b"));
+  ASSERT_TRUE(start("slow_echo", R"([[[[)", "c"));
+  host.run_until(3);
+  ASSERT_EQ(host.log.size(), 3u);
+  std::sort(host.log.begin(), host.log.end());
+  EXPECT_EQ(host.log[0],
+            "a err invalid args `waitMs` for command `slow_echo`: command `slow_echo` missing "
+            "required key `waitMs`");
+  EXPECT_EQ(host.log[1],
+            "b err invalid args `waitMs` for command `slow_echo`: invalid type: integer, "
+            "expected a string");
+  EXPECT_EQ(host.log[2].rfind("c err invalid args for command `slow_echo`: parse error", 0), 0u);
+  EXPECT_EQ(g_body_runs, 0);
+}
+
+TEST_F(TaskDispatch, EventsArriveBeforeTheAnswerInOrder) {
+  ASSERT_TRUE(start("emits", "{}", "e"));
+  host.run_until(3);
+  ASSERT_EQ(host.log.size(), 3u);
+  EXPECT_EQ(host.log[0], R"(event test-chunk-1 "a")");
+  EXPECT_EQ(host.log[1], R"(event test-chunk-1 "b")");
+  EXPECT_EQ(host.log[2], "e ok null");
+}
+
+TEST_F(TaskDispatch, ManyTasksEachAnswerExactlyOnce) {
+  constexpr int kTasks = 64;
+  for (int i = 0; i < kTasks; ++i) {
+    ASSERT_TRUE(start("slow_echo", R"({"waitMs":"1","value":")" + std::to_string(i) + R"("})",
+                      "t" + std::to_string(i)));
+  }
+  host.run_until(kTasks);
+  ASSERT_EQ(host.log.size(), static_cast<std::size_t>(kTasks));
+  std::sort(host.log.begin(), host.log.end());
+  EXPECT_EQ(std::unique(host.log.begin(), host.log.end()), host.log.end());
+  // Nothing is answered twice: no closure is left over.
+  std::this_thread::sleep_for(20ms);
+  std::lock_guard lock(host.mutex);
+  EXPECT_TRUE(host.queue.empty());
+}
+
+TEST_F(TaskDispatch, InlineCommandsStillAnswerAtOnce) {
+  ASSERT_TRUE(start("inline_one", "{}", "i"));
+  ASSERT_EQ(host.log.size(), 1u);
+  EXPECT_EQ(host.log[0], "i ok 1");
+}
+
+TEST_F(TaskDispatch, UnknownNameIsNotHandled) {
+  EXPECT_FALSE(start("slow_echo2", "{}", "x"));
+  EXPECT_FALSE(start("Slow_echo", "{}", "x"));
+}
+
+TEST(TaskDispatchWithoutRunner, RejectsInsteadOfDroppingTheCall) {
+  CommandContext context;  // no spawn_task / hand_back
+  std::vector<Answer> answers;
+  Invocation invocation{"slow_echo", "{}", false, [&](Answer a) { answers.push_back(a); }};
+  EXPECT_TRUE(dispatch_with_table(kTable, invocation, context));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_FALSE(answers[0].ok);
+}
+
+TEST(TaskExecutorShutdown, DoesNotWaitForRunningTasks) {
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  {
+    TaskExecutor executor(1);
+    executor.submit([finished] {
+      std::this_thread::sleep_for(200ms);
+      *finished = true;
+    });
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_FALSE(*finished);  // the destructor returned while the task was still running
+  std::this_thread::sleep_for(300ms);  // the worker ends by itself
+  EXPECT_TRUE(*finished);
+}
+
+TEST(TaskExecutorShutdown, SpawnerOutlivingTheExecutorDropsTasks) {
+  std::function<void(std::function<void()>)> spawn;
+  {
+    TaskExecutor executor(1);
+    spawn = executor.spawner();
+  }
+  bool ran = false;
+  spawn([&ran] { ran = true; });
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(ran);
+}
+
+}  // namespace
+}  // namespace quorvel::commands

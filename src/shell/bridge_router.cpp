@@ -1,0 +1,65 @@
+// Routes one bridge message: plug-in commands through the permission table to the shell's
+// handlers, bare names to the command layer.
+#include <map>
+
+#include "commands/arguments.h"
+#include "commands/dispatch.h"
+#include "permission_table.h"
+#include "plugin_commands.h"
+#include "shell.h"
+
+namespace quorvel::shell {
+namespace {
+
+const std::map<std::string, PluginHandler, std::less<>>& handlers() {
+  static const auto* table = [] {
+    auto* map = new std::map<std::string, PluginHandler, std::less<>>();
+    for (auto group : {window_commands(), app_commands(), event_commands(), dialog_commands(),
+                       fs_commands()}) {
+      for (const PluginCommand& command : group) map->emplace(command.key, command.handler);
+    }
+    return map;
+  }();
+  return *table;
+}
+
+std::string_view plugin_of(std::string_view key) {
+  std::string_view rest = key.substr(config::kPluginPrefix.size());
+  return rest.substr(0, rest.find('|'));
+}
+
+}  // namespace
+
+void route_bridge_message(Shell& shell, std::string cmd, std::string args_json,
+                          commands::Resolver resolve) {
+  const std::string& label = shell.context.config.app.windows.front().label;
+  // Messages reach this point only from the app's own top frame: a local origin.
+  if (std::optional<std::string> refusal =
+          config::check_command(shell.context.authority.table, cmd, label, true)) {
+    answer_error(resolve, *refusal);
+    return;
+  }
+  if (!config::is_plugin_command(cmd)) {
+    commands::Invocation invocation;
+    invocation.name = std::move(cmd);
+    invocation.payload = std::move(args_json);
+    invocation.resolve = std::move(resolve);
+    commands::deliver_invocation(std::move(invocation), shell.commands);
+    return;
+  }
+  auto handler = handlers().find(cmd);
+  if (handler == handlers().end()) {
+    answer_error(resolve, is_registered_plugin(plugin_of(cmd))
+                              ? not_supported_message(cmd)
+                              : commands::command_not_found_message(cmd));
+    return;
+  }
+  nlohmann::json args = nlohmann::json::parse(args_json.empty() ? "{}" : args_json, nullptr, false);
+  if (args.is_discarded() || !args.is_object()) {
+    answer_error(resolve, "invalid args for command `" + cmd + "`: expected an object");
+    return;
+  }
+  handler->second(shell, args, resolve);
+}
+
+}  // namespace quorvel::shell

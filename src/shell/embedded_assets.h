@@ -1,0 +1,10 @@
+// The asset table generated from dist/ at build time.
+#pragma once
+
+#include "frontend_assets.h"
+
+namespace quorvel::config {
+
+FrontendAssets embedded_frontend_assets();
+
+}  // namespace quorvel::config

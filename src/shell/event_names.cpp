@@ -1,0 +1,34 @@
+#include "event_names.h"
+
+namespace quorvel::shell {
+
+bool is_valid_event_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '-' || c == '/' || c == ':' || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string event_name_error(std::string_view name) {
+  if (is_valid_event_name(name)) return {};
+  return "invalid event name: " + std::string(name) +
+         " (only ASCII letters, digits, '-', '/', ':' and '_' are allowed)";
+}
+
+void EventListeners::listen(std::uint64_t handler, std::string name) {
+  by_handler_[handler] = std::move(name);
+}
+
+void EventListeners::unlisten(std::uint64_t handler) { by_handler_.erase(handler); }
+
+bool EventListeners::has_listener(std::string_view name) const {
+  for (const auto& [handler, listened] : by_handler_) {
+    if (listened == name) return true;
+  }
+  return false;
+}
+
+}  // namespace quorvel::shell

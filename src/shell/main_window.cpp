@@ -1,0 +1,147 @@
+// The window `main`: no native frame, so it carries resize edges of its own: eight thin
+// input areas over the web view's border that start a resize drag of the window manager.
+#include "shell.h"
+
+namespace quorvel::shell {
+namespace {
+
+constexpr int kEdge = 5;
+constexpr int kCorner = 12;
+
+struct EdgeShape {
+  GdkWindowEdge edge;
+  const char* cursor;
+  GtkAlign halign;
+  GtkAlign valign;
+  int width;   // -1: fill
+  int height;  // -1: fill
+};
+
+constexpr EdgeShape kEdges[8] = {
+    {GDK_WINDOW_EDGE_NORTH, "n-resize", GTK_ALIGN_FILL, GTK_ALIGN_START, -1, kEdge},
+    {GDK_WINDOW_EDGE_SOUTH, "s-resize", GTK_ALIGN_FILL, GTK_ALIGN_END, -1, kEdge},
+    {GDK_WINDOW_EDGE_WEST, "w-resize", GTK_ALIGN_START, GTK_ALIGN_FILL, kEdge, -1},
+    {GDK_WINDOW_EDGE_EAST, "e-resize", GTK_ALIGN_END, GTK_ALIGN_FILL, kEdge, -1},
+    {GDK_WINDOW_EDGE_NORTH_WEST, "nw-resize", GTK_ALIGN_START, GTK_ALIGN_START, kCorner, kCorner},
+    {GDK_WINDOW_EDGE_NORTH_EAST, "ne-resize", GTK_ALIGN_END, GTK_ALIGN_START, kCorner, kCorner},
+    {GDK_WINDOW_EDGE_SOUTH_WEST, "sw-resize", GTK_ALIGN_START, GTK_ALIGN_END, kCorner, kCorner},
+    {GDK_WINDOW_EDGE_SOUTH_EAST, "se-resize", GTK_ALIGN_END, GTK_ALIGN_END, kCorner, kCorner},
+};
+
+struct EdgeContext {
+  Shell* shell;
+  const EdgeShape* shape;
+};
+
+void on_edge_realize(GtkWidget* widget, gpointer data) {
+  const EdgeShape& shape = *static_cast<EdgeContext*>(data)->shape;
+  GdkCursor* cursor = gdk_cursor_new_from_name(gtk_widget_get_display(widget), shape.cursor);
+  gdk_window_set_cursor(gtk_widget_get_window(widget), cursor);
+  if (cursor != nullptr) g_object_unref(cursor);
+}
+
+gboolean on_edge_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto* context = static_cast<EdgeContext*>(data);
+  if (event->type != GDK_BUTTON_PRESS || event->button != 1) return FALSE;
+  gtk_window_begin_resize_drag(context->shell->window, context->shape->edge,
+                               static_cast<gint>(event->button), static_cast<gint>(event->x_root),
+                               static_cast<gint>(event->y_root), event->time);
+  return TRUE;
+}
+
+void free_edge_context(gpointer data, GClosure*) { delete static_cast<EdgeContext*>(data); }
+
+// A maximized or full-screen window is not resized from its edges.
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  bool edges = (event->new_window_state &
+                (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) == 0 &&
+               gtk_window_get_resizable(shell.window);
+  for (GtkWidget* edge : shell.resize_edges) gtk_widget_set_visible(edge, edges);
+  return FALSE;
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  shell.closed = true;
+  shell.queue->close();
+  shell.view = nullptr;
+  shell.window = nullptr;
+  gtk_main_quit();
+}
+
+}  // namespace
+
+void create_main_window(Shell& shell, const config::WindowSettings& settings) {
+  GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  shell.window = window;
+  gtk_window_set_title(window, settings.title.c_str());
+  gtk_window_set_default_size(window, static_cast<gint>(settings.width),
+                              static_cast<gint>(settings.height));
+  GdkGeometry hints{};
+  int mask = 0;
+  if (settings.min_width || settings.min_height) {
+    hints.min_width = static_cast<gint>(settings.min_width.value_or(0));
+    hints.min_height = static_cast<gint>(settings.min_height.value_or(0));
+    mask |= GDK_HINT_MIN_SIZE;
+  }
+  if (settings.max_width || settings.max_height) {
+    hints.max_width = static_cast<gint>(settings.max_width.value_or(G_MAXSHORT));
+    hints.max_height = static_cast<gint>(settings.max_height.value_or(G_MAXSHORT));
+    mask |= GDK_HINT_MAX_SIZE;
+  }
+  if (mask != 0) gtk_window_set_geometry_hints(window, nullptr, &hints, static_cast<GdkWindowHints>(mask));
+  if (settings.x && settings.y) {
+    gtk_window_move(window, static_cast<gint>(*settings.x), static_cast<gint>(*settings.y));
+  } else if (settings.center) {
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  }
+  gtk_window_set_decorated(window, settings.decorations);
+  gtk_window_set_resizable(window, settings.resizable);
+  gtk_window_set_deletable(window, settings.closable);
+  gtk_window_set_skip_taskbar_hint(window, settings.skip_taskbar);
+  gtk_window_set_keep_above(window, settings.always_on_top);
+  gtk_window_set_keep_below(window, settings.always_on_bottom);
+  gtk_window_set_accept_focus(window, settings.focusable);
+  gtk_window_set_focus_on_map(window, settings.focus);
+  if (settings.visible_on_all_workspaces) gtk_window_stick(window);
+
+  const config::WindowIcon& icon = shell.context.default_window_icon;
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(
+      icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+      static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr);
+  gtk_window_set_icon(window, pixbuf);
+  g_object_unref(pixbuf);
+
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(window), overlay);
+  gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(create_web_view(shell)));
+  for (std::size_t i = 0; i < 8; ++i) {
+    const EdgeShape& shape = kEdges[i];
+    GtkWidget* edge = gtk_event_box_new();
+    gtk_widget_set_halign(edge, shape.halign);
+    gtk_widget_set_valign(edge, shape.valign);
+    gtk_widget_set_size_request(edge, shape.width, shape.height);
+    gtk_widget_add_events(edge, GDK_BUTTON_PRESS_MASK);
+    auto* context = new EdgeContext{&shell, &shape};
+    g_signal_connect(edge, "realize", G_CALLBACK(on_edge_realize), context);
+    g_signal_connect_data(edge, "button-press-event", G_CALLBACK(on_edge_press), context,
+                          free_edge_context, static_cast<GConnectFlags>(0));
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), edge);
+    shell.resize_edges[i] = edge;
+  }
+  g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), &shell);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &shell);
+
+  if (settings.fullscreen) gtk_window_fullscreen(window);
+  if (settings.maximized) gtk_window_maximize(window);
+  if (settings.visible) {
+    gtk_widget_show_all(GTK_WIDGET(window));
+    if (!settings.resizable) {
+      for (GtkWidget* edge : shell.resize_edges) gtk_widget_hide(edge);
+    }
+    if (settings.focus) gtk_window_present(window);
+  }
+}
+
+}  // namespace quorvel::shell

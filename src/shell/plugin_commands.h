@@ -1,0 +1,43 @@
+// The framework's plug-in commands that the shell implements, by command key.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string_view>
+#include <vector>
+
+#include "commands/invocation.h"
+
+namespace quorvel::shell {
+
+struct Shell;
+
+using PluginHandler = void (*)(Shell& shell, const nlohmann::json& args,
+                               commands::Resolver& resolve);
+
+struct PluginCommand {
+  std::string_view key;  // "plugin:window|minimize"
+  PluginHandler handler;
+};
+
+std::vector<PluginCommand> window_commands();
+std::vector<PluginCommand> app_commands();
+std::vector<PluginCommand> event_commands();
+std::vector<PluginCommand> dialog_commands();
+std::vector<PluginCommand> fs_commands();
+
+// The plug-ins that are registered: "app", "event", "window", ..., "dialog", "fs" (no tray).
+bool is_registered_plugin(std::string_view plugin);
+
+// "Command KEY is not supported by this shell".
+std::string not_supported_message(std::string_view key);
+
+// JSON helpers for handlers.
+std::string to_json_text(const nlohmann::json& value);
+void answer_json(commands::Resolver& resolve, const nlohmann::json& value);
+void answer_error(commands::Resolver& resolve, std::string message);
+// A required string argument; rejects with the framework's argument text when missing.
+const std::string* string_arg(const nlohmann::json& args, const char* key, std::string_view command,
+                              commands::Resolver& resolve);
+
+}  // namespace quorvel::shell

@@ -1,0 +1,66 @@
+// The running shell: the application context, the window `main` with its web view, and what
+// the page's commands act on. Lives on the main thread for the life of the process.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "app_context.h"
+#include "commands/command_context.h"
+#include "commands/invocation.h"
+#include "commands/task_executor.h"
+#include "event_names.h"
+#include "file_scope.h"
+#include "main_queue.h"
+
+namespace quorvel::shell {
+
+struct PointerPress {
+  guint button = 0;
+  double x_root = 0;
+  double y_root = 0;
+  guint32 time = 0;
+};
+
+struct Shell {
+  explicit Shell(config::AppContext built) : context(std::move(built)) {}
+
+  config::AppContext context;
+  bool automation = false;  // test builds only: driven through WebKitWebDriver
+  std::string token;        // carried by every bridge message of the app's top frame
+
+  GtkWindow* window = nullptr;
+  std::array<GtkWidget*, 8> resize_edges{};
+  WebKitWebContext* web_context = nullptr;
+  WebKitUserContentManager* content = nullptr;
+  WebKitWebView* view = nullptr;
+
+  FileScope scope;
+  EventListeners listeners;
+  std::shared_ptr<MainQueue> queue = std::make_shared<MainQueue>();
+  std::unique_ptr<commands::TaskExecutor> executor;
+  commands::CommandContext commands;
+  PointerPress last_press;
+  bool closed = false;
+};
+
+// web_view.cpp: the web context with its profile folder and the app scheme, and the web view
+// of the window with the bridge, the navigation lock and its signals.
+void create_web_context(Shell& shell);
+WebKitWebView* create_web_view(Shell& shell);
+std::string profile_folder();
+
+// main_window.cpp: the window of WindowSettings with resize edges of its own.
+void create_main_window(Shell& shell, const config::WindowSettings& settings);
+
+// events.cpp: emits an event to the page's listeners; callable from any thread.
+void emit_event(Shell& shell, std::string name, std::string payload_json);
+
+// bridge_router.cpp: one message of the page's bridge.
+void route_bridge_message(Shell& shell, std::string cmd, std::string args_json,
+                          commands::Resolver resolve);
+
+}  // namespace quorvel::shell

@@ -1,0 +1,122 @@
+#include "file_scope.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "text_files.h"
+
+namespace quorvel::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FileScope, NormalisesPaths) {
+  struct Case {
+    const char* in;
+    const char* out;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"/a/b/c.md", "/a/b/c.md"}, {"/a//b///c.md", "/a/b/c.md"}, {"/a/./b/c.md", "/a/b/c.md"},
+      {"/a/x/../b/c.md", "/a/b/c.md"}, {"/../../etc/passwd", "/etc/passwd"}, {"/", "/"},
+      {"/a/b/", "/a/b"}, {"a/b", nullptr}, {"", nullptr}, {"./a", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::string> normal = normalize_path(c.in);
+    if (c.out == nullptr) {
+      EXPECT_FALSE(normal) << c.in;
+    } else {
+      EXPECT_EQ(normal, c.out) << c.in;
+    }
+  }
+  EXPECT_FALSE(normalize_path(std::string_view("/a\0b", 4)));
+}
+
+TEST(FileScope, FilesAndFolders) {
+  FileScope scope;
+  EXPECT_FALSE(scope.allows("/home/u/a.md"));
+  scope.allow_file("/home/u/a.md");
+  EXPECT_TRUE(scope.allows("/home/u/a.md"));
+  EXPECT_TRUE(scope.allows("/home/u/x/../a.md"));
+  EXPECT_FALSE(scope.allows("/home/u/b.md"));
+  EXPECT_FALSE(scope.allows("/home/u"));
+  scope.allow_directory("/home/u/notes", false);
+  EXPECT_TRUE(scope.allows("/home/u/notes/one.md"));
+  EXPECT_FALSE(scope.allows("/home/u/notes/deep/two.md"));
+  EXPECT_FALSE(scope.allows("/home/u/notes"));
+  EXPECT_FALSE(scope.allows("/home/u/notes-other/one.md"));
+  EXPECT_FALSE(scope.allows("/home/u/notes/../secret.md"));
+  scope.allow_directory("/srv/all", true);
+  EXPECT_TRUE(scope.allows("/srv/all/a/b/c.md"));
+  EXPECT_FALSE(scope.allows("/srv/allx/a.md"));
+}
+
+class TextFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    char* made = g_dir_make_tmp("quorvel-scope-XXXXXX", nullptr);
+    ASSERT_NE(made, nullptr);
+    dir_ = made;
+    g_free(made);
+    file_ = dir_ / "draft.md";
+    std::ofstream(file_) << "# 标题\r\n正文\n";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+  fs::path file_;
+};
+
+TEST_F(TextFiles, ForbiddenUntilPickedAndAgainAfterARestart) {
+  const std::string path = file_.string();
+  {
+    FileScope scope;
+    commands::Answer before = read_text_file(scope, path);
+    EXPECT_EQ(before, commands::Answer::error("forbidden path: " + path));
+    scope.allow_file(path);  // the open dialog returned it
+    commands::Answer after = read_text_file(scope, path);
+    EXPECT_EQ(after, commands::Answer::value("\"# 标题\\r\\n正文\\n\""));
+  }
+  FileScope restarted;
+  EXPECT_EQ(read_text_file(restarted, path), commands::Answer::error("forbidden path: " + path));
+  EXPECT_EQ(write_text_file(restarted, path, "x"), commands::Answer::error("forbidden path: " + path));
+  std::ifstream in(file_);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "# 标题\r");
+}
+
+TEST_F(TextFiles, WriteOnlyAtThePickedPath) {
+  FileScope scope;
+  const std::string saved = (dir_ / "export.html").string();
+  scope.allow_file(saved);  // the save dialog returned it
+  EXPECT_EQ(write_text_file(scope, saved, "<p>你好</p>"), commands::Answer::null());
+  EXPECT_EQ(read_text_file(scope, saved), commands::Answer::value("\"<p>你好</p>\""));
+  const std::string sneaky = (dir_ / "sub" / ".." / "other.html").string();
+  EXPECT_EQ(write_text_file(scope, sneaky, "x"), commands::Answer::error("forbidden path: " + sneaky));
+  EXPECT_FALSE(fs::exists(dir_ / "other.html"));
+  EXPECT_EQ(write_text_file(scope, "relative.md", "x"),
+            commands::Answer::error("forbidden path: relative.md"));
+}
+
+TEST_F(TextFiles, FailuresAreMessages) {
+  FileScope scope;
+  const std::string binary = (dir_ / "image.png").string();
+  std::ofstream(binary, std::ios::binary) << std::string("\x89PNG\xff\xfe", 6);
+  scope.allow_file(binary);
+  commands::Answer not_text = read_text_file(scope, binary);
+  EXPECT_FALSE(not_text.ok);
+  EXPECT_EQ(not_text.text, "file is not valid UTF-8 text: " + binary);
+  const std::string missing = (dir_ / "gone.md").string();
+  scope.allow_file(missing);
+  commands::Answer gone = read_text_file(scope, missing);
+  EXPECT_FALSE(gone.ok);
+  EXPECT_TRUE(gone.text.starts_with("failed to read file at path: " + missing)) << gone.text;
+  const std::string no_folder = (dir_ / "none" / "x.md").string();
+  scope.allow_file(no_folder);
+  EXPECT_FALSE(write_text_file(scope, no_folder, "x").ok);
+}
+
+}  // namespace
+}  // namespace quorvel::shell

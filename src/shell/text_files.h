@@ -1,0 +1,20 @@
+// Reading and writing UTF-8 text files inside the file scope.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "commands/invocation.h"
+#include "file_scope.h"
+
+namespace quorvel::shell {
+
+// Answers the file's text as a JSON string, or rejects: "forbidden path: PATH" outside the
+// scope (checked on the normalised path), a read failure, or text that is not UTF-8.
+commands::Answer read_text_file(const FileScope& scope, std::string_view path);
+
+// Replaces the file's content with `contents` (written whole, then renamed into place).
+commands::Answer write_text_file(const FileScope& scope, std::string_view path,
+                                 std::string_view contents);
+
+}  // namespace quorvel::shell

@@ -1,0 +1,248 @@
+// The web context (profile folder, the app scheme) and the web view of the window `main`
+// with its bridge, navigation lock and page signals.
+#include <memory>
+
+#include "asset_server.h"
+#include "bridge_script.h"
+#include "commands/json_write.h"
+#include "identity.h"
+#include "navigation_policy.h"
+#include "shell.h"
+
+namespace quorvel::shell {
+namespace {
+
+// --- quorvel://localhost/ -------------------------------------------------------------
+
+void finish_with(WebKitURISchemeRequest* request, const AssetResponse& asset) {
+  GBytes* bytes = g_bytes_new(asset.body.data(), asset.body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(asset.body.size()));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(asset.status),
+                                        asset.reason.c_str());
+  webkit_uri_scheme_response_set_content_type(response, asset.content_type.c_str());
+  // Setting headers replaces the content type, so it goes into the headers as well.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", asset.content_type.c_str());
+  if (!asset.content_security_policy.empty()) {
+    soup_message_headers_append(headers, "Content-Security-Policy",
+                                asset.content_security_policy.c_str());
+  }
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  Shell& shell = *static_cast<Shell*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED_PATH, nullptr);
+  AssetResponse asset{404, "Not Found", "text/plain; charset=utf-8", "not found", {}};
+  if (parsed != nullptr && g_strcmp0(g_uri_get_host(parsed), "localhost") == 0) {
+    char* path = g_uri_unescape_string(g_uri_get_path(parsed), "/");
+    if (path != nullptr) asset = serve_asset(shell.context, path);
+    g_free(path);
+  }
+  if (parsed != nullptr) g_uri_unref(parsed);
+  finish_with(request, asset);
+}
+
+// --- the bridge -----------------------------------------------------------------------
+
+struct PendingReply {
+  Shell* shell;
+  JSCContext* context;
+  WebKitScriptMessageReply* reply;
+  bool answered = false;
+};
+
+void send_reply(PendingReply& pending, const commands::Answer& answer) {
+  if (pending.answered) return;
+  pending.answered = true;
+  if (!pending.shell->closed) {
+    std::string json = answer.ok ? "{\"ok\":true,\"value\":" + answer.text + "}"
+                                 : "{\"ok\":false,\"error\":" + commands::json_string(answer.text) + "}";
+    JSCValue* value = jsc_value_new_from_json(pending.context, json.c_str());
+    if (value == nullptr || jsc_value_is_undefined(value)) {
+      if (value != nullptr) g_object_unref(value);
+      value = jsc_value_new_from_json(pending.context,
+                                      "{\"ok\":false,\"error\":\"malformed command answer\"}");
+    }
+    webkit_script_message_reply_return_value(pending.reply, value);
+    g_object_unref(value);
+  }
+  webkit_script_message_reply_unref(pending.reply);
+  g_object_unref(pending.context);
+}
+
+std::string property_string(JSCValue* object, const char* name) {
+  JSCValue* value = jsc_value_object_get_property(object, name);
+  std::string text;
+  if (value != nullptr && jsc_value_is_string(value)) {
+    char* chars = jsc_value_to_string(value);
+    text = chars;
+    g_free(chars);
+  }
+  if (value != nullptr) g_object_unref(value);
+  return text;
+}
+
+gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message,
+                           WebKitScriptMessageReply* reply, gpointer data) {
+  Shell& shell = *static_cast<Shell*>(data);
+  auto pending = std::make_shared<PendingReply>(PendingReply{
+      &shell, JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),
+      webkit_script_message_reply_ref(reply)});
+
+  // Only the app's own top frame knows the token; the page must be on the app origin.
+  const char* page = shell.view != nullptr ? webkit_web_view_get_uri(shell.view) : nullptr;
+  if (page == nullptr || !is_app_url(page) || !jsc_value_is_object(message) ||
+      property_string(message, "token") != shell.token) {
+    send_reply(*pending, commands::Answer::error("bridge message refused: not from the application's page"));
+    return TRUE;
+  }
+  std::string cmd = property_string(message, "cmd");
+  JSCValue* args = jsc_value_object_get_property(message, "args");
+  char* args_json = args != nullptr ? jsc_value_to_json(args, 0) : nullptr;
+  std::string args_text = args_json != nullptr ? args_json : "{}";
+  g_free(args_json);
+  if (args != nullptr) g_object_unref(args);
+
+  route_bridge_message(shell, std::move(cmd), std::move(args_text),
+                       [pending](commands::Answer answer) { send_reply(*pending, answer); });
+  return TRUE;
+}
+
+// --- navigation -----------------------------------------------------------------------
+
+void open_externally(const char* uri) {
+  if (!g_uri_is_valid(uri, G_URI_FLAGS_NONE, nullptr)) return;
+  g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;
+  }
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  bool user = webkit_navigation_action_is_user_gesture(action) ||
+              webkit_navigation_action_get_navigation_type(action) ==
+                  WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  NavigationKind kind = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION
+                            ? NavigationKind::NewWindow
+                            : NavigationKind::Navigation;
+  switch (decide_navigation(uri != nullptr ? uri : "", kind, user)) {
+    case NavigationVerdict::Allow:
+      webkit_policy_decision_use(decision);
+      break;
+    case NavigationVerdict::OpenExternally:
+      open_externally(uri);
+      webkit_policy_decision_ignore(decision);
+      break;
+    case NavigationVerdict::Refuse:
+      webkit_policy_decision_ignore(decision);
+      break;
+  }
+  return TRUE;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  // A new document has no listeners yet.
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<Shell*>(data)->listeners.clear();
+}
+
+gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  if (event->type == GDK_BUTTON_PRESS && event->button == 1) {
+    static_cast<Shell*>(data)->last_press = {event->button, event->x_root, event->y_root, event->time};
+  }
+  return FALSE;
+}
+
+WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
+  return static_cast<Shell*>(data)->view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, config::kProductName.data());
+  webkit_application_info_set_version(info, 0, 1, 1);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), data);
+}
+
+}  // namespace
+
+std::string profile_folder() {
+  gchar* path = g_build_filename(g_get_user_data_dir(), config::kIdentifier.data(), nullptr);
+  std::string folder(path);
+  g_free(path);
+  return folder;
+}
+
+void create_web_context(Shell& shell) {
+  const config::WindowSettings& window = shell.context.config.app.windows.front();
+  std::string base = window.data_directory.value_or(profile_folder());
+  std::string cache = base + "/cache";
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  shell.web_context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  webkit_web_context_register_uri_scheme(shell.web_context, config::kAppScheme.data(),
+                                         on_scheme_request, &shell, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(shell.web_context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, config::kAppScheme.data());
+  if (shell.automation) {
+    webkit_web_context_set_automation_allowed(shell.web_context, TRUE);
+    g_signal_connect(shell.web_context, "automation-started", G_CALLBACK(on_automation_started),
+                     &shell);
+  }
+}
+
+WebKitWebView* create_web_view(Shell& shell) {
+  const config::WindowSettings& window = shell.context.config.app.windows.front();
+  shell.content = webkit_user_content_manager_new();
+  const gchar* app_pages[] = {"quorvel://localhost/*", nullptr};
+  WebKitUserScript* script = webkit_user_script_new(
+      bridge_script(shell.token).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, app_pages, nullptr);
+  webkit_user_content_manager_add_script(shell.content, script);
+  webkit_user_script_unref(script);
+  g_signal_connect(shell.content, "script-message-with-reply-received::quorvel",
+                   G_CALLBACK(on_bridge_message), &shell);
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      shell.content, kBridgeHandlerName, nullptr);
+
+  WebKitSettings* settings = webkit_settings_new_with_settings(
+      "enable-javascript", !window.javascript_disabled,
+      "javascript-can-open-windows-automatically", FALSE,
+      "enable-developer-extras", window.devtools.value_or(shell.automation),
+      "enable-write-console-messages-to-stdout", shell.automation,
+      "allow-file-access-from-file-urls", FALSE,
+      "allow-universal-access-from-file-urls", FALSE,
+      nullptr);
+  if (window.user_agent) webkit_settings_set_user_agent(settings, window.user_agent->c_str());
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context, "user-content-manager",
+      shell.content, "settings", settings, "is-controlled-by-automation", shell.automation,
+      nullptr));
+  g_object_unref(settings);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
+  g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), &shell);
+  shell.view = view;
+  std::string start = std::string(config::kAppOrigin) + "/" + window.url;
+  webkit_web_view_load_uri(view, start.c_str());
+  return view;
+}
+
+}  // namespace quorvel::shell

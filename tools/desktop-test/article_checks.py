@@ -1,0 +1,430 @@
+"""Checks of the article page in the real program under an X server with openbox (run by
+scripts/test-desktop inside xvfb-run after desktop_checks.py). HOME and the XDG folders point at
+a temporary folder.
+
+A writer opens the page, types an article with every block kind, inserts a local picture, waits
+for the preview, copies the article, picks and edits a theme. Saves two screenshots:
+SCREENSHOT_DIR/article-page.png (the text tab) and SCREENSHOT_DIR/article-theme.png (the theme
+tab).
+
+  python3 article_checks.py BUILD_DIR SCREENSHOT_DIR
+"""
+import base64
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from desktop_checks import Program, policy_violations, run, wait
+import webdriver
+
+STATUS = re.compile(r"^leaf (\d+) · 错误 (\d+) · 警告 (\d+)$")
+ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
+ENTER, CTRL, BACKSPACE, NULL = "\uE007", "\uE009", "\uE003", "\uE000"
+
+# The article before and after the picture; every block kind of the Markdown dialect.
+ARTICLE_HEAD = [
+    "# 桌面检查：一篇完整的文章",
+    "",
+    "> 导语：这一段是开篇的引言。",
+    "",
+    "## 第一章 排版的层次",
+    "",
+    "正文段落里有**加粗强调**、`inline_code`、==高亮词语==、++下划线词语++和~~标记词语~~，都在同一段里。",
+    "",
+    "### 小节 细节之处",
+    "",
+    "> 普通引用：写作是思考的延伸。",
+    "",
+    "```python",
+    'print("desktop check")',
+    "```",
+    "",
+    "",
+]
+ARTICLE_TAIL = [
+    "",
+    "- 无序第一项",
+    "- 无序第二项",
+    "",
+    "1. 有序第一步",
+    "2. 有序第二步",
+    "",
+    "| 表头甲 | 表头乙 |",
+    "| --- | --- |",
+    "| 单元格一 | 单元格二 |",
+    "",
+    "---",
+    "",
+    "结尾的段落到此为止。",
+]
+PICTURE_NAME = "桌面配图.png"
+# Texts of the article in reading order, as the preview must show them.
+READING_ORDER = ["桌面检查：一篇完整的文章", "导语：这一段是开篇的引言。", "第一章 排版的层次", "加粗强调",
+                 "inline_code", "高亮词语", "下划线词语", "标记词语", "小节 细节之处",
+                 "普通引用：写作是思考的延伸。", 'print("desktop check")', "桌面配图", "无序第一项",
+                 "有序第二步", "表头甲", "单元格二", "结尾的段落到此为止"]
+
+# One entry per block kind: name, and a script over the preview's #content (`c`) that is true
+# when the block is rendered as the article templates write it.
+BLOCK_CHECKS = [
+    ("title", "return leaf('桌面检查：一篇完整的文章').parentElement.matches('section > p');"),
+    ("table of contents", "return text(c).includes('目录 / 导读');"),
+    ("lead quote", "return /border-left:/.test(leaf('导语：这一段是开篇的引言。').closest('section').getAttribute('style'));"),
+    ("level-2 heading with its number", "const h = lastLeaf('第一章 排版的层次').closest('section');"
+     " return h !== leaf('第一章 排版的层次').closest('section') && text(h).startsWith('01');"),
+    ("level-3 heading", "return /border-left:4px solid/.test(leaf('小节 细节之处').parentElement.getAttribute('style'));"),
+    ("bold", "return /font-weight:700/.test(leaf('加粗强调').getAttribute('style'));"),
+    ("inline code", "const e = [...c.querySelectorAll('span')].find((s) => s.textContent === 'inline_code');"
+     " return !!e && !e.hasAttribute('leaf') && /monospace/.test(e.getAttribute('style'));"),
+    ("highlight", "return /linear-gradient/.test(leaf('高亮词语').getAttribute('style'));"),
+    ("underline", "return /border-bottom/.test(leaf('下划线词语').getAttribute('style'));"),
+    ("mark", "const s = leaf('标记词语').getAttribute('style');"
+     " return /border-bottom/.test(s) && /background/.test(s);"),
+    ("quote", "return /border-left/.test(leaf('普通引用：写作是思考的延伸。').closest('section').getAttribute('style'));"),
+    ("code fence with its language", "return /monospace/.test(leaf('print(\"desktop check\")').parentElement.getAttribute('style'))"
+     " && !!leaf('python');"),
+    ("image, loaded from a data URL", "const i = c.querySelector('img');"
+     " return !!i && i.getAttribute('src').startsWith('data:image/jpeg;base64,') && i.complete"
+     " && i.naturalWidth === 320 && i.parentElement.hasAttribute('leaf') && !!leaf('桌面配图');"),
+    ("unordered list", "return text(leaf('无序第一项').parentElement).startsWith('• ');"),
+    ("ordered list", "return text(leaf('有序第二步').parentElement).startsWith('2. ');"),
+    ("table", "return /display:inline-block/.test(leaf('表头甲').parentElement.getAttribute('style'))"
+     " && !!leaf('单元格二');"),
+    ("rule", "return !!c.querySelector('section > span[style*=\"width:40px;height:3px\"]');"),
+    ("closing section", "return text(c).includes('我是 {作者名}，{一句话简介}');"),
+]
+
+FRAME_PRELUDE = """
+const c = document.getElementById('content');
+const text = (e) => e.textContent;
+const leaves = (t) => [...c.querySelectorAll('span[leaf]')].filter((s) => s.textContent === t);
+const leaf = (t) => leaves(t)[0];
+const lastLeaf = (t) => leaves(t).at(-1);
+"""
+
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append(bool(ok))
+    print(("PASS " if ok else "FAIL ") + name + ("" if ok or not detail else f": {detail}"), flush=True)
+    return ok
+
+
+def test_env(work):
+    env = dict(os.environ)
+    for key, sub in (("HOME", ""), ("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"),
+                     ("XDG_CACHE_HOME", "cache"), ("XDG_STATE_HOME", "state"),
+                     ("XDG_RUNTIME_DIR", "run")):
+        path = os.path.join(work, "home", sub)
+        os.makedirs(path, mode=0o700, exist_ok=True)
+        env[key] = path
+    return env
+
+
+def keys(text):
+    """WebDriver key text for `text`: line feeds become the Enter key."""
+    return text.replace("\n", ENTER)
+
+
+class ArticleDriver:
+    """The automation program with a WebDriver session, and the article page's controls."""
+
+    def __init__(self, build, env, work, port, name):
+        self.program = Program(os.path.join(build, "quorvel-automation"), env,
+                               os.path.join(work, f"{name}.log"), automation_port=port)
+        self.wid = self.program.window()
+        self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={port + 1}", f"--target=127.0.0.1:{port}"],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.s = webdriver.Session(port + 1, {"alwaysMatch": {"webkitgtk:browserOptions": {}}})
+
+    def element(self, css):
+        return self.s.command("POST", "/element", {"using": "css selector", "value": css})[ELEMENT]
+
+    def click(self, css):
+        self.s.command("POST", f"/element/{self.element(css)}/click", {})
+
+    def type(self, css, text):
+        self.s.command("POST", f"/element/{self.element(css)}/value", {"text": text})
+
+    def replace_text(self, css, text):
+        self.click(css)
+        self.type(css, CTRL + "a" + NULL + BACKSPACE)
+        if text:
+            self.type(css, keys(text))
+
+    def in_frame(self, script, *args):
+        """Runs `script` in the preview frame's document."""
+        self.s.command("POST", "/frame", {"id": {ELEMENT: self.element(".article-preview iframe")}})
+        try:
+            return self.s.execute(script, *args)
+        finally:
+            self.s.command("POST", "/frame/parent", {})
+
+    def status(self):
+        return self.s.execute("const e = document.querySelector('.article-status');"
+                              " return e ? e.textContent : null;")
+
+    def preview_document(self):
+        return self.s.execute("const f = document.querySelector('.article-preview iframe');"
+                              " return f ? f.getAttribute('srcdoc') : null;")
+
+    def wait_preview(self, predicate, timeout=20):
+        """Waits until the status line is a finished render and `predicate(srcdoc)` holds."""
+        def ready():
+            status, document = self.status(), self.preview_document()
+            return bool(status and STATUS.match(status) and document and predicate(document))
+        return wait(ready, timeout=timeout, step=0.1) is not None
+
+    def open_article_page(self):
+        self.click(".page-rail [data-page='gzh']")
+        return self.s.wait_for("return !!document.querySelector('textarea.article-markdown');")
+
+    def screenshot(self, path):
+        run("xdotool", "windowactivate", "--sync", self.wid)
+        time.sleep(0.5)
+        subprocess.run(["import", "-window", self.wid, path], timeout=30)
+        return os.path.exists(path) and os.path.getsize(path) > 10000
+
+    def close(self):
+        self.s.execute("setTimeout(() => window.__QUORVEL_BRIDGE__.invoke('plugin:window|close', {}), 200);"
+                       " return true;")
+        code = self.program.exit_code()
+        self.s.close()
+        self.driver.kill()
+        if self.program.process.poll() is None:
+            self.program.process.kill()
+        return code
+
+    def abandon(self):
+        self.s.close()
+        self.driver.kill()
+        if self.program.process.poll() is None:
+            self.program.process.kill()
+
+
+def picture_png(work):
+    path = os.path.join(work, "picture.png")
+    subprocess.run(["convert", "-size", "320x200", "gradient:#2b6cb0-#f6ad55", path], check=True, timeout=30)
+    with open(path, "rb") as f:
+        return base64.b64encode(f.read()).decode()
+
+
+def hand_picture_to_chooser(a, png_base64):
+    """A web view under automation answers every native file chooser with "cancel", so the next
+    file input that the page opens gets the picture the way a chooser hands it over: as its
+    files, followed by a change event. Everything after the pick runs as for a user."""
+    a.s.execute("""
+        const bytes = Uint8Array.from(atob(arguments[0]), (ch) => ch.charCodeAt(0));
+        const file = new File([bytes], arguments[1], {type: 'image/png'});
+        const original = HTMLInputElement.prototype.click;
+        HTMLInputElement.prototype.click = function () {
+          if (this.type !== 'file') return original.call(this);
+          HTMLInputElement.prototype.click = original;
+          const files = new DataTransfer();
+          files.items.add(file);
+          this.files = files.files;
+          setTimeout(() => this.dispatchEvent(new Event('change')), 50);
+        };
+        return true;""", png_base64, PICTURE_NAME)
+
+
+def type_article(a, work):
+    area = "textarea.article-markdown"
+    a.replace_text(area, "")
+    check("the text area can be emptied", a.s.execute(f"return document.querySelector('{area}').value;") == "")
+    a.type(area, keys("\n".join(ARTICLE_HEAD)))
+    hand_picture_to_chooser(a, picture_png(work))
+    a.click("[data-action='insertImage']")
+    reference = re.compile(r"!\[桌面配图\]\(qv-image://([A-Za-z0-9-]+)\)")
+    value = wait(lambda: reference.search(a.s.execute(f"return document.querySelector('{area}').value;")),
+                 timeout=15)
+    check("an inserted local picture is referenced as qv-image://", value is not None)
+    stored = a.s.execute_async("""
+        const db = await new Promise((ok, fail) => {
+          const r = indexedDB.open('quorvel-images'); r.onsuccess = () => ok(r.result); r.onerror = fail;
+        });
+        try {
+          return await new Promise((ok, fail) => {
+            const r = db.transaction('images', 'readonly').objectStore('images').get(arguments[0]);
+            r.onsuccess = () => ok(typeof r.result === 'string' ? r.result.slice(0, 23) : String(r.result));
+            r.onerror = fail;
+          });
+        } finally { db.close(); }""", value.group(1) if value else "")
+    check("the picture is kept in the quorvel-images database as a JPEG data URL",
+          stored == "data:image/jpeg;base64,", str(stored))
+    # The insertion places the caret in an animation frame; type on once that has run.
+    a.s.execute_async("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"
+                      f"const t = document.querySelector('{area}'); t.setSelectionRange(t.value.length, t.value.length);")
+    time.sleep(0.5)
+    a.type(area, keys("\n".join(ARTICLE_TAIL)))
+    typed = a.s.execute(f"return document.querySelector('{area}').value;")
+    # The insertion ends the picture's line itself.
+    expected = "\n".join(ARTICLE_HEAD) + (value.group(0) if value else "") + "\n" + "\n".join(ARTICLE_TAIL)
+    check("the typed article stands in the text area", typed == expected, repr(typed[-200:]))
+    return typed
+
+
+def preview_checks(a):
+    rendered = a.wait_preview(lambda doc: ">单元格二<" in doc and "data:image/jpeg" in doc)
+    check("the preview follows the typed article", rendered, f"status {a.status()!r}")
+    status = a.status() or ""
+    match = STATUS.match(status)
+    check("the status line gives the leaf count, no errors and no warnings",
+          match is not None and int(match.group(1)) > 0 and match.group(2) == "0" and match.group(3) == "0",
+          status)
+    check("the preview frame has exactly the allow-scripts sandbox",
+          a.s.execute("return document.querySelector('.article-preview iframe').getAttribute('sandbox');")
+          == "allow-scripts")
+    isolation = a.in_frame("""
+        let parentReadable = true;
+        try { void window.parent.document.title; } catch (e) { parentReadable = false; }
+        return {origin: window.origin, parentReadable, bridge: typeof window.__QUORVEL_BRIDGE__,
+                title: document.title};""")
+    check("the frame runs on an opaque origin without access to the app",
+          isolation == {"origin": "null", "parentReadable": False, "bridge": "undefined",
+                        "title": "公众号文章预览 · 预览"}, str(isolation))
+    blocks = a.in_frame(FRAME_PRELUDE + "const out = {};" + "".join(
+        f"try {{ out[{name!r}] = (() => {{ {body} }})(); }} catch (e) {{ out[{name!r}] = String(e); }}"
+        for name, body in BLOCK_CHECKS) + "return out;")
+    for name, _ in BLOCK_CHECKS:
+        check(f"the preview shows the {name}", blocks.get(name) is True, str(blocks.get(name)))
+    article = a.in_frame(FRAME_PRELUDE + """
+        return {text: c.textContent, leaves: [...c.querySelectorAll('span[leaf]')].map(
+          (s) => [s.textContent, s.style.cssText])};""")
+    full = article["text"]
+    positions, at = [], 0
+    for t in READING_ORDER:
+        at = full.find(t, at)
+        positions.append(at)
+        if at < 0:
+            break
+    check("the preview holds the texts in reading order", -1 not in positions,
+          str(list(zip(READING_ORDER, positions))))
+    check("the status line counts the preview's leaf spans",
+          match is not None and int(match.group(1)) == len(article["leaves"]),
+          f"{status} vs {len(article['leaves'])} spans")
+    return article
+
+
+def clipboard(target):
+    done = subprocess.run(["xclip", "-selection", "clipboard", "-t", target, "-o"],
+                          capture_output=True, timeout=10)
+    return done.stdout.decode("utf-8", errors="replace") if done.returncode == 0 else None
+
+
+def copy_checks(a, article):
+    a.click("[data-action='copy']")
+    toast = wait(lambda: a.s.execute("const t = document.querySelector('.article-toast');"
+                                     " return t && t.textContent === '已复制，可粘贴到公众号' && t.dataset.error === 'false';"),
+                 timeout=10)
+    check("copying shows the copied toast", toast is not None,
+          str(a.s.execute("const t = document.querySelector('.article-toast'); return t && t.textContent;")))
+    targets = (clipboard("TARGETS") or "").split()
+    check("the clipboard offers an HTML and a plain-text item",
+          "text/html" in targets and "text/plain;charset=utf-8" in targets, " ".join(targets))
+    # GTK serves the bare text/plain target as ASCII with \\u escapes; this one is the text.
+    plain = clipboard("text/plain;charset=utf-8")
+    check("the plain-text item is the article's text", plain == article["text"],
+          repr((plain or "")[:120]))
+    html = clipboard("text/html") or ""
+    check("the HTML item is the article, not the preview document",
+          "桌面检查：一篇完整的文章" in html and "<style" not in html and 'id="content"' not in html
+          and "<title" not in html and "<script" not in html, html[:200])
+    # The web view rewrites copied markup (colours as rgb(), edge blanks as no-break spaces and
+    # spacer spans), so the leaf spans are compared by text and by their style as parsed CSS.
+    copied = a.s.execute("""
+        const doc = new DOMParser().parseFromString(arguments[0], 'text/html');
+        return [...doc.querySelectorAll('span[leaf]')].map(
+          (s) => [s.textContent.replace(/\u00a0/g, ' '), s.style.cssText]);""", html)
+    check("the HTML item keeps every leaf span with its text and style", copied == article["leaves"],
+          next((f"{c} != {p}" for c, p in zip(copied, article["leaves"]) if c != p),
+               f"{len(copied)} vs {len(article['leaves'])} spans"))
+    return html
+
+
+def theme_checks(a):
+    a.click(".article-tabs [data-tab='theme']")
+    check("the theme tab shows the gallery with every theme",
+          a.s.wait_for("return document.querySelectorAll('.theme-gallery .theme-card').length === 22"
+                       " && !!document.querySelector('.color-field[data-field=\"primary\"]');"))
+    before = a.preview_document()
+    chosen = a.s.execute("return document.querySelector('.theme-card[aria-pressed=\"true\"]').dataset.themeId;")
+    a.click(".theme-gallery-next")
+    picked = wait(lambda: a.s.execute(
+        "const c = document.querySelector('.theme-card[aria-pressed=\"true\"]'); return c && c.dataset.themeId;")
+        not in (None, chosen), timeout=10)
+    themes = a.s.execute_async("return (await window.__QUORVEL_BRIDGE__.invoke('list_themes', {})).value;")
+    now = a.s.execute("return document.querySelector('.theme-card[aria-pressed=\"true\"]').dataset.themeId;")
+    summary = next((t for t in themes if t["id"] == now), None)
+    check("the next arrow picks the next theme", picked is not None and summary is not None
+          and themes.index(summary) == 1 + next(i for i, t in enumerate(themes) if t["id"] == chosen), now)
+    caption = a.s.execute("return document.querySelector('.theme-gallery-caption span').textContent;")
+    check("the gallery caption names the picked theme", summary is not None and caption == summary["name"], caption)
+    primary = summary["primary"] if summary else "?"
+    changed = a.wait_preview(lambda doc: doc != before and f"background:{primary};" in doc)
+    check("the preview changes to the picked theme's colours", changed, primary)
+
+    field = ".color-field[data-field='primary'] input[type='text']"
+    a.replace_text(field, "#C2185B")
+    recoloured = a.wait_preview(lambda doc: "background:#C2185B;" in doc and f"background:{primary};" not in doc)
+    cell = a.in_frame(FRAME_PRELUDE + "return getComputedStyle(leaf('表头甲').parentElement).backgroundColor;")
+    check("editing the primary colour recolours the preview", recoloured and cell == "rgb(194, 24, 91)", str(cell))
+    a.click("select[data-field='h2_font_size'] option[value='22']")
+    resized = a.wait_preview(lambda doc: True) and wait(lambda: a.in_frame(
+        FRAME_PRELUDE + "return getComputedStyle(lastLeaf('第一章 排版的层次')).fontSize;") == "22px", timeout=10)
+    check("editing the level-2 heading size resizes it in the preview", resized is not None,
+          str(a.in_frame(FRAME_PRELUDE + "return getComputedStyle(lastLeaf('第一章 排版的层次')).fontSize;")))
+    kept = a.wait_preview(lambda doc: "background:#C2185B;" in doc)
+    check("the colour edit holds after the size edit", kept)
+
+
+def main():
+    build, shots = sys.argv[1], sys.argv[2]
+    work = tempfile.mkdtemp(prefix="quorvel-article-")
+    env = test_env(work)
+    wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1.0)
+    a = None
+    try:
+        a = ArticleDriver(build, env, work, 9791, "article")
+        check("the rail entry 图文 opens the article page", a.open_article_page()
+              and a.s.execute("return document.querySelector(\".page-rail [data-page='gzh']\").textContent.includes('图文');"))
+        check("the first render fills the preview", a.wait_preview(lambda doc: "<html" in doc), str(a.status()))
+        type_article(a, work)
+        article = preview_checks(a)
+        copy_checks(a, article)
+        theme_checks(a)
+        check("a screenshot of the theme tab is saved", a.screenshot(os.path.join(shots, "article-theme.png")))
+        a.click(".article-tabs [data-tab='markdown']")
+        a.s.wait_for("return !!document.querySelector('textarea.article-markdown');")
+        check("a screenshot of the article page is saved", a.screenshot(os.path.join(shots, "article-page.png")))
+        log = a.program.output()
+        violations = policy_violations(log)
+        check("no policy violation on the article page", not violations, "; ".join(violations[:3]))
+        check("no render failure in the log", "Article render failed" not in log)
+        code = a.close()
+        a = None
+        check("the program exits with 0", code == 0, f"exit code {code}")
+    except Exception as error:  # a broken step fails the run with its reason
+        check("the article checks ran to the end", False, repr(error))
+    finally:
+        if a is not None:
+            a.abandon()
+        wm.kill()
+        path = os.path.join(work, "article.log")
+        if os.path.exists(path) and not all(results):
+            print("--- article.log", open(path, errors="replace").read()[-3000:], sep="\n")
+        shutil.rmtree(work, ignore_errors=True)
+    passed = sum(1 for r in results if r)
+    failed = len(results) - passed
+    print(f"article: {passed} passed, {failed} failed")
+    return 0 if failed == 0 and passed > 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,351 @@
+"""Desktop checks of the real program under an X server with openbox (run by scripts/test-desktop
+inside xvfb-run). HOME and the XDG folders point at a temporary folder.
+
+  python3 desktop_checks.py BUILD_DIR SCREENSHOT
+"""
+import os
+import re
+import secrets
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import webdriver
+
+SCREEN_W, SCREEN_H = 1920, 1200
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append(ok)
+    print(("PASS " if ok else "FAIL ") + name + ("" if ok or not detail else f": {detail}"), flush=True)
+    return ok
+
+
+def run(*args):
+    return subprocess.run(args, capture_output=True, text=True, timeout=30).stdout
+
+
+def wait(predicate, timeout=20.0, step=0.2):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    return None
+
+
+def visible_windows(pid):
+    out = run("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", ".")
+    return [w for w in out.split() if w]
+
+
+def main_window(pid):
+    for wid in visible_windows(pid):
+        if run("xdotool", "getwindowname", wid).strip() == "Quorvel":
+            return wid
+    return None
+
+
+def geometry(wid):
+    info = run("xwininfo", "-id", wid)
+    fields = {}
+    for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+        match = re.search(re.escape(key) + r":\s+(-?\d+)", info)
+        fields[key] = int(match.group(1)) if match else None
+    return (fields["Absolute upper-left X"], fields["Absolute upper-left Y"], fields["Width"],
+            fields["Height"])
+
+
+class Program:
+    """One run of the program with the test's HOME and XDG folders."""
+
+    def __init__(self, binary, env, log_path, automation_port=None):
+        args = [binary]
+        env = dict(env)
+        if automation_port:
+            args.append("--automation")
+            env["WEBKIT_INSPECTOR_SERVER"] = f"127.0.0.1:{automation_port}"
+        self.log = open(log_path, "w")
+        self.log_path = log_path
+        self.process = subprocess.Popen(args, env=env, stdout=self.log, stderr=subprocess.STDOUT)
+
+    def window(self):
+        return wait(lambda: main_window(self.process.pid), timeout=30)
+
+    def exit_code(self, timeout=20):
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            return None
+
+    def output(self):
+        self.log.flush()
+        with open(self.log_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+
+def policy_violations(text):
+    return [line for line in text.splitlines()
+            if "Content Security Policy" in line or "Refused to" in line]
+
+
+def window_checks(build, env, work):
+    program = Program(os.path.join(build, "quorvel"), env, os.path.join(work, "plain.log"))
+    wid = program.window()
+    if not check("the window appears", wid is not None):
+        program.process.kill()
+        return
+    check("its title is Quorvel", run("xdotool", "getwindowname", wid).strip() == "Quorvel")
+    x, y, w, h = geometry(wid)
+    check("it opens at 1440 x 1000", (w, h) == (1440, 1000), f"{w} x {h}")
+    check("it opens centred", (x, y) == ((SCREEN_W - 1440) // 2, (SCREEN_H - 1000) // 2), f"at {x},{y}")
+    motif = run("xprop", "-id", wid, "_MOTIF_WM_HINTS")
+    check("it asks for no decorations", re.search(r"=\s*0x2, 0x0,", motif) is not None, motif.strip())
+    extents = run("xprop", "-id", wid, "_NET_FRAME_EXTENTS")
+    check("the window manager draws no frame", "= 0, 0, 0, 0" in extents, extents.strip())
+    hints = run("xprop", "-id", wid, "WM_NORMAL_HINTS")
+    check("its minimum size is 900 x 600", "minimum size: 900 by 600" in hints, hints.strip())
+    run("xdotool", "windowsize", wid, "500", "400")
+    time.sleep(1.0)
+    _, _, w, h = geometry(wid)
+    check("it cannot shrink below 900 x 600", w >= 900 and h >= 600, f"{w} x {h}")
+    run("xdotool", "windowsize", wid, "1000", "700")
+    time.sleep(1.0)
+    _, _, w, h = geometry(wid)
+    check("it can be resized above the minimum", (w, h) == (1000, 700), f"{w} x {h}")
+    # Closing through the window manager (Alt+F4 in openbox) ends the process with 0.
+    run("xdotool", "windowactivate", "--sync", wid)
+    run("xdotool", "key", "alt+F4")
+    code = program.exit_code()
+    check("closing the window exits with 0", code == 0, f"exit code {code}")
+
+
+def page_session(build, env, work, port, name):
+    program = Program(os.path.join(build, "quorvel-automation"), env,
+                      os.path.join(work, f"{name}.log"), automation_port=port)
+    wid = program.window()
+    driver_port = port + 1
+    driver = subprocess.Popen(["WebKitWebDriver", f"--port={driver_port}", f"--target=127.0.0.1:{port}"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    session = webdriver.Session(driver_port, {"alwaysMatch": {"webkitgtk:browserOptions": {}}})
+    return program, wid, driver, session
+
+
+def answer_dialog(program, wid, key):
+    """Waits for the dialog window of the program and presses `key` in it."""
+    others = wait(lambda: [w for w in visible_windows(program.process.pid) if w != wid], timeout=15)
+    if not others:
+        return False
+    time.sleep(1.0)
+    run("xdotool", "windowactivate", "--sync", others[0])
+    run("xdotool", "key", key)
+    return wait(lambda: len(visible_windows(program.process.pid)) == 1, timeout=10) is not None
+
+
+def dialog_checks(s, program, wid, work):
+    """The save dialog extends the file scope with the path it returns; a cancelled one does not."""
+    target = os.path.join(work, "picked", "desktop-test.md")
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    s.execute("window.__dialog = window.__QUORVEL_BRIDGE__.invoke('plugin:dialog|save', "
+              "{defaultPath: arguments[0], filters: [{name: 'Markdown', extensions: ['md']}]}); "
+              "return true;", target)
+    check("the save dialog opens and accepts", answer_dialog(program, wid, "Return"))
+    picked = s.execute_async("return await window.__dialog;")
+    check("the save dialog returns the picked path", picked == {"ok": True, "value": target}, str(picked))
+    written = s.execute_async(
+        "return await window.__QUORVEL_BRIDGE__.invoke('plugin:fs|write_text_file', "
+        "{path: arguments[0], contents: '# 标题\\n正文'});", target)
+    check("the picked path can be written", written == {"ok": True, "value": None}, str(written))
+    check("the file holds the text", os.path.exists(target) and
+          open(target, encoding="utf-8").read() == "# 标题\n正文")
+    read = s.execute_async(
+        "return await window.__QUORVEL_BRIDGE__.invoke('plugin:fs|read_text_file', {path: arguments[0]});",
+        target)
+    check("the picked path can be read back", read == {"ok": True, "value": "# 标题\n正文"}, str(read))
+    sibling = os.path.join(work, "picked", "other.md")
+    refused = s.execute_async(
+        "return await window.__QUORVEL_BRIDGE__.invoke('plugin:fs|write_text_file', "
+        "{path: arguments[0], contents: 'x'});", sibling)
+    check("a path beside the picked one stays forbidden",
+          refused == {"ok": False, "error": "forbidden path: " + sibling} and not os.path.exists(sibling),
+          str(refused))
+    s.execute("window.__dialog = window.__QUORVEL_BRIDGE__.invoke('plugin:dialog|save', "
+              "{defaultPath: arguments[0], filters: []}); return true;", sibling)
+    check("the save dialog can be cancelled", answer_dialog(program, wid, "Escape"))
+    cancelled = s.execute_async("return await window.__dialog;")
+    check("a cancelled dialog answers null", cancelled == {"ok": True, "value": None}, str(cancelled))
+    still = s.execute_async(
+        "return await window.__QUORVEL_BRIDGE__.invoke('plugin:fs|write_text_file', "
+        "{path: arguments[0], contents: 'x'});", sibling)
+    check("a cancelled dialog adds nothing to the scope",
+          still == {"ok": False, "error": "forbidden path: " + sibling}, str(still))
+
+
+def page_checks(build, env, work, screenshot):
+    nonce = secrets.token_hex(8)
+    program, wid, driver, s = page_session(build, env, work, 9771, "page1")
+    try:
+        check("the page loads from quorvel://localhost/", s.url() == "quorvel://localhost/index.html", s.url())
+        check("the page title is Quorvel", s.title() == "Quorvel", s.title())
+        check("the interface renders",
+              s.wait_for("return document.querySelector('#root') && "
+                         "document.querySelector('#root').children.length > 0"))
+        check("the bridge is present", s.execute("return typeof window.__QUORVEL_BRIDGE__") == "object")
+        time.sleep(1.0)
+        load_violations = policy_violations(program.output())
+        check("no policy violation while loading", not load_violations, "; ".join(load_violations))
+
+        themes = s.execute_async("return await window.__QUORVEL_BRIDGE__.invoke('list_themes', {});")
+        check("a command round trip answers", isinstance(themes, dict) and themes.get("ok") is True
+              and len(themes.get("value", [])) == 22, str(themes)[:200])
+        missing = s.execute_async("return await window.__QUORVEL_BRIDGE__.invoke('no_such_cmd', {});")
+        check("an unknown command is rejected as not found",
+              missing == {"ok": False, "error": "Command no_such_cmd not found"}, str(missing))
+        refused = s.execute_async(
+            "return await window.__QUORVEL_BRIDGE__.invoke('plugin:window|set_title', {title: 'x'});")
+        check("an ungranted plug-in command is refused by the table",
+              refused == {"ok": False, "error": "Command plugin:window|set_title not allowed by ACL"},
+              str(refused))
+        forbidden = s.execute_async(
+            "return await window.__QUORVEL_BRIDGE__.invoke('plugin:fs|read_text_file', {path: '/etc/hostname'});")
+        check("a file that no dialog returned is forbidden",
+              forbidden == {"ok": False, "error": "forbidden path: /etc/hostname"}, str(forbidden))
+        app_name = s.execute_async("return await window.__QUORVEL_BRIDGE__.invoke('plugin:app|version', {});")
+        check("the application version query answers 0.1.1", app_name == {"ok": True, "value": "0.1.1"},
+              str(app_name))
+
+        events = s.execute_async("""
+            const bridge = window.__QUORVEL_BRIDGE__;
+            const got = [];
+            const stop = await bridge.listen('desktop-test:ping', (p) => got.push(p));
+            await bridge.invoke('plugin:event|emit', {event: 'desktop-test:ping', payload: {n: 1, t: '事件'}});
+            await bridge.invoke('plugin:event|emit', {event: 'desktop-test:ping', payload: 'two'});
+            await new Promise((r) => setTimeout(r, 500));
+            stop();
+            await new Promise((r) => setTimeout(r, 100));
+            await bridge.invoke('plugin:event|emit', {event: 'desktop-test:ping', payload: 'late'});
+            await new Promise((r) => setTimeout(r, 500));
+            const bad = await bridge.invoke('plugin:event|emit', {event: 'bad name', payload: 1});
+            return {got, bad};
+        """)
+        check("events reach the page in order with their payloads",
+              isinstance(events, dict) and events.get("got") == [{"n": 1, "t": "事件"}, "two"], str(events))
+        check("an event name with a blank is refused",
+              isinstance(events, dict) and str(events.get("bad", {}).get("error", "")).startswith(
+                  "invalid event name: bad name"), str(events))
+
+        # The policy in force: an inline script does not run (and the refusal shows in the log).
+        before = len(policy_violations(program.output()))
+        ran = s.execute_async("""
+            const el = document.createElement('script');
+            el.textContent = 'window.__inlineRan = true;';
+            document.body.appendChild(el);
+            await new Promise((r) => setTimeout(r, 300));
+            return window.__inlineRan === true;
+        """)
+        check("an inline script element does not run", ran is False, str(ran))
+        check("the log shows a refused inline script",
+              wait(lambda: len(policy_violations(program.output())) > before, timeout=5) is not None)
+
+        # An alert appears as a native message box.
+        s.execute("window.alert('桌面测试 alert'); return true;")
+        box = wait(lambda: len(visible_windows(program.process.pid)) >= 2, timeout=10)
+        check("an alert shows a message box", box is not None)
+        if box:
+            for other in visible_windows(program.process.pid):
+                if other != wid:
+                    run("xdotool", "windowactivate", "--sync", other)
+                    run("xdotool", "key", "Return")
+            check("the message box closes", wait(lambda: len(visible_windows(program.process.pid)) == 1,
+                                                timeout=10) is not None)
+
+        dialog_checks(s, program, wid, work)
+
+        # The title bar's maximize button: toggle twice.
+        invoke = "return await window.__QUORVEL_BRIDGE__.invoke(arguments[0], {});"
+        s.execute_async(invoke, "plugin:window|toggle_maximize")
+        big = wait(lambda: geometry(wid)[2:] == (SCREEN_W, SCREEN_H), timeout=10)
+        check("toggle maximize fills the screen", big is not None, str(geometry(wid)))
+        check("the window reports itself maximized",
+              s.execute_async(invoke, "plugin:window|is_maximized") == {"ok": True, "value": True})
+        s.execute_async(invoke, "plugin:window|toggle_maximize")
+        back = wait(lambda: geometry(wid)[2:] == (1440, 1000), timeout=10)
+        check("toggle maximize again restores 1440 x 1000", back is not None, str(geometry(wid)))
+        size = s.execute_async(invoke, "plugin:window|inner_size")
+        check("the inner size query answers in pixels",
+              size == {"ok": True, "value": {"width": 1440, "height": 1000}}, str(size))
+
+        s.execute(f"localStorage.setItem('quorvel-desktop-test', '{nonce}'); return true;")
+        run("xdotool", "windowactivate", "--sync", wid)
+        time.sleep(1.0)
+        subprocess.run(["import", "-window", wid, screenshot], timeout=30)
+        check("a screenshot of the window is saved", os.path.getsize(screenshot) > 10000)
+
+        # What the title bar's close button sends; the answer may not outlive the window.
+        s.execute("setTimeout(() => window.__QUORVEL_BRIDGE__.invoke('plugin:window|close', {}), 200);"
+                  " return true;")
+        code = program.exit_code()
+        check("closing from the page exits with 0", code == 0, f"exit code {code}")
+    finally:
+        s.close()
+        driver.kill()
+        if program.process.poll() is None:
+            program.process.kill()
+
+    profile = os.path.join(env["XDG_DATA_HOME"], "com.quorvel.app")
+    check("the profile folder is named after com.quorvel.app", os.path.isdir(profile), profile)
+
+    program, wid, driver, s = page_session(build, env, work, 9781, "page2")
+    try:
+        s.wait_for("return document.readyState === 'complete'")
+        stored = s.execute("return localStorage.getItem('quorvel-desktop-test');")
+        check("local storage survives a restart", stored == nonce, f"{stored!r} != {nonce!r}")
+        s.execute("setTimeout(() => window.__QUORVEL_BRIDGE__.invoke('plugin:window|close', {}), 200);"
+                  " return true;")
+        code = program.exit_code()
+        check("the second run exits with 0 too", code == 0, f"exit code {code}")
+    finally:
+        s.close()
+        driver.kill()
+        if program.process.poll() is None:
+            program.process.kill()
+
+
+def main():
+    build, screenshot = sys.argv[1], sys.argv[2]
+    work = tempfile.mkdtemp(prefix="quorvel-desktop-")
+    env = dict(os.environ)
+    for key, sub in (("HOME", ""), ("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"),
+                     ("XDG_CACHE_HOME", "cache"), ("XDG_STATE_HOME", "state"),
+                     ("XDG_RUNTIME_DIR", "run")):
+        path = os.path.join(work, "home", sub)
+        os.makedirs(path, mode=0o700, exist_ok=True)
+        env[key] = path
+    wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1.0)
+    try:
+        window_checks(build, env, work)
+        page_checks(build, env, work, screenshot)
+    except Exception as error:  # a broken step fails the run with its reason
+        check("the desktop checks ran to the end", False, repr(error))
+    finally:
+        wm.kill()
+        for name in ("plain.log", "page1.log", "page2.log"):
+            path = os.path.join(work, name)
+            if os.path.exists(path) and not all(results):
+                print(f"--- {name}", open(path, errors="replace").read()[-3000:], sep="\n")
+        shutil.rmtree(work, ignore_errors=True)
+    passed = sum(1 for r in results if r)
+    failed = len(results) - passed
+    print(f"desktop: {passed} passed, {failed} failed")
+    return 0 if failed == 0 and passed > 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,126 @@
+// quorvel-invoke: runs the command dispatch without a window.
+// Input: one JSON object {"cmd": NAME, "args": {...}} per line on standard input.
+// Output: one line per answer, {"ok": VALUE} or {"err": TEXT}, and one per event,
+// {"event": NAME, "payload": VALUE}. Keys are kept in memory unless --system-keyring is given.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "commands/dispatch.h"
+#include "commands/json_value.h"
+#include "commands/task_executor.h"
+#include "credentials/memory_store.h"
+#include "credentials/secret_service_store.h"
+#include "host_loop.h"
+#include "input_line.h"
+
+namespace {
+
+using namespace quorvel;
+
+void write_line(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+// Reads one line of at most `limit` bytes; a longer line is consumed and reported as too long.
+struct ReadLine {
+  bool eof = false;
+  bool too_long = false;
+  std::string text;
+};
+
+ReadLine read_line(std::FILE* in, std::size_t limit) {
+  ReadLine line;
+  int c = 0;
+  bool any = false;
+  while ((c = getc_unlocked(in)) != EOF) {
+    any = true;
+    if (c == '\n') return line;
+    if (line.too_long) continue;
+    if (line.text.size() < limit) {
+      line.text.push_back(static_cast<char>(c));
+    } else {
+      line.too_long = true;
+      std::string().swap(line.text);
+    }
+  }
+  line.eof = !any;
+  return line;
+}
+
+int usage() {
+  std::fputs("usage: quorvel-invoke [--system-keyring]\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool system_keyring = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--system-keyring") == 0) {
+      system_keyring = true;
+    } else {
+      return usage();
+    }
+  }
+
+  auto loop = std::make_shared<invoke::HostLoop>();
+  commands::TaskExecutor executor(4);
+
+  commands::CommandContext context;
+  context.credentials = system_keyring
+                            ? credentials::make_secret_service_store()
+                            : credentials::make_memory_store(
+                                  std::make_shared<credentials::MemoryStoreState>());
+  context.spawn_task = executor.spawner();
+  context.hand_back = [loop](std::function<void()> closure) { loop->post(std::move(closure)); };
+  context.emit_event = [loop](std::string name, std::string payload) {
+    loop->post([line = invoke::event_line(name, payload)] { write_line(line); });
+  };
+
+  // Lines are read on their own thread and delivered on the loop thread, which is also where
+  // task answers arrive. The driver ends once the input has ended and every call has answered.
+  std::size_t outstanding = 0;
+  bool input_done = false;
+
+  auto deliver = [&](const ReadLine& line) {
+    if (line.too_long) {
+      write_line(invoke::err_line("invalid input line: longer than " +
+                                  std::to_string(commands::kMaxJsonBytes) + " bytes"));
+      return;
+    }
+    if (invoke::is_blank_line(line.text)) return;
+    invoke::InputLineResult parsed = invoke::parse_input_line(line.text);
+    if (!parsed.line) {
+      write_line(invoke::err_line(parsed.error));
+      return;
+    }
+    ++outstanding;
+    commands::Invocation invocation;
+    invocation.name = std::move(parsed.line->command);
+    invocation.payload = std::move(parsed.line->args_json);
+    invocation.resolve = [&outstanding](commands::Answer answer) {
+      --outstanding;
+      write_line(answer.ok ? invoke::ok_line(answer.text) : invoke::err_line(answer.text));
+    };
+    commands::deliver_invocation(std::move(invocation), context);
+  };
+
+  std::thread reader([loop, &deliver, &input_done] {
+    for (;;) {
+      ReadLine line = read_line(stdin, commands::kMaxJsonBytes);
+      if (line.eof) break;
+      loop->post([line = std::move(line), &deliver] { deliver(line); });
+    }
+    loop->post([&input_done] { input_done = true; });
+  });
+
+  loop->run([&] { return input_done && outstanding == 0; });
+  reader.join();
+  return 0;
+}
