@@ -1,5 +1,5 @@
-# `make test` installs what is missing, builds, and runs every suite. `make bench` runs the
-# benchmarks in a Release build.
+# `make test` installs what is missing, builds, and runs every suite. `make run` builds what is
+# missing and starts the program. `make bench` runs the benchmarks in a Release build.
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD := build
@@ -8,10 +8,12 @@ RELEASE_BUILD := build-release
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := render_fuzz validate_fuzz
 
-.PHONY: deps build test test-unit test-asan test-fuzz test-web bench
+.PHONY: deps build run test test-unit test-asan test-fuzz test-web test-desktop bench
 
 deps:
 	@./scripts/install-deps
+	@./scripts/install-shell-deps
+	@./scripts/install-web-deps
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -39,10 +41,16 @@ test-fuzz: test-asan
 	  grep -E '^stat::number_of_executed_units' $(ASAN_BUILD)/$$t.log || true; \
 	done
 
-test-web:
-	./scripts/test-web
+test-web: build
+	QUORVEL_INVOKE=$(CURDIR)/$(BUILD)/quorvel-invoke ./scripts/test-web
 
-test: test-unit test-asan test-fuzz test-web
+test-desktop: build
+	./scripts/test-desktop $(BUILD)
+
+test: test-unit test-asan test-fuzz test-web test-desktop
+
+run: build
+	./$(BUILD)/quorvel
 
 bench: deps
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release
