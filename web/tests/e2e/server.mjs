@@ -13,10 +13,52 @@ const TYPES = {
   '.woff2': 'font/woff2',
 };
 
-/** Serves `root` on 127.0.0.1 (a free port) the way the shell serves the embedded UI. */
-export async function startStaticServer(root) {
+export const INVOKE_PATH = '/__invoke';
+const MAX_INVOKE_BODY = 64 * 1024 * 1024;
+
+function readBody(req, limit) {
+  return new Promise((ok, fail) => {
+    const chunks = [];
+    let size = 0;
+    req.on('data', (chunk) => {
+      size += chunk.length;
+      if (size > limit) {
+        fail(new Error('request body too large'));
+        req.destroy();
+      } else chunks.push(chunk);
+    });
+    req.on('end', () => ok(Buffer.concat(chunks).toString('utf8')));
+    req.on('error', fail);
+  });
+}
+
+/** POST {cmd, args} -> the bridge reply of `relay.call`, for the commands `relay` allows. */
+async function answerInvoke(req, res, relay) {
+  let reply;
+  try {
+    const { cmd, args } = JSON.parse(await readBody(req, MAX_INVOKE_BODY));
+    reply = relay.allows(cmd)
+      ? await relay.call(cmd, args ?? {})
+      : { ok: false, error: `Command ${cmd} not found` };
+  } catch (error) {
+    res.writeHead(400, { 'Content-Type': 'text/plain' }).end(String(error));
+    return;
+  }
+  res.writeHead(200, { 'Content-Type': 'application/json', 'Cache-Control': 'no-store' });
+  res.end(JSON.stringify(reply));
+}
+
+/**
+ * Serves `root` on 127.0.0.1 (a free port) the way the shell serves the embedded UI. With
+ * `relay` ({allows(cmd), call(cmd, args)}), POST requests to INVOKE_PATH reach the command layer.
+ */
+export async function startStaticServer(root, { relay } = {}) {
   const base = resolve(root);
   const server = createServer(async (req, res) => {
+    if (relay && req.method === 'POST' && req.url === INVOKE_PATH) {
+      await answerInvoke(req, res, relay);
+      return;
+    }
     try {
       const url = new URL(req.url ?? '/', 'http://127.0.0.1');
       let path = decodeURIComponent(url.pathname);

@@ -1,0 +1,240 @@
+"""Preview latency of the article page in the desktop program, for a 50 KB article: the time
+from the render request (the page's `gzh_render` invoke, fired 350 ms after the last keystroke;
+that wait is excluded) to the preview frame's load event for the new document. Runs by hand,
+not as a test:
+
+  xvfb-run -a python3 bench/desktop_preview_latency.py BUILD_DIR [ROUNDS]
+
+The page's own path is timed inside the page: the render timer's callback (which sends
+`gzh_render` at once), the preview frame getting its new document (after `gzh_wrap_preview`
+answered), and that frame's load event. The bridge calls are then timed on their own through the
+same bridge, and on the command-line driver's pipe for comparison.
+"""
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tools", "desktop-test"))
+
+from article_checks import ArticleDriver, STATUS, keys, test_env  # noqa: E402
+from desktop_checks import wait  # noqa: E402
+
+TARGET_BYTES = 50 * 1024
+WARM_UP = 3
+PREVIEW_TITLE = "公众号文章预览"
+
+
+def bench_article(target=TARGET_BYTES):
+    """Every common block kind, section after section, up to `target` bytes of UTF-8."""
+    parts = ["# 基准测试文章：五十千字节的排版", "> 这是一段导语，用来检验引言框的渲染。"]
+    i = 0
+    while len("\n\n".join(parts).encode()) < target:
+        i += 1
+        parts += [
+            f"## 第 {i} 节 实践与思考",
+            f"这是第 {i} 节的正文。我们在这里讨论**排版的节奏**与*阅读的体验*，并引用 `inline code` 作为对照，"
+            "还有==高亮==、++下划线++和~~标记~~。段落里有足够多的中文字符，让关键词提取有事可做，也让全角标点的转换有机会发挥作用。",
+            "### 小节",
+            "- 第一个要点：清晰的层次\n- 第二个要点：统一的样式\n- 第三个要点：克制的强调",
+            "1. 写下初稿\n2. 调整结构\n3. 复制发布",
+            f"> 第 {i} 节的引用：好的工具让人专注于内容本身。",
+            "```js\nconst section = " + str(i) + ";\nconsole.log(`section ${section}`);\n```",
+            f"| 项目 | 说明 |\n| --- | --- |\n| 主题 | 第 {i} 套配色 |\n| 字号 | 十五像素 |",
+            "---",
+        ]
+    parts += ["## 总结", "排版是阅读的邀请。"]
+    return "\n\n".join(parts)
+
+
+def render_args(markdown):
+    """What the page sends for its default options (theme ruvo-green, rule-based keywords)."""
+    return {"markdown": markdown, "theme_id": "ruvo-green", "keyword_mode": "heuristic", "author": "",
+            "bio": "", "fullwidth_punct": True, "auto_number": True, "toc": True, "ai_keywords": []}
+
+
+PAGE_PROBES = """
+window.__fired = []; window.__srcdoc = []; window.__loads = [];
+const setTimer = window.setTimeout;
+window.setTimeout = function (callback, delay, ...rest) {
+  if (delay !== 350 || typeof callback !== 'function') return setTimer.call(window, callback, delay, ...rest);
+  return setTimer.call(window, function () { window.__fired.push(performance.now()); return callback.apply(this, arguments); }, delay, ...rest);
+};
+document.addEventListener('load', (e) => {
+  if (e.target instanceof HTMLIFrameElement) window.__loads.push(performance.now());
+}, true);
+new MutationObserver((records) => {
+  for (const r of records) if (r.target instanceof HTMLIFrameElement) window.__srcdoc.push(performance.now());
+}).observe(document.body, {subtree: true, attributes: true, attributeFilter: ['srcdoc']});
+return true;
+"""
+
+SPLIT_ROUND = """
+const bridge = window.__QUORVEL_BRIDGE__;
+const t0 = performance.now();
+const rendered = await bridge.invoke('gzh_render', {args: arguments[0]});
+const t1 = performance.now();
+if (!rendered.ok) return {error: rendered.error};
+const wrapped = await bridge.invoke('gzh_wrap_preview', {html: rendered.value.html, title: arguments[1]});
+const t2 = performance.now();
+if (!wrapped.ok) return {error: wrapped.error};
+// The article HTML carried to the shell and refused there before any work (it has no token):
+// the web view's message transport alone.
+const t3 = performance.now();
+await window.webkit.messageHandlers.quorvel.postMessage({cmd: 'gzh_validate', args: {html: rendered.value.html}});
+const t4 = performance.now();
+return {render: t1 - t0, wrap: t2 - t1, transport: t4 - t3, html: rendered.value.html.length,
+        document: wrapped.value.length};
+"""
+
+
+def percentile(values, p):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, max(0, -(-p * len(ordered) // 100) - 1))]
+
+
+def summary(values):
+    return (f"median {statistics.median(values):6.1f}  p95 {percentile(values, 95):6.1f}  "
+            f"min {min(values):6.1f}  max {max(values):6.1f}")
+
+
+# Resolves once the preview frame has loaded a document holding the marker; it only waits on
+# the page's events, so that no automation command runs while a round is being timed.
+AWAIT_PREVIEW = """
+const marker = arguments[0];
+const frame = () => document.querySelector('.article-preview iframe');
+const shows = () => { const f = frame(); return !!f && (f.getAttribute('srcdoc') || '').includes(marker); };
+await new Promise((resolve, reject) => {
+  const timer = setTimeout(() => reject('the preview never showed ' + marker), 20000);
+  const seen = window.__loads.length;
+  const poll = () => {
+    if (window.__loads.length > seen && shows()) { clearTimeout(timer); resolve(); }
+    else requestAnimationFrame(poll);
+  };
+  poll();
+});
+return [window.__fired, window.__srcdoc, window.__loads];
+"""
+
+
+def page_rounds(a, rounds):
+    area = "textarea.article-markdown"
+    a.s.execute(f"const t = document.querySelector('{area}'); t.focus();"
+                " t.setSelectionRange(t.value.length, t.value.length); return true;")
+    figures = {"total": [], "to_document": [], "frame": []}
+    extra_renders = 0
+    for round_no in range(1, WARM_UP + rounds + 1):
+        # Letters and digits only: no keyword emphasis or punctuation change splits it.
+        marker = f"qzround{round_no}x"
+        fired_before = a.s.execute("return window.__fired.length;")
+        a.type(area, keys(f"\n\n{marker}"))
+        result = a.s.execute_async(AWAIT_PREVIEW, marker)
+        if isinstance(result, dict):
+            raise RuntimeError(f"round {round_no}: {result}")
+        fired, srcdoc, loads = result
+        shown = a.in_frame("return document.getElementById('content').textContent.includes(arguments[0]);", marker)
+        if not shown:
+            raise RuntimeError(f"round {round_no}: the frame's text lacks {marker}")
+        if round_no <= WARM_UP:
+            continue
+        extra_renders += len(fired) - fired_before - 1
+        start, document, loaded = fired[-1], srcdoc[-1], loads[-1]
+        figures["total"].append(loaded - start)
+        figures["to_document"].append(document - start)
+        figures["frame"].append(loaded - document)
+    return figures, extra_renders
+
+
+def split_rounds(a, rounds):
+    markdown = a.s.execute("return document.querySelector('textarea.article-markdown').value;")
+    figures = {"render": [], "wrap": [], "transport": []}
+    sizes = None
+    for round_no in range(WARM_UP + rounds):
+        result = a.s.execute_async(SPLIT_ROUND, render_args(markdown), PREVIEW_TITLE)
+        if "error" in result or "thrown" in result:
+            raise RuntimeError(str(result))
+        sizes = (result["html"], result["document"])
+        if round_no >= WARM_UP:
+            for key in figures:
+                figures[key].append(result[key])
+    return figures, markdown, sizes
+
+
+def pipe_rounds(build, markdown, rounds):
+    """The same two commands on quorvel-invoke's pipe: the command layer without the bridge."""
+    driver = subprocess.Popen([os.path.join(build, "quorvel-invoke")], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, text=True, encoding="utf-8")
+    figures = {"render": [], "wrap": []}
+    try:
+        for round_no in range(WARM_UP + rounds):
+            t0 = time.perf_counter()
+            driver.stdin.write(json.dumps({"cmd": "gzh_render", "args": {"args": render_args(markdown)}}) + "\n")
+            driver.stdin.flush()
+            html = json.loads(driver.stdout.readline())["ok"]["html"]
+            t1 = time.perf_counter()
+            driver.stdin.write(json.dumps({"cmd": "gzh_wrap_preview", "args": {"html": html, "title": PREVIEW_TITLE}}) + "\n")
+            driver.stdin.flush()
+            json.loads(driver.stdout.readline())["ok"]
+            t2 = time.perf_counter()
+            if round_no >= WARM_UP:
+                figures["render"].append((t1 - t0) * 1000)
+                figures["wrap"].append((t2 - t1) * 1000)
+    finally:
+        driver.stdin.close()
+        driver.wait(timeout=10)
+    return figures
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 20
+    work = tempfile.mkdtemp(prefix="quorvel-latency-")
+    env = test_env(work)
+    env["NO_AT_BRIDGE"] = "1"
+    wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1.0)
+    a = None
+    try:
+        a = ArticleDriver(build, env, work, 9801, "latency")
+        article = bench_article()
+        a.s.execute("localStorage.setItem('quorvel-markdown-draft', arguments[0]); return true;", article)
+        a.s.execute(PAGE_PROBES)
+        if not a.open_article_page() or not a.wait_preview(lambda doc: ">总结<" in doc, timeout=30):
+            raise RuntimeError(f"the article page did not show the draft: {a.status()!r}")
+        page, extra = page_rounds(a, rounds)
+        status = a.status()
+        split, markdown, (html_size, document_size) = split_rounds(a, rounds)
+        pipe = pipe_rounds(build, markdown, rounds)
+        print(f"article: {len(markdown.encode())} bytes of Markdown, {html_size} characters of article HTML, "
+              f"{document_size} of preview document; status {status!r}")
+        print(f"rounds: {rounds} (after {WARM_UP} warm-up rounds); times in ms; target: under 50")
+        print("desktop program, the page's own path:")
+        print("  request -> preview frame loaded        ", summary(page["total"]))
+        print("    request -> frame has the new document ", summary(page["to_document"]))
+        print("    new document -> frame load event      ", summary(page["frame"]))
+        print("  renders beyond one per pause:", extra)
+        print("the bridge calls alone, from the page:")
+        print("  gzh_render                             ", summary(split["render"]))
+        print("  gzh_wrap_preview                       ", summary(split["wrap"]))
+        print("  the article HTML to the shell, refused  ", summary(split["transport"]))
+        print("the same commands on quorvel-invoke's pipe:")
+        print("  gzh_render                             ", summary(pipe["render"]))
+        print("  gzh_wrap_preview                       ", summary(pipe["wrap"]))
+        if STATUS.match(status or "") is None:
+            raise RuntimeError(f"the status line is not a finished render: {status!r}")
+        a.close()
+        a = None
+    finally:
+        if a is not None:
+            a.abandon()
+        wm.kill()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

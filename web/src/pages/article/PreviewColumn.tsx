@@ -1,0 +1,111 @@
+import { memo, type CSSProperties } from 'react';
+import type { ArticleTexts } from './articleTexts';
+import { buttonStyle } from './articleStyles';
+import type { GzhRenderResult } from './themeTypes';
+
+export type Toast = { message: string; error: boolean } | null;
+
+const headerStyle: CSSProperties = {
+  display: 'flex',
+  alignItems: 'center',
+  gap: 10,
+  padding: '8px 12px',
+  borderBottom: '1px solid var(--border)',
+  flexShrink: 0,
+};
+
+/** Header with copy, download, reset, toast and status; the sandboxed preview; the findings. */
+export const PreviewColumn = memo(function PreviewColumn({
+  texts,
+  result,
+  previewDocument,
+  status,
+  toast,
+  onCopy,
+  onDownload,
+  onReset,
+  onCollapse,
+}: {
+  texts: ArticleTexts;
+  result: GzhRenderResult | null;
+  previewDocument: string;
+  status: string;
+  toast: Toast;
+  onCopy: () => void;
+  onDownload: () => void;
+  onReset: () => void;
+  onCollapse: () => void;
+}) {
+  const findings = result ? result.errors.length + result.warnings.length : 0;
+  return (
+    <section className="article-preview" style={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column' }}>
+      <div className="article-preview-header" style={headerStyle}>
+        <button
+          type="button"
+          data-action="copy"
+          onClick={onCopy}
+          style={{ ...buttonStyle, background: 'var(--accent)', color: '#fff', fontWeight: 600, fontSize: 13, borderRadius: 6, border: 'none' }}
+        >
+          {texts.copy}
+        </button>
+        <button type="button" data-action="downloadHtml" onClick={onDownload} style={buttonStyle}>
+          {texts.downloadHtml}
+        </button>
+        <button
+          type="button"
+          data-action="reset"
+          onClick={onReset}
+          style={{ ...buttonStyle, color: '#dc2626', border: '1px solid #ef444466', background: '#ef44440d' }}
+        >
+          {texts.reset}
+        </button>
+        {toast && (
+          <span className="article-toast" data-error={toast.error} style={{ fontSize: 12, color: toast.error ? '#ef4444' : '#059669' }}>
+            {toast.message}
+          </span>
+        )}
+        <span className="article-status" style={{ fontSize: 12, color: 'var(--text-muted)' }}>
+          {status}
+        </span>
+        <span style={{ flex: 1 }} />
+        <button
+          type="button"
+          data-action="collapse"
+          title={texts.collapse}
+          aria-label={texts.collapse}
+          onClick={onCollapse}
+          style={{ ...buttonStyle, border: 'none', background: 'transparent' }}
+        >
+          ✕
+        </button>
+      </div>
+      <div className="article-preview-area" style={{ flex: 1, minHeight: 0, overflow: 'auto' }}>
+        {previewDocument !== '' && (
+          <iframe
+            title="preview"
+            sandbox="allow-scripts"
+            srcDoc={previewDocument}
+            style={{ display: 'block', width: '100%', height: '100%', border: 'none', background: '#fff' }}
+          />
+        )}
+      </div>
+      {result && findings > 0 && (
+        <ul
+          className="article-findings"
+          style={{ maxHeight: 160, overflowY: 'auto', borderTop: '1px solid var(--border)', padding: 10, fontSize: 12, listStyle: 'none', flexShrink: 0 }}
+        >
+          {result.errors.map((text, i) => (
+            <li key={`e${i}`} style={{ color: '#ef4444' }}>
+              {`❌ ${text}`}
+            </li>
+          ))}
+          {result.warnings.map((text, i) => (
+            <li key={`w${i}`} style={{ color: '#f59e0b' }}>
+              {`⚠️ ${text}`}
+            </li>
+          ))}
+        </ul>
+      )}
+    </section>
+  );
+});

@@ -1,0 +1,104 @@
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { launchBrowser, watchPage } from './browser.mjs';
+import { RELAYED_COMMANDS, startInvokeRelay } from './invokeRelay.mjs';
+import { relayBridge } from './relayBridge.mjs';
+import { INVOKE_PATH, startStaticServer } from './server.mjs';
+
+export const DIST = fileURLToPath(new URL('../../../dist', import.meta.url));
+export const DRAFT_KEY = 'quorvel-markdown-draft';
+
+/** The built UI on loopback, its bridge forwarded to a quorvel-invoke process, and Chromium. */
+export async function startArticleHarness() {
+  assert.ok(existsSync(`${DIST}/index.html`), 'build the UI first: npm run build');
+  const relay = startInvokeRelay();
+  const server = await startStaticServer(DIST, {
+    relay: { allows: (cmd) => RELAYED_COMMANDS.has(cmd), call: relay.call },
+  });
+  const browser = await launchBrowser();
+  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], {
+    origin: server.origin,
+  });
+  return {
+    relay,
+    server,
+    browser,
+    close: async () => {
+      await browser.close();
+      await server.close();
+      await relay.close();
+    },
+  };
+}
+
+/**
+ * Opens the article page with the relayed bridge, the draft given (none: the sample) and the
+ * language given. Answers the page, its problem watch and the page time just before the
+ * article page was opened.
+ */
+export async function openArticlePage(harness, { draft = null, lang = 'zh' } = {}) {
+  const page = await harness.browser.context.newPage();
+  const problems = await watchPage(page);
+  await page.addInitScript(relayBridge, INVOKE_PATH);
+  await page.goto(`${harness.server.origin}/`);
+  await page.evaluate(
+    ({ key, text, lang }) => {
+      localStorage.clear();
+      if (text !== null) localStorage.setItem(key, text);
+      localStorage.setItem('my-app-lang', JSON.stringify({ state: { lang }, version: 0 }));
+    },
+    { key: DRAFT_KEY, text: draft, lang },
+  );
+  await page.reload();
+  await page.locator('.titlebar').waitFor();
+  const openedAt = await page.evaluate(() => performance.now());
+  await page.click('.page-rail-button[data-page="gzh"]');
+  await page.locator('.article-page').waitFor();
+  return { page, problems, openedAt };
+}
+
+export const bridgeCalls = (page, cmd) =>
+  page.evaluate((name) => window.__bridgeCalls.filter((c) => c.cmd === name), cmd);
+
+export async function waitForCalls(page, cmd, count, timeout = 10000) {
+  await page.waitForFunction(
+    ({ name, n }) => window.__bridgeCalls.filter((c) => c.cmd === name).length >= n,
+    { name: cmd, n: count },
+    { timeout },
+  );
+  return bridgeCalls(page, cmd);
+}
+
+/** Waits until the status line shows a finished render. */
+export async function waitForStatus(page) {
+  await page.waitForFunction(() =>
+    /^leaf \d+ · /.test(document.querySelector('.article-status')?.textContent ?? ''),
+  );
+  return page.locator('.article-status').innerText();
+}
+
+export const previewFrame = (page) => page.frameLocator('.article-preview-area iframe[title="preview"]');
+
+/** The article's own render of a request, straight from the command layer. */
+export async function renderDirect(harness, args) {
+  const reply = await harness.relay.call('gzh_render', { args });
+  assert.ok(reply.ok, reply.error);
+  return reply.value;
+}
+
+export async function assertNoPolicyProblems(problems) {
+  await problems.collect();
+  assert.deepEqual(problems.violations, [], 'policy violations');
+  assert.deepEqual(problems.pageErrors, [], 'page errors');
+}
+
+export const messageBox = (page) => page.locator('.article-message-box');
+
+export async function closeMessage(page) {
+  const text = await messageBox(page).locator('p').innerText();
+  await messageBox(page).locator('button').click();
+  return text;
+}
+
+export const utcToday = () => new Date().toISOString().slice(0, 10);
