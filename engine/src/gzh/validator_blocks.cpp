@@ -4,11 +4,6 @@
 #define QUORVEL_SSE2 1
 #include <emmintrin.h>
 #endif
-// AVX2 is chosen at run time, where the compiler can build a function for it alone.
-#if defined(QUORVEL_SSE2) && defined(__GNUC__)
-#define QUORVEL_AVX2 1
-#include <immintrin.h>
-#endif
 
 namespace quorvel::gzh {
 namespace {
@@ -109,65 +104,6 @@ inline BlockMasks classify_block_sse2(const char* block) {
 
 #endif
 
-#ifdef QUORVEL_AVX2
-
-#define QUORVEL_TARGET_AVX2 __attribute__((target("avx2")))
-
-QUORVEL_TARGET_AVX2 inline __m256i is32(__m256i v, char c) { return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c)); }
-QUORVEL_TARGET_AVX2 inline __m256i both32(__m256i a, __m256i b) { return _mm256_and_si256(a, b); }
-QUORVEL_TARGET_AVX2 inline __m256i either32(__m256i a, __m256i b) { return _mm256_or_si256(a, b); }
-QUORVEL_TARGET_AVX2 inline std::uint64_t bits32(__m256i v, int lane) {
-  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(v))) << (32 * lane);
-}
-
-// The SSE2 computation on 32 bytes at a time.
-QUORVEL_TARGET_AVX2 inline BlockMasks classify_block_avx2(const char* block) {
-  BlockMasks m;
-  const __m256i lower = _mm256_set1_epi8(0x20);
-  for (int lane = 0; lane < 2; ++lane) {
-    const char* p = block + 32 * lane;
-    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-    const __m256i b2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
-    const __m256i l0 = _mm256_or_si256(b0, lower);
-    const __m256i l1 = _mm256_or_si256(b1, lower);
-    const __m256i l2 = _mm256_or_si256(b2, lower);
-
-    const __m256i lt = is32(b0, '<');
-    const __m256i colon0 = is32(b0, ':');
-    const __m256i s1 = is32(l1, 's');
-    const __m256i p2 = is32(l2, 'p');
-    const __m256i e0 = is32(l0, 'e');
-
-    __m256i needle = both32(lt, either32(both32(s1, either32(is32(l2, 't'), is32(l2, 'c'))),
-                                         either32(is32(l1, 'd'), is32(l1, 'l'))));
-    needle = either32(needle, both32(either32(is32(l0, 's'), is32(l0, 'd')), is32(b1, '=')));
-    needle = either32(needle, both32(colon0, either32(is32(b1, ' '), is32(l1, 'g'))));
-    needle = either32(needle, both32(both32(is32(l0, 'a'), is32(l1, 't')), is32(b2, ':')));
-    needle = either32(needle, is32(b0, '@'));
-    needle = either32(needle, both32(is32(b0, '('), is32(b1, '-')));
-    needle = either32(needle, both32(is32(l0, 'l'), is32(b1, '(')));
-
-    __m256i marker = both32(both32(is32(l0, 'o'), s1), p2);
-    marker = either32(marker, both32(both32(e0, is32(b1, ':')), p2));
-    marker = either32(marker, both32(both32(is32(l0, 'n'), s1), is32(l2, 'o')));
-    marker = either32(marker, both32(both32(is32(l0, 'r'), is32(l1, 'i')), is32(l2, 'e')));
-    marker = either32(marker, both32(both32(e0, is32(l1, 'a')), is32(l2, 'f')));
-
-    m.lt |= bits32(lt, lane);
-    m.gt |= bits32(is32(b0, '>'), lane);
-    m.needle |= bits32(needle, lane);
-    m.marker |= bits32(marker, lane);
-  }
-  return m;
-}
-
-QUORVEL_TARGET_AVX2 void classify_blocks_avx2(const char* data, std::size_t count, BlockMasks* out) {
-  for (std::size_t i = 0; i < count; ++i) out[i] = classify_block_avx2(data + kBlockSize * i);
-}
-
-#endif
-
 #ifdef QUORVEL_SSE2
 void classify_blocks_sse2(const char* data, std::size_t count, BlockMasks* out) {
   for (std::size_t i = 0; i < count; ++i) out[i] = classify_block_sse2(data + kBlockSize * i);
@@ -190,15 +126,7 @@ BlockClassifier sse2_block_classifier() {
 #endif
 }
 
-BlockClassifier avx2_block_classifier() {
-#ifdef QUORVEL_AVX2
-  if (__builtin_cpu_supports("avx2")) return classify_blocks_avx2;
-#endif
-  return nullptr;
-}
-
 BlockClassifier block_classifier() {
-  if (const BlockClassifier avx2 = avx2_block_classifier()) return avx2;
   if (const BlockClassifier sse2 = sse2_block_classifier()) return sse2;
   return classify_blocks_portable;
 }

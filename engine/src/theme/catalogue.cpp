@@ -59,9 +59,9 @@ constexpr std::array<ThemeRow, 16> kImageryRows{{
     {"tavin-green-letter", "青笺", "#2F6F5E", "#F2F8F4", "#D3F8B6", "#1F2933", "#1F2933", "#374151", "#BDD4C9", 16, 29, 21, 16},
 }};
 
-Theme theme_from_base_row(const BaseRow& row) {
-  Theme theme;
-  ThemeMeta& m = theme.meta;
+// The id, name and seven colours, which both kinds of row spell out.
+template <typename Row>
+void copy_names_and_colours(ThemeMeta& m, const Row& row) {
   m.id = row.id;
   m.name = row.name;
   m.primary = row.primary;
@@ -69,6 +69,14 @@ Theme theme_from_base_row(const BaseRow& row) {
   m.light_tag = row.light_tag;
   m.dark_text = row.dark_text;
   m.title_color = row.title_color;
+  m.body_color = row.body_color;
+  m.rule_color = row.rule_color;
+}
+
+Theme theme_from_base_row(const BaseRow& row) {
+  Theme theme;
+  ThemeMeta& m = theme.meta;
+  copy_names_and_colours(m, row);
   m.h1_font_size = 22;
   m.h1_font_weight = 800;
   m.h2_font_size = 19;
@@ -79,8 +87,6 @@ Theme theme_from_base_row(const BaseRow& row) {
   m.list_font_size = 15;
   m.quote_font_size = 16;
   m.tip_font_size = 14;
-  m.body_color = row.body_color;
-  m.rule_color = row.rule_color;
   m.underline_css = row.underline_css;
   m.minimal = row.minimal;
   theme.style_variant = row.style_variant;
@@ -92,13 +98,7 @@ Theme theme_from_base_row(const BaseRow& row) {
 Theme theme_from_row(const ThemeRow& row) {
   Theme theme;
   ThemeMeta& m = theme.meta;
-  m.id = row.id;
-  m.name = row.name;
-  m.primary = row.primary;
-  m.light_bg = row.light_bg;
-  m.light_tag = row.light_tag;
-  m.dark_text = row.dark_text;
-  m.title_color = row.title_color;
+  copy_names_and_colours(m, row);
   m.h1_font_size = row.title_size;
   m.h1_font_weight = 800;
   m.h2_font_size = row.h2_size;
@@ -109,8 +109,6 @@ Theme theme_from_row(const ThemeRow& row) {
   m.list_font_size = row.body_size;
   m.quote_font_size = static_cast<std::uint16_t>(row.body_size + 2);
   m.tip_font_size = static_cast<std::uint16_t>(row.body_size - 1);
-  m.body_color = row.body_color;
-  m.rule_color = row.rule_color;
   m.underline_css.reserve(48);
   m.underline_css.append("border-bottom:2px solid ");
   m.underline_css.append(row.rule_color);
