@@ -1,4 +1,5 @@
 import { useEffect, useRef } from 'react';
+import { modalBackdropStyle, modalPanelStyle } from './articleStyles';
 
 /** A modal notice with one button that closes it. */
 export function MessageBox({
@@ -15,33 +16,14 @@ export function MessageBox({
   return (
     <div
       className="article-message-backdrop"
-      style={{
-        position: 'fixed',
-        inset: 0,
-        background: 'rgba(0,0,0,0.56)',
-        zIndex: 1300,
-        display: 'flex',
-        alignItems: 'center',
-        justifyContent: 'center',
-      }}
+      style={{ ...modalBackdropStyle, zIndex: 1300 }}
     >
       <div
         className="article-message-box"
         role="alertdialog"
         aria-modal="true"
         aria-describedby="article-message-text"
-        style={{
-          maxWidth: 420,
-          width: 'calc(100% - 32px)',
-          background: 'var(--bg-primary)',
-          color: 'var(--text-primary)',
-          border: '1px solid var(--border)',
-          borderRadius: 10,
-          padding: 20,
-          display: 'flex',
-          flexDirection: 'column',
-          gap: 16,
-        }}
+        style={{ ...modalPanelStyle, gap: 16 }}
       >
         <p id="article-message-text" style={{ fontSize: 13, lineHeight: 1.6, whiteSpace: 'pre-wrap', wordBreak: 'break-word' }}>
           {message}

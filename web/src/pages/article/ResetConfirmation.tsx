@@ -1,4 +1,5 @@
 import { useEffect, useRef } from 'react';
+import { modalBackdropStyle, modalPanelStyle } from './articleStyles';
 import type { ArticleTexts } from './articleTexts';
 
 /** Asks before the article and the stored draft are replaced by the sample. */
@@ -25,32 +26,13 @@ export function ResetConfirmation({
       onClick={(event) => {
         if (event.target === event.currentTarget) onCancel();
       }}
-      style={{
-        position: 'fixed',
-        inset: 0,
-        background: 'rgba(0,0,0,0.56)',
-        zIndex: 1200,
-        display: 'flex',
-        alignItems: 'center',
-        justifyContent: 'center',
-      }}
+      style={{ ...modalBackdropStyle, zIndex: 1200 }}
     >
       <div
         role="dialog"
         aria-modal="true"
         aria-labelledby="reset-article-title"
-        style={{
-          maxWidth: 420,
-          width: 'calc(100% - 32px)',
-          background: 'var(--bg-primary)',
-          color: 'var(--text-primary)',
-          border: '1px solid var(--border)',
-          borderRadius: 10,
-          padding: 20,
-          display: 'flex',
-          flexDirection: 'column',
-          gap: 12,
-        }}
+        style={{ ...modalPanelStyle, gap: 12 }}
       >
         <h2 id="reset-article-title" style={{ fontSize: 15, fontWeight: 600 }}>
           {texts.resetTitle}

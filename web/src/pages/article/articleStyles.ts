@@ -37,3 +37,26 @@ export const checkRowStyle: CSSProperties = {
   fontSize: 13,
   cursor: 'pointer',
 };
+
+/** The dimmed full-window layer behind the page's own dialogs. */
+export const modalBackdropStyle: CSSProperties = {
+  position: 'fixed',
+  inset: 0,
+  background: 'rgba(0,0,0,0.56)',
+  display: 'flex',
+  alignItems: 'center',
+  justifyContent: 'center',
+};
+
+/** The dialog box itself. */
+export const modalPanelStyle: CSSProperties = {
+  maxWidth: 420,
+  width: 'calc(100% - 32px)',
+  background: 'var(--bg-primary)',
+  color: 'var(--text-primary)',
+  border: '1px solid var(--border)',
+  borderRadius: 10,
+  padding: 20,
+  display: 'flex',
+  flexDirection: 'column',
+};
