@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "gzh/auto_keywords.h"
+#include "gzh/fullwidth_punct.h"
 #include "gzh/renderer.h"
 #include "gzh/validator.h"
 #include "theme/theme.h"

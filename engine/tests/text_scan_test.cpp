@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "gzh/auto_keywords.h"
 #include "gzh/renderer.h"
 #include "text/text.h"
 

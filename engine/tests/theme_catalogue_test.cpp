@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "theme/theme.h"
+#include "theme/theme_rows.h"
 
 namespace quorvel::theme {
 namespace {

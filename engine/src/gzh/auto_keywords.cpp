@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "gzh/renderer.h"
 #include "text/text.h"
 
 namespace quorvel::gzh {

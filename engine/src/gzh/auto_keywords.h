@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,5 +26,8 @@ struct AutoKeywordScratch {
 // next call.
 const std::vector<std::string_view>& auto_keywords_of(std::string_view paragraph_text,
                                                       AutoKeywordScratch& scratch);
+
+// The keywords of one paragraph as copies; the text may be ill-formed.
+std::vector<std::string> auto_keywords(std::string_view paragraph_text);
 
 }  // namespace quorvel::gzh

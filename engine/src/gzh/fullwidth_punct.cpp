@@ -1,5 +1,4 @@
 #include "gzh/fullwidth_punct.h"
-#include "gzh/renderer.h"
 #include "text/text.h"
 
 namespace quorvel::gzh {

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "gzh/renderer.h"
+#include "gzh/fullwidth_punct.h"
 
 namespace quorvel::gzh {
 namespace {

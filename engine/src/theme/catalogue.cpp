@@ -2,6 +2,7 @@
 #include <string>
 
 #include "theme/theme.h"
+#include "theme/theme_rows.h"
 
 namespace quorvel::theme {
 namespace {

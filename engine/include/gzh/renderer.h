@@ -36,9 +36,4 @@ struct GzhRenderResult {
 
 GzhRenderResult render_gzh(std::string_view markdown, const RenderOptions& options);
 
-// Exposed for tests.
-std::string to_fullwidth_punct(std::string_view text, bool enabled);
-std::string strip_spaces(std::string_view text);
-std::vector<std::string> auto_keywords(std::string_view paragraph_text);
-
 }  // namespace quorvel::gzh

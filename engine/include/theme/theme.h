@@ -42,29 +42,10 @@ struct Theme {
   bool operator==(const Theme&) const = default;
 };
 
-// The compact row from which an imagery theme is built.
-struct ThemeRow {
-  std::string_view id;
-  std::string_view name;
-  std::string_view primary;
-  std::string_view light_bg;
-  std::string_view light_tag;
-  std::string_view dark_text;
-  std::string_view title_color;
-  std::string_view body_color;
-  std::string_view rule_color;
-  std::uint8_t style_variant;
-  std::uint16_t title_size;
-  std::uint16_t h2_size;
-  std::uint16_t body_size;
-};
-
 // The 22 built-in themes in catalogue order; the first is the default. Built afresh per call.
 std::vector<Theme> builtin_themes();
 
 // The first theme whose id equals `id` byte for byte.
 std::optional<Theme> find_theme(std::string_view id);
-
-Theme theme_from_row(const ThemeRow& row);
 
 }  // namespace quorvel::theme
