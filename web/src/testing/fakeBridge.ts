@@ -5,6 +5,8 @@ export type FakeHandler = (args: Record<string, unknown>) => unknown;
 export interface FakeBridge {
   calls: { cmd: string; args: Record<string, unknown> }[];
   emit: (event: string, payload?: unknown) => void;
+  /** The events that have a listener now. */
+  listening: () => string[];
   uninstall: () => void;
 }
 
@@ -38,6 +40,7 @@ export function installFakeBridge(handlers: Record<string, FakeHandler> = {}): F
   return {
     calls,
     emit: (event, payload) => listeners.get(event)?.forEach((h) => h(payload)),
+    listening: () => [...listeners].filter(([, set]) => set.size > 0).map(([event]) => event),
     uninstall: () => {
       delete (window as unknown as Record<string, unknown>)[BRIDGE_GLOBAL];
     },
