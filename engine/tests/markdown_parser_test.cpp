@@ -56,7 +56,8 @@ std::string describe(const Block& block) {
           std::string out = "Table(" + describe(b.header);
           for (const auto& row : b.rows) out += "," + describe(row);
           return out + ")";
-        } else return "Rule";
+        } else if constexpr (std::is_same_v<T, Rule>) return "Rule";
+        else static_assert(always_false<T>, "describe: block kind without a case");
       },
       block);
 }

@@ -12,6 +12,7 @@
 #include "markdown/parser.h"
 #include "theme/keyword_matcher.h"
 #include "theme/templates.h"
+#include "theme/variant_look.h"
 #include "text/text.h"
 
 namespace quorvel::gzh {
@@ -55,9 +56,9 @@ std::vector<std::string> collect_toc_headings(const markdown::ParsedDocument& do
 }
 
 void append_outer_open(std::string& out, const theme::Theme& t) {
-  const std::uint8_t v = t.style_variant;
-  const bool serif = v == 8 || v == 9 || v == 14 || v == 15;
-  const std::string_view background = v == 10 ? std::string_view(t.meta.light_bg) : "transparent";
+  const theme::VariantLook& look = theme::variant_look(t.style_variant);
+  const bool serif = look.serif;
+  const std::string_view background = look.tinted ? std::string_view(t.meta.light_bg) : "transparent";
   out += "<section style=\"font-family:";
   out += serif ? "Georgia,'Songti SC','SimSun',serif"
                : "-apple-system,'PingFang SC','Microsoft YaHei',sans-serif";
@@ -102,9 +103,12 @@ std::size_t estimated_html_size(const markdown::ParsedDocument& doc, const theme
             }
           } else if constexpr (std::is_same_v<B, markdown::Rule>) {
             size += 200;
-          } else {
+          } else if constexpr (std::is_same_v<B, markdown::Lead> || std::is_same_v<B, markdown::Heading> ||
+                               std::is_same_v<B, markdown::Quote>) {
             // Full-width punctuation takes three bytes where its half-width form took one.
             size += 600 + theme::escaped_size(b.text) + b.text.size() / 2;
+          } else {
+            static_assert(markdown::always_false<B>, "estimated_html_size: block kind without a case");
           }
         },
         block);
@@ -203,8 +207,10 @@ GzhRenderResult render_gzh(std::string_view markdown_text, const RenderOptions& 
             theme::append_list(out, ts, b.ordered, b.items);
           } else if constexpr (std::is_same_v<B, markdown::Table>) {
             theme::append_table(out, ts, b.header, b.rows);
-          } else {
+          } else if constexpr (std::is_same_v<B, markdown::Rule>) {
             theme::append_rule(out, ts);
+          } else {
+            static_assert(markdown::always_false<B>, "render_gzh: block kind without a case");
           }
         },
         block);

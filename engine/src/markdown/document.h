@@ -34,6 +34,11 @@ struct Rule { bool operator==(const Rule&) const = default; };
 
 using Block = std::variant<Lead, Heading, Paragraph, Tags, Quote, Code, Image, List, Table, Rule>;
 
+// For the last branch of a visit over Block, so that a kind without a case does not compile:
+//   else static_assert(always_false<B>, "...: block kind without a case");
+template <typename>
+inline constexpr bool always_false = false;
+
 struct ParsedDocument {
   std::vector<Block> blocks;
   std::optional<std::string> title;

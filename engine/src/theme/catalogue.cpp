@@ -3,6 +3,7 @@
 
 #include "theme/theme.h"
 #include "theme/theme_rows.h"
+#include "theme/variant_look.h"
 
 namespace quorvel::theme {
 namespace {
@@ -114,7 +115,7 @@ Theme theme_from_row(const ThemeRow& row) {
   m.underline_css.append("border-bottom:2px solid ");
   m.underline_css.append(row.rule_color);
   m.underline_css.append(";font-weight:700;");
-  m.minimal = row.style_variant == 4 || row.style_variant == 9 || row.style_variant == 15;
+  m.minimal = variant_look(row.style_variant).minimal;
   theme.style_variant = row.style_variant;
   return theme;
 }

@@ -156,7 +156,7 @@ std::string rendered(const Theme& theme, std::size_t reserve, Fn&& fn) {
 ThemeStrings theme_strings(const Theme& theme) {
   const ThemeMeta& m = theme.meta;
   ThemeStrings t;
-  t.style_variant = theme.style_variant;
+  t.look = variant_look(theme.style_variant);
   t.minimal = m.minimal;
   t.primary = attr(m.primary);
   t.light_bg = attr(m.light_bg);
@@ -193,28 +193,23 @@ void append_toc(std::string& out, const ThemeStrings& t, const std::vector<std::
 
 void append_h2(std::string& out, const ThemeStrings& t, std::string_view number, std::string_view label,
                std::string_view text) {
-  switch (t.style_variant) {
-    case 8:
-    case 9:
-    case 14:
+  switch (t.look.heading) {
+    case HeadingLook::Underlined:
       append_parts(out, kH2UnderlinedT,
                    {plain(t.primary), plain(t.h2_font_size), plain(t.h2_font_weight), plain(t.title_color),
                     leaf(text)});
       break;
-    case 4:
-    case 15:
-    case 16:
+    case HeadingLook::LeftBar:
       append_parts(out, kH2LeftBarT,
                    {plain(t.primary), plain(t.h2_font_size), plain(t.h2_font_weight), plain(t.title_color),
                     leaf(text)});
       break;
-    case 7:
-    case 13:
+    case HeadingLook::TopRule:
       append_parts(out, kH2TopRuleT,
                    {plain(t.primary), plain(number), plain(label), plain(t.h2_font_size),
                     plain(t.h2_font_weight), plain(t.title_color), leaf(text)});
       break;
-    default:
+    case HeadingLook::Badge:
       append_parts(out, kH2BadgeT,
                    {plain(t.primary), plain(number), plain(label), plain(t.h2_font_size),
                     plain(t.h2_font_weight), plain(t.title_color), leaf(text)});
@@ -236,18 +231,16 @@ void append_lead_box(std::string& out, const ThemeStrings& t, std::string_view t
 }
 
 void append_quote(std::string& out, const ThemeStrings& t, std::string_view text) {
-  switch (t.style_variant) {
-    case 7:
-    case 13:
+  switch (t.look.quote) {
+    case QuoteLook::Centered:
       append_parts(out, kQuoteCenteredT,
                    {plain(t.primary), plain(t.quote_font_size), plain(t.dark_text), leaf(text)});
       break;
-    case 9:
-    case 15:
+    case QuoteLook::LeftBar:
       append_parts(out, kQuoteLeftBarT,
                    {plain(t.primary), plain(t.quote_font_size), plain(t.dark_text), leaf(text)});
       break;
-    default: {
+    case QuoteLook::Box: {
       const BoxLook look = box_look(t);
       append_parts(out, kQuoteBoxT,
                    {plain(look.background), plain(look.border_width), plain(t.primary),

@@ -11,6 +11,7 @@
 #include "markdown/document.h"
 #include "theme/keyword_matcher.h"
 #include "theme/theme.h"
+#include "theme/variant_look.h"
 
 namespace quorvel::theme {
 
@@ -54,7 +55,7 @@ std::string render_closing(const Theme& theme, std::string_view author, std::str
 // Built once per render; the append_* functions below write the same fragments as the
 // render_* functions straight into `out`.
 struct ThemeStrings {
-  std::uint8_t style_variant = 0;
+  VariantLook look;
   bool minimal = false;
   std::string primary;
   std::string light_bg;
