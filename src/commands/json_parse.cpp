@@ -1,7 +1,10 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <deque>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 #include "commands/json_value.h"
 #include "commands/utf8_scan.h"
@@ -31,22 +34,40 @@ void append_utf8(std::string& out, char32_t cp) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Strict RFC 8259 reader. Recursion is bounded by kMaxJsonDepth. Messages name the position
-// and the reason, never the text that was read.
+// Strict RFC 8259 reader. Recursion is bounded by kMaxJsonDepth, value records by a byte
+// budget. Messages name the position and the reason, never the text that was read.
 struct Parser {
   std::string_view in;
   std::size_t pos = 0;
+  JsonError reason_kind = JsonError::None;
   std::string reason;
   std::size_t reason_pos = 0;
   // The whole text is known to be well-formed UTF-8: strings need no check of their own.
   bool utf8_checked = false;
+  std::size_t record_bytes_left = 0;
+  // Elements of the open containers, in blocks that never move: a container moves its own
+  // into a vector of exact size when it closes, so records are not held twice in growing
+  // vectors.
+  std::deque<JsonValue> open_items;
+  std::deque<JsonMember> open_members;
 
-  bool fail(std::string why, std::size_t at) {
-    if (reason.empty()) {
+  bool fail(std::string why, std::size_t at, JsonError kind = JsonError::Syntax) {
+    if (reason_kind == JsonError::None) {
+      reason_kind = kind;
       reason = std::move(why);
       reason_pos = at;
     }
     return false;
+  }
+  bool charge(std::size_t record_bytes) {
+    if (record_bytes_left < record_bytes) {
+      return fail("JSON text of " + std::to_string(in.size()) +
+                      " bytes holds more values than its size allows (records above " +
+                      std::to_string(json_record_budget(in.size())) + " bytes)",
+                  pos, JsonError::TooManyValues);
+    }
+    record_bytes_left -= record_bytes;
+    return true;
   }
   bool at_end() const { return pos >= in.size(); }
   void skip_white_space() {
@@ -58,6 +79,7 @@ struct Parser {
   }
 
   bool value(JsonValue& out, std::size_t depth) {
+    if (!charge(sizeof(JsonValue))) return false;
     skip_white_space();
     if (at_end()) return fail("unexpected end of input; expected a value", pos);
     switch (in[pos]) {
@@ -85,7 +107,8 @@ struct Parser {
 
   bool open_container(std::size_t depth) {
     if (depth >= kMaxJsonDepth) {
-      return fail("JSON nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels", pos);
+      return fail("JSON nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels", pos,
+                  JsonError::TooDeep);
     }
     ++pos;
     return true;
@@ -99,17 +122,20 @@ struct Parser {
       ++pos;
       return true;
     }
+    const std::size_t first = open_members.size();
     for (;;) {
       skip_white_space();
       if (at_end()) return fail("unexpected end of input; expected a string key", pos);
       if (in[pos] != '"') return fail("unexpected character; expected a string key", pos);
-      JsonMember& member = out.members.emplace_back();
+      if (!charge(sizeof(JsonMember) - sizeof(JsonValue))) return false;
+      JsonMember member;
       if (!string(member.key)) return false;
       skip_white_space();
       if (at_end()) return fail("unexpected end of input; expected ':'", pos);
       if (in[pos] != ':') return fail("unexpected character; expected ':'", pos);
       ++pos;
       if (!value(member.value, depth + 1)) return false;
+      open_members.push_back(std::move(member));
       skip_white_space();
       if (at_end()) return fail("unexpected end of input; expected ',' or '}'", pos);
       if (in[pos] == ',') {
@@ -118,10 +144,18 @@ struct Parser {
       }
       if (in[pos] == '}') {
         ++pos;
+        close(open_members, first, out.members);
         return true;
       }
       return fail("unexpected character; expected ',' or '}'", pos);
     }
+  }
+
+  template <typename T>
+  static void close(std::deque<T>& open, std::size_t first, std::vector<T>& out) {
+    out.assign(std::make_move_iterator(open.begin() + static_cast<std::ptrdiff_t>(first)),
+               std::make_move_iterator(open.end()));
+    open.resize(first);
   }
 
   bool array(JsonValue& out, std::size_t depth) {
@@ -132,8 +166,11 @@ struct Parser {
       ++pos;
       return true;
     }
+    const std::size_t first = open_items.size();
     for (;;) {
-      if (!value(out.items.emplace_back(), depth + 1)) return false;
+      JsonValue item;
+      if (!value(item, depth + 1)) return false;
+      open_items.push_back(std::move(item));
       skip_white_space();
       if (at_end()) return fail("unexpected end of input; expected ',' or ']'", pos);
       if (in[pos] == ',') {
@@ -142,6 +179,7 @@ struct Parser {
       }
       if (in[pos] == ']') {
         ++pos;
+        close(open_items, first, out.items);
         return true;
       }
       return fail("unexpected character; expected ',' or ']'", pos);
@@ -189,7 +227,7 @@ struct Parser {
     if (cp >= 0xD800 && cp <= 0xDBFF) {
       char32_t low = 0;
       if (in.substr(pos, 2) != "\\u" || (pos += 2, !hex4(low)) || low < 0xDC00 || low > 0xDFFF) {
-        reason.clear();
+        reason_kind = JsonError::None;
         return fail("invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF",
                     start);
       }
@@ -202,7 +240,8 @@ struct Parser {
   // Bytes from `from` to the closing quote of the string, escapes included.
   std::size_t raw_string_length(std::size_t from) const {
     std::size_t i = from;
-    while (in.size() - i >= 16) {
+    // An escape may step past the block, and past the end when the text ends in a backslash.
+    while (i < in.size() && in.size() - i >= 16) {
       unsigned mask = json_escape_mask16(in.data() + i);
       while (mask != 0) {
         const std::size_t j = i + static_cast<std::size_t>(std::countr_zero(mask));
@@ -372,6 +411,7 @@ JsonValue* find_last_member(JsonValue& object, std::string_view key) {
 JsonParseResult parse_json(std::string_view text, std::size_t max_bytes) {
   JsonParseResult result;
   if (text.size() > max_bytes) {
+    result.kind = JsonError::TooLong;
     result.error = "JSON text of " + std::to_string(text.size()) + " bytes exceeds the limit of " +
                    std::to_string(max_bytes) + " bytes";
     return result;
@@ -379,6 +419,7 @@ JsonParseResult parse_json(std::string_view text, std::size_t max_bytes) {
   Parser parser;
   parser.in = text;
   parser.utf8_checked = is_well_formed_utf8_text(text);
+  parser.record_bytes_left = json_record_budget(text.size());
   JsonValue value;
   bool ok = false;
   try {
@@ -388,15 +429,13 @@ JsonParseResult parse_json(std::string_view text, std::size_t max_bytes) {
       if (!parser.at_end()) ok = parser.fail("unexpected content after the JSON value", parser.pos);
     }
   } catch (const std::bad_alloc&) {
+    result.kind = JsonError::OutOfMemory;
     result.error = "JSON text too large to read";
     return result;
   }
   if (!ok) {
-    if (parser.reason.rfind("JSON nesting deeper", 0) == 0) {
-      result.error = parser.reason;
-    } else {
-      result.error = parser.message();
-    }
+    result.kind = parser.reason_kind;
+    result.error = parser.reason_kind == JsonError::Syntax ? parser.message() : parser.reason;
     return result;
   }
   result.value = std::move(value);

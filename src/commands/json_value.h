@@ -43,13 +43,34 @@ JsonValue* find_last_member(JsonValue& object, std::string_view key);
 inline constexpr std::size_t kMaxJsonDepth = 128;
 inline constexpr std::size_t kMaxJsonBytes = std::size_t{256} * 1024 * 1024;
 
+// What one parse may spend on value records (sizeof(JsonValue) per value, sizeof(JsonMember)
+// per member): a floor for small texts plus a multiple of the text's size. The bytes of
+// strings are not counted: they never exceed the text's own.
+inline constexpr std::size_t kJsonRecordBytesFloor = std::size_t{16} * 1024 * 1024;
+inline constexpr std::size_t kJsonRecordBytesPerTextByte = 8;
+
+constexpr std::size_t json_record_budget(std::size_t text_bytes) {
+  return kJsonRecordBytesFloor + kJsonRecordBytesPerTextByte * text_bytes;
+}
+
+enum class JsonError : std::uint8_t {
+  None,
+  Syntax,         // not JSON; the message names line, column and reason
+  TooDeep,        // nesting deeper than kMaxJsonDepth
+  TooLong,        // more bytes than the caller's limit
+  TooManyValues,  // value records beyond json_record_budget
+  OutOfMemory,
+};
+
 struct JsonParseResult {
   std::optional<JsonValue> value;
-  std::string error;  // set when `value` is empty
+  JsonError kind = JsonError::None;  // set when `value` is empty
+  std::string error;                 // set when `value` is empty; never quotes the text
 };
 
 // Strict RFC 8259 parse: one value, UTF-8 only, no comments, surrogate escapes paired.
-// Input above kMaxJsonBytes or nesting deeper than kMaxJsonDepth is refused with a message.
+// Input above `max_bytes`, nesting deeper than kMaxJsonDepth or values whose records exceed
+// json_record_budget is refused with a message.
 JsonParseResult parse_json(std::string_view text, std::size_t max_bytes = kMaxJsonBytes);
 
 }  // namespace quorvel::commands

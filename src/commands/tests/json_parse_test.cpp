@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdint>
+#include <cstring>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "commands/json_value.h"
 #include "commands/json_write.h"
@@ -43,7 +49,11 @@ TEST(JsonParse, NestingLimit) {
   EXPECT_TRUE(parse_json(nested_arrays(kMaxJsonDepth)).value);
   JsonParseResult deep = parse_json(nested_arrays(kMaxJsonDepth + 1));
   EXPECT_FALSE(deep.value);
+  EXPECT_EQ(deep.kind, JsonError::TooDeep);
   EXPECT_EQ(deep.error, "JSON nesting deeper than 128 levels");
+  // A syntax message that happens to begin with the same words is still a syntax error.
+  JsonParseResult lookalike = parse_json("[" + nested_arrays(kMaxJsonDepth - 1) + "x");
+  EXPECT_EQ(lookalike.kind, JsonError::Syntax);
   // Far deeper input is refused the same way, without exhausting the stack.
   EXPECT_FALSE(parse_json(nested_arrays(1'000'000)).value);
   EXPECT_FALSE(parse_json(std::string(500'000, '{')).value);
@@ -52,7 +62,82 @@ TEST(JsonParse, NestingLimit) {
 TEST(JsonParse, SizeLimit) {
   JsonParseResult parsed = parse_json(R"("0123456789")", 8);
   EXPECT_FALSE(parsed.value);
+  EXPECT_EQ(parsed.kind, JsonError::TooLong);
   EXPECT_EQ(parsed.error, "JSON text of 12 bytes exceeds the limit of 8 bytes");
+}
+
+// Text placed so that it ends where an unreadable page begins: any read past its end faults.
+class GuardedText {
+ public:
+  GuardedText() {
+    page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* map = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) throw std::runtime_error("mmap failed");
+    base_ = static_cast<char*>(map);
+    if (mprotect(base_ + page_, page_, PROT_NONE) != 0) throw std::runtime_error("mprotect failed");
+  }
+  ~GuardedText() { munmap(base_, 2 * page_); }
+  GuardedText(const GuardedText&) = delete;
+  GuardedText& operator=(const GuardedText&) = delete;
+
+  std::string_view place(const std::string& text) {
+    if (text.size() > page_) throw std::length_error("text longer than a page");
+    char* start = base_ + page_ - text.size();
+    std::memcpy(start, text.data(), text.size());
+    return {start, text.size()};
+  }
+
+ private:
+  std::size_t page_ = 0;
+  char* base_ = nullptr;
+};
+
+// A string that ends the text in a backslash: the sizing scan steps over the escaped byte,
+// which lies past the end, at every length around the 64-byte fast path and block bounds.
+TEST(JsonParse, UnterminatedStringEndingInABackslash) {
+  GuardedText guarded;
+  for (std::size_t length = 0; length < 200; ++length) {
+    for (const std::string& tail : {std::string("\\"), std::string("\\\\"), std::string("\\\"")}) {
+      const std::string text = "{\"cmd\":\"" + std::string(length, 'A') + tail;
+      JsonParseResult parsed = parse_json(guarded.place(text));
+      EXPECT_FALSE(parsed.value) << length;
+      EXPECT_EQ(parsed.kind, JsonError::Syntax) << length;
+      EXPECT_NE(parsed.error.find("unexpected end of input in a string"), std::string::npos)
+          << length << ": " << parsed.error;
+    }
+  }
+}
+
+// Value records are bounded by the text's size: dense arrays of tiny values are refused once
+// they outgrow the budget; the same count of values spread over long strings is read.
+TEST(JsonParse, ValueRecordBudget) {
+  const std::size_t budget_values = json_record_budget(0) / sizeof(JsonValue);
+  std::string dense = "[";
+  for (std::size_t i = 0; i < budget_values * 2; ++i) dense += i == 0 ? "0" : ",0";
+  dense += "]";
+  ASSERT_LT(json_record_budget(dense.size()), dense.size() / 2 * sizeof(JsonValue));
+  JsonParseResult refused = parse_json(dense);
+  EXPECT_FALSE(refused.value);
+  EXPECT_EQ(refused.kind, JsonError::TooManyValues);
+  EXPECT_EQ(refused.error, "JSON text of " + std::to_string(dense.size()) +
+                               " bytes holds more values than its size allows (records above " +
+                               std::to_string(json_record_budget(dense.size())) + " bytes)");
+
+  // Objects count their members too.
+  std::string members = "{";
+  for (std::size_t i = 0; i < budget_values * 2; ++i) members += i == 0 ? "\"\":0" : ",\"\":0";
+  members += "}";
+  EXPECT_EQ(parse_json(members).kind, JsonError::TooManyValues);
+
+  std::string spread = "[";
+  for (std::size_t i = 0; i < 20'000; ++i) spread += (i == 0 ? "\"" : ",\"") + std::string(100, 'x') + "\"";
+  spread += "]";
+  JsonParseResult read = parse_json(spread);
+  ASSERT_TRUE(read.value) << read.error;
+  EXPECT_EQ(read.kind, JsonError::None);
+  EXPECT_EQ(read.value->items.size(), 20'000u);
+  // Closed containers hold their elements in vectors of exact size.
+  EXPECT_EQ(read.value->items.capacity(), 20'000u);
 }
 
 struct BadJsonCase {
