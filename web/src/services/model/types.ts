@@ -22,7 +22,6 @@ export const END_MARKER: ChatChunk = Object.freeze({ content: '', done: true }) 
 export class ModelChatError extends Error {
   constructor(message: string) {
     super(message);
-    this.name = 'ModelChatError';
   }
 }
 
