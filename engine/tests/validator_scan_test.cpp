@@ -142,9 +142,10 @@ TEST(ValidatorScan, MatchesThePlainReadingOnRandomHtml) {
     std::vector<std::string> errors = ref_needle_errors(html);
     const bool no_leaf = ref.leaf_count == 0 && text::contains_cjk(html);
     ASSERT_EQ(report.leaf_count, ref.leaf_count) << html;
+    // The size first: the prefix below is only defined when the report has enough errors.
+    ASSERT_EQ(report.errors.size(), errors.size() + (no_leaf ? 1 : 0)) << html;
     ASSERT_EQ(std::vector<std::string>(report.errors.begin(), report.errors.begin() + errors.size()), errors)
         << html;
-    ASSERT_EQ(report.errors.size(), errors.size() + (no_leaf ? 1 : 0)) << html;
     std::size_t w = 0;
     if (!no_leaf && ref.unwrapped > 0) {
       ASSERT_GT(report.warnings.size(), w) << html;
