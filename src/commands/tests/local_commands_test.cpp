@@ -56,6 +56,24 @@ TEST_F(LocalCommands, RenderAnswersTheEngineResult) {
   std::vector<std::string> keys;
   for (const auto& item : parsed.items()) keys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"html", "errors", "warnings", "leaf_count"}));
+
+  // The same answer read literally: title, two table-of-contents lines, two numbered
+  // headings, the two keywords, the paragraph, two list items and three closing lines.
+  EXPECT_EQ(parsed["leaf_count"], 15);
+  EXPECT_EQ(parsed["errors"], ordered_json::array());
+  EXPECT_EQ(parsed["warnings"],
+            ordered_json::array({"1 处正文疑似半角标点/英文引号，应改中文全角（代码块内不计）。例："
+                                 "让写作更轻松, 真的吗?"}));
+  const std::string html = parsed["html"];
+  for (const char* piece :
+       {R"(<span leaf="">目录 / 导读</span>)",
+        R"(letter-spacing:1px;">01</span>)", R"(letter-spacing:1px;">02</span>)",
+        R"(<span leaf="" style="border-bottom:2px solid #FECACA;font-weight:600;">排版</span>)"
+        R"(<span leaf="" style="border-bottom:2px solid #FECACA;font-weight:600;">工具</span>)"
+        R"(<span leaf="" style="">让写作更轻松, 真的吗?</span>)",
+        R"(<span leaf="">我是 作者，简介</span>)"}) {
+    EXPECT_NE(html.find(piece), std::string::npos) << piece;
+  }
 }
 
 TEST_F(LocalCommands, KeywordModesReachTheRenderer) {
@@ -92,16 +110,31 @@ TEST_F(LocalCommands, OverrideKeepsTheThemeNamedByThemeId) {
 }
 
 TEST_F(LocalCommands, ValidateAnswersTheReportWithoutTheHtml) {
-  for (const std::string& html : {std::string(), std::string("<p><span leaf=\"\">x</span></p><script>")}) {
-    Answer answer = call(ctx.context, "gzh_validate", ordered_json{{"html", html}}.dump());
+  struct Case {
+    std::string html;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"", R"({"html":"","errors":[],"warnings":[],"leaf_count":0})"},
+      {R"(<p><span leaf="">x</span></p><script>)",
+       R"({"html":"","errors":["<script> 标签会被过滤"],"warnings":[],"leaf_count":1})"},
+      {"<p>中文</p>",
+       R"({"html":"","errors":["全文没有任何 <span leaf=\"\"> 包裹——粘贴到公众号后样式会大面积丢失"],)"
+       R"("warnings":[],"leaf_count":0})"},
+      {R"(<section><span leaf="">标题</span><p>你好, 世界?</p></section>)",
+       R"({"html":"","errors":[],"warnings":["1 处中文文本未被 <span leaf> 包裹，样式可能丢失。例：你好, 世界?",)"
+       R"("1 处正文疑似半角标点/英文引号，应改中文全角（代码块内不计）。例：你好, 世界?"],"leaf_count":1})"},
+  };
+  for (const Case& c : cases) {
+    Answer answer = call(ctx.context, "gzh_validate", ordered_json{{"html", c.html}}.dump());
     ASSERT_TRUE(answer.ok);
-    gzh::ValidationReport report = gzh::validate_gzh_html(html);
+    EXPECT_EQ(answer.text, c.answer) << c.html;
+    gzh::ValidationReport report = gzh::validate_gzh_html(c.html);
     gzh::GzhRenderResult expected;
     expected.errors = report.errors;
     expected.warnings = report.warnings;
     expected.leaf_count = report.leaf_count;
-    EXPECT_EQ(answer.text, write_gzh_render_result(expected));
-    EXPECT_EQ(answer.text.rfind(R"({"html":"",)", 0), 0u);
+    EXPECT_EQ(answer.text, write_gzh_render_result(expected)) << c.html;
   }
 }
 
@@ -161,10 +194,21 @@ TEST_F(LocalCommands, LumaroPlan) {
     const char* category;
     double density;
     bool prefer_swiss;
+    const char* recipe_id;
+    const char* recipe_label;
+    const char* family;
   };
-  const Case cases[] = {{"lifestyle", 0.2, false}, {"lifestyle", 0.2, true}, {"tech", 0.9, true},
-                        {"finance", 0.5, true},    {"未知", 0.0, false},    {"quote", 1.0, true},
-                        {"tech", 0.3, true}};
+  const Case cases[] = {
+      {"lifestyle", 0.2, false, "M01", "风格 1·单图大标题", "editorial"},
+      {"lifestyle", 0.2, true, "S01", "风格 2·极简居中", "swiss"},
+      {"tech", 0.9, true, "S05", "风格 2·网格分区", "swiss"},
+      {"finance", 0.5, true, "S05", "风格 2·网格分区", "swiss"},
+      {"finance", 0.8, false, "M09", "风格 1·高密度清单", "editorial"},
+      {"未知", 0.0, false, "M01", "风格 1·单图大标题", "editorial"},
+      {"quote", 1.0, true, "S09", "风格 2·强对比排版", "swiss"},
+      {"tech", 0.3, true, "M01", "风格 1·单图大标题", "editorial"},
+      {"comparison", 0.1, true, "S01", "风格 2·极简居中", "swiss"},
+  };
   int editorial_despite_swiss = 0;
   const std::string title = "如何在三十天内学会写作？";
   for (const Case& c : cases) {
@@ -173,6 +217,12 @@ TEST_F(LocalCommands, LumaroPlan) {
                                                 {"prefer_swiss", c.prefer_swiss}, {"title", title}}}}
                              .dump());
     ASSERT_TRUE(answer.ok) << answer.text;
+    EXPECT_EQ(answer.text, ordered_json({{"recipe_id", c.recipe_id},
+                                         {"recipe_label", c.recipe_label},
+                                         {"family", c.family},
+                                         {"short_title", "在三十天内学会写作"}})
+                               .dump())
+        << c.category << " " << c.density;
     const lumaro::CardRecipe recipe = lumaro::plan_lumaro_recipe(
         lumaro::parse_card_category(c.category), static_cast<float>(c.density), c.prefer_swiss);
     const LumaroPlanResult expected{recipe.id, recipe.label, recipe.swiss ? "swiss" : "editorial",
