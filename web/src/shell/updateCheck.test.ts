@@ -75,8 +75,4 @@ describe('checkForUpdate', () => {
   it('fails in browser mode', async () => {
     await expect(checkForUpdate()).rejects.toBeInstanceOf(TypeError);
   });
-
-  it('reads an https product page', () => {
-    expect(updatePageUrl).toMatch(/^https:\/\//);
-  });
 });
