@@ -377,7 +377,7 @@ def theme_checks(a):
     a.click("select[data-field='h2_font_size'] option[value='22']")
     resized = a.wait_preview(lambda doc: True) and wait(lambda: a.in_frame(
         FRAME_PRELUDE + "return getComputedStyle(lastLeaf('第一章 排版的层次')).fontSize;") == "22px", timeout=10)
-    check("editing the level-2 heading size resizes it in the preview", resized is not None,
+    check("editing the level-2 heading size resizes it in the preview", bool(resized),
           str(a.in_frame(FRAME_PRELUDE + "return getComputedStyle(lastLeaf('第一章 排版的层次')).fontSize;")))
     kept = a.wait_preview(lambda doc: "background:#C2185B;" in doc)
     check("the colour edit holds after the size edit", kept)
