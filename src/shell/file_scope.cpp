@@ -1,5 +1,7 @@
 #include "file_scope.h"
 
+#include <sys/stat.h>
+
 namespace quorvel::shell {
 
 std::optional<std::string> normalize_path(std::string_view path) {
@@ -34,8 +36,21 @@ std::string forbidden_path_message(std::string_view path) {
 void FileScope::allow_file(std::string_view path) {
   std::optional<std::string> normal = normalize_path(path);
   if (!normal) return;
+  ScopeEntry entry;
+  entry.picked_file = true;
+  struct stat info {};
+  if (lstat(normal->c_str(), &info) == 0) entry.link = S_ISLNK(info.st_mode);
+  if (stat(normal->c_str(), &info) == 0) entry.identity = FileIdentity{info.st_dev, info.st_ino};
   std::lock_guard<std::mutex> lock(mutex_);
-  files_.insert(*normal);
+  files_[*normal] = entry;
+}
+
+void FileScope::record_written(std::string_view path, FileIdentity identity) {
+  std::optional<std::string> normal = normalize_path(path);
+  if (!normal) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = files_.find(*normal);
+  if (it != files_.end()) it->second.identity = identity;
 }
 
 void FileScope::allow_directory(std::string_view path, bool recursive) {
@@ -45,18 +60,19 @@ void FileScope::allow_directory(std::string_view path, bool recursive) {
   directories_.push_back({*normal, recursive});
 }
 
-bool FileScope::allows(std::string_view path) const {
+bool FileScope::allows(std::string_view path) const { return find(path).has_value(); }
+
+std::optional<ScopeEntry> FileScope::find(std::string_view path) const {
   std::optional<std::string> normal = normalize_path(path);
-  if (!normal) return false;
+  if (!normal) return std::nullopt;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (files_.count(*normal) != 0) return true;
+  if (auto it = files_.find(*normal); it != files_.end()) return it->second;
   for (const Directory& dir : directories_) {
     std::string prefix = dir.path == "/" ? "/" : dir.path + "/";
     if (normal->size() <= prefix.size() || !normal->starts_with(prefix)) continue;
-    if (dir.recursive) return true;
-    if (normal->find('/', prefix.size()) == std::string::npos) return true;
+    if (dir.recursive || normal->find('/', prefix.size()) == std::string::npos) return ScopeEntry{};
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace quorvel::shell

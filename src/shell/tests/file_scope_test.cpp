@@ -2,9 +2,12 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "text_files.h"
 
@@ -116,6 +119,104 @@ TEST_F(TextFiles, FailuresAreMessages) {
   const std::string no_folder = (dir_ / "none" / "x.md").string();
   scope.allow_file(no_folder);
   EXPECT_FALSE(write_text_file(scope, no_folder, "x").ok);
+}
+
+std::string contents_of(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(TextFiles, SavingOverAFileKeepsItsModeAndStaysAtomic) {
+  FileScope scope;
+  struct Case {
+    mode_t mode;
+  };
+  for (const Case c : {Case{0600}, Case{0640}, Case{0755}, Case{0444}}) {
+    ASSERT_EQ(chmod(file_.c_str(), c.mode), 0);
+    scope.allow_file(file_.string());
+    ASSERT_EQ(write_text_file(scope, file_.string(), "new text"), commands::Answer::null()) << c.mode;
+    struct stat info {};
+    ASSERT_EQ(lstat(file_.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, c.mode) << std::oct << c.mode;
+    EXPECT_EQ(info.st_uid, geteuid());
+    EXPECT_EQ(contents_of(file_), "new text");
+  }
+  // Nothing is left beside the file.
+  std::size_t entries = 0;
+  for (const auto& entry : fs::directory_iterator(dir_)) entries += entry.path() != file_;
+  EXPECT_EQ(entries, 0u);
+  // A new file gets the usual mode for new files.
+  const fs::path fresh = dir_ / "fresh.md";
+  scope.allow_file(fresh.string());
+  const mode_t mask = umask(022);
+  EXPECT_EQ(write_text_file(scope, fresh.string(), "x"), commands::Answer::null());
+  umask(mask);
+  struct stat info {};
+  ASSERT_EQ(stat(fresh.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
+TEST_F(TextFiles, SavingAtAPickedLinkWritesThroughToItsTarget) {
+  const fs::path target_dir = dir_ / "synced";
+  fs::create_directory(target_dir);
+  const fs::path target = target_dir / "notes.md";
+  std::ofstream(target) << "old";
+  ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+  const fs::path link = dir_ / "notes.md";
+  fs::create_symlink(target, link);
+  FileScope scope;
+  scope.allow_file(link.string());
+  ASSERT_EQ(write_text_file(scope, link.string(), "through"), commands::Answer::null());
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(contents_of(target), "through");
+  struct stat info {};
+  ASSERT_EQ(stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  // Saved again without a new pick, and read back, through the same link.
+  EXPECT_EQ(write_text_file(scope, link.string(), "again"), commands::Answer::null());
+  EXPECT_EQ(read_text_file(scope, link.string()), commands::Answer::value("\"again\""));
+}
+
+// A picked file that is replaced by a link (or by another file) after the pick is not used.
+TEST_F(TextFiles, APickedFileSwappedAfterThePickIsRefused) {
+  const fs::path secret = dir_ / "secret.txt";
+  std::ofstream(secret) << "secret";
+  const std::string path = file_.string();
+  const commands::Answer forbidden = commands::Answer::error("forbidden path: " + path);
+  struct Swap {
+    const char* label;
+    void (*apply)(const fs::path& picked, const fs::path& secret);
+  };
+  const Swap swaps[] = {
+      {"link to another file",
+       [](const fs::path& picked, const fs::path& other) {
+         fs::remove(picked);
+         fs::create_symlink(other, picked);
+       }},
+      {"another file moved in",
+       [](const fs::path& picked, const fs::path& other) {
+         fs::copy_file(other, picked.string() + ".new");
+         fs::rename(picked.string() + ".new", picked);
+       }},
+  };
+  for (const Swap& swap : swaps) {
+    std::ofstream(file_, std::ios::trunc) << "draft";
+    FileScope scope;
+    scope.allow_file(path);
+    swap.apply(file_, secret);
+    EXPECT_EQ(read_text_file(scope, path), forbidden) << swap.label;
+    EXPECT_EQ(write_text_file(scope, path, "overwrite"), forbidden) << swap.label;
+    EXPECT_EQ(contents_of(secret), "secret") << swap.label;
+    fs::remove(file_);
+  }
+  // A path that did not exist when picked, where a link appears before the save.
+  FileScope scope;
+  scope.allow_file(path);
+  fs::create_symlink(secret, file_);
+  EXPECT_EQ(write_text_file(scope, path, "overwrite"), forbidden);
+  EXPECT_EQ(read_text_file(scope, path), forbidden);
+  EXPECT_EQ(contents_of(secret), "secret");
 }
 
 }  // namespace
