@@ -22,6 +22,8 @@ Answer run_command(const CommandEntry& entry, const Invocation& invocation,
 
 void start_task(const CommandEntry& entry, Invocation& invocation, const CommandContext& context) {
   auto owned = std::make_shared<Invocation>(std::move(invocation));
+  // A task that the executor drops, or whose answer is lost on the way back, still answers.
+  owned->resolve = answer_once(owned->name, std::move(owned->resolve), context.hand_back);
   if (!context.spawn_task || !context.hand_back) {
     answer_invocation(owned->resolve,
                       Answer::error("command `" + owned->name + "` cannot start: no task runner"));

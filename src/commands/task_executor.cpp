@@ -22,12 +22,15 @@ TaskExecutor::TaskExecutor(std::size_t worker_count) : shared_(std::make_shared<
 }
 
 TaskExecutor::~TaskExecutor() {
+  std::deque<std::function<void()>> dropped;
   {
     std::lock_guard lock(shared_->mutex);
     shared_->stopping = true;
-    shared_->queue.clear();
+    dropped.swap(shared_->queue);
   }
   shared_->wake.notify_all();
+  // Destroyed outside the lock: a dropped task may answer its caller as it goes.
+  dropped.clear();
 }
 
 void TaskExecutor::enqueue(Shared& shared, std::function<void()> task) {

@@ -1,6 +1,7 @@
 // A small pool of worker threads that runs closures in the order they were submitted.
 // Destroying the executor does not wait for running tasks: its threads finish the task at
-// hand and end on their own; tasks still queued are dropped.
+// hand and end on their own; tasks still queued are dropped (destroyed unrun, outside the
+// executor's lock).
 #pragma once
 
 #include <cstddef>

@@ -112,8 +112,12 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message,
   g_free(args_json);
   if (args != nullptr) g_object_unref(args);
 
-  route_bridge_message(shell, std::move(cmd), std::move(args_text),
-                       [pending](commands::Answer answer) { send_reply(*pending, answer); });
+  // A handler or task that loses the resolver still settles the page's promise, on this thread.
+  std::shared_ptr<MainQueue> queue = shell.queue;
+  commands::Resolver resolve = commands::answer_once(
+      cmd, [pending](commands::Answer answer) { send_reply(*pending, answer); },
+      [queue](std::function<void()> closure) { queue->post(std::move(closure)); });
+  route_bridge_message(shell, std::move(cmd), std::move(args_text), std::move(resolve));
   return TRUE;
 }
 

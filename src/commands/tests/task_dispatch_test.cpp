@@ -6,7 +6,9 @@
 #include <condition_variable>
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "commands/dispatch.h"
@@ -181,6 +183,83 @@ TEST(TaskDispatchWithoutRunner, RejectsInsteadOfDroppingTheCall) {
   EXPECT_TRUE(dispatch_with_table(kTable, invocation, context));
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_FALSE(answers[0].ok);
+}
+
+TEST(TaskExecutorShutdown, AQueuedTaskThatIsDroppedStillAnswersOnTheHostThread) {
+  TestHost host;
+  CommandContext context;
+  auto executor = std::make_unique<TaskExecutor>(1);
+  context.spawn_task = executor->spawner();
+  context.hand_back = [&host](std::function<void()> f) { host.post(std::move(f)); };
+  auto start = [&](const std::string& payload, std::string tag) {
+    Invocation invocation{"slow_echo", payload, false, [&host, tag](Answer answer) {
+                            EXPECT_EQ(std::this_thread::get_id(), host.host_thread);
+                            host.log.push_back(tag + (answer.ok ? " ok " : " err ") + answer.text);
+                          }};
+    ASSERT_TRUE(dispatch_with_table(kTable, invocation, context));
+  };
+  start(R"({"waitMs":"200","value":"running"})", "a");
+  std::this_thread::sleep_for(50ms);  // the only worker is busy with `a`
+  start(R"({"waitMs":"0","value":"queued"})", "b");
+  executor.reset();  // `b` is dropped unrun
+  host.run_until(2);
+  ASSERT_EQ(host.log.size(), 2u);
+  EXPECT_EQ(host.log[0], "b err command `slow_echo` ended without an answer");
+  EXPECT_EQ(host.log[1], R"(a ok "running")");
+  // Once the executor is gone, a new task is refused the same way.
+  start(R"({"waitMs":"0","value":"late"})", "c");
+  host.run_until(3);
+  ASSERT_EQ(host.log.size(), 3u);
+  EXPECT_EQ(host.log[2], "c err command `slow_echo` ended without an answer");
+}
+
+TEST(AnswerOnce, DeliversExactlyOneAnswer) {
+  struct Case {
+    const char* name;
+    std::vector<Answer> calls;  // given to the resolver (or a copy) in this order
+    bool keep_a_copy;           // a copy outlives the first one for a while
+    std::vector<Answer> delivered;
+  };
+  const Answer dropped = Answer::error("command `c` ended without an answer");
+  const Case cases[] = {
+      {"answered", {Answer::value("1")}, false, {Answer::value("1")}},
+      {"a second answer is ignored", {Answer::error("x"), Answer::value("2")}, false, {Answer::error("x")}},
+      {"dropped unanswered", {}, false, {dropped}},
+      {"dropped only when the last copy goes", {}, true, {dropped}},
+      {"answered through a copy", {Answer::null()}, true, {Answer::null()}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Answer> delivered;
+    std::size_t delivered_while_copy_lived = 0;
+    {
+      Resolver resolve = answer_once("c", [&](Answer a) { delivered.push_back(std::move(a)); });
+      std::optional<Resolver> copy;
+      if (c.keep_a_copy) copy = resolve;
+      {
+        Resolver moved = std::move(resolve);
+        for (const Answer& a : c.calls) (copy ? *copy : moved)(a);
+      }
+      delivered_while_copy_lived = delivered.size();
+    }
+    EXPECT_EQ(delivered, c.delivered) << c.name;
+    if (c.keep_a_copy && c.calls.empty()) {
+      EXPECT_EQ(delivered_while_copy_lived, 0u) << c.name;
+    }
+  }
+}
+
+TEST(AnswerOnce, TheRejectionOfADropGoesThroughHandBack) {
+  std::vector<std::function<void()>> handed;
+  std::vector<Answer> delivered;
+  {
+    Resolver resolve = answer_once(
+        "llm_get_key", [&](Answer a) { delivered.push_back(std::move(a)); },
+        [&](std::function<void()> f) { handed.push_back(std::move(f)); });
+  }
+  EXPECT_TRUE(delivered.empty());
+  ASSERT_EQ(handed.size(), 1u);
+  handed[0]();
+  EXPECT_EQ(delivered, std::vector<Answer>{Answer::error("command `llm_get_key` ended without an answer")});
 }
 
 TEST(TaskExecutorShutdown, DoesNotWaitForRunningTasks) {
