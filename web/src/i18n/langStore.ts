@@ -1,6 +1,7 @@
 import { create } from 'zustand';
 import { persist } from 'zustand/middleware';
 import { localPersistence } from '../store/persistence';
+import { fieldsOf, text } from '../store/storedFields';
 
 export const LANG_STORAGE_KEY = 'my-app-lang';
 
@@ -12,6 +13,8 @@ export interface LangState {
   toggleLang: () => void;
 }
 
+const readStoredLang = fieldsOf<{ lang: Lang }>({ lang: text });
+
 export function createLangStore() {
   return create<LangState>()(
     persist(
@@ -22,7 +25,8 @@ export function createLangStore() {
       localPersistence<LangState, { lang: Lang }>(
         LANG_STORAGE_KEY,
         (state) => ({ lang: state.lang }),
-        (stored) => (typeof stored.lang === 'string' ? { lang: stored.lang } : {}),
+        // Any text is kept: a hand-written language falls back per dictionary.
+        (stored) => readStoredLang(stored) ?? {},
       ),
     ),
   );

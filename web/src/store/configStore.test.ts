@@ -73,6 +73,95 @@ describe('ConfigStore loading', () => {
   });
 });
 
+describe('ConfigStore loading skips what does not fit', () => {
+  it.each([
+    [
+      'an unknown theme, a fallback without its fields, an unknown provider',
+      { theme: 'purple', fallbacks: [{ x: 1 }], llmConfig: { provider: 'nope' } },
+      { ...defaults, llmConfig: {} },
+    ],
+    [
+      'llmConfig: fields of the wrong kind skipped, the rest kept, the default still replaced',
+      { llmConfig: { provider: 'openai', baseUrl: 7, model: null, imageProvider: 'x', imageModel: 'i', extra: 1 } },
+      { ...defaults, llmConfig: { provider: 'openai', imageModel: 'i' } },
+    ],
+    [
+      'providerConfigs: unknown ids and records that are no object skipped',
+      { providerConfigs: { nope: { model: 'a' }, openai: 'x', deepseek: { model: 'b' }, OpenAI: {} } },
+      { ...defaults, providerConfigs: { deepseek: { model: 'b' } } },
+    ],
+    [
+      'providerConfigs: fields of the wrong kind and model names that are no text skipped',
+      {
+        providerConfigs: {
+          custom: { baseUrl: ['u'], model: 'm', models: ['a', 1, 'b', null], other: true },
+          openai: { models: 'gpt-4o' },
+        },
+      },
+      { ...defaults, providerConfigs: { custom: { model: 'm', models: ['a', 'b'] }, openai: {} } },
+    ],
+    [
+      'fallbacks: entries with an unknown provider or no model skipped, extra fields dropped',
+      {
+        fallbacks: [
+          { provider: 'openai', model: 'gpt-4o', note: 'x' },
+          { provider: 'nope', model: 'm' },
+          { provider: 'deepseek' },
+          { provider: 'deepseek', model: 5 },
+          'openai',
+          null,
+          { provider: 'custom', model: '' },
+        ],
+      },
+      {
+        ...defaults,
+        fallbacks: [
+          { provider: 'openai', model: 'gpt-4o' },
+          { provider: 'custom', model: '' },
+        ],
+      },
+    ],
+    ['theme: another colour theme name', { theme: 'Light' }, defaults],
+    ['unknown top-level fields', { lang: 'en', version: 3, theme: 'light' }, { ...defaults, theme: 'light' }],
+  ])('%s', (_name, state, expected) => {
+    const entry = stored(state);
+    localStorage.setItem(CONFIG_STORAGE_KEY, entry);
+    const setItem = vi.spyOn(Storage.prototype, 'setItem');
+    const store = createConfigStore();
+    expect(fields(store)).toEqual(expected);
+    expect(setItem).not.toHaveBeenCalled();
+    expect(localStorage.getItem(CONFIG_STORAGE_KEY)).toBe(entry);
+  });
+
+  it('takes no record from a "__proto__" field', () => {
+    localStorage.setItem(
+      CONFIG_STORAGE_KEY,
+      '{"state":{"providerConfigs":{"__proto__":{"model":"m"}},"llmConfig":{"__proto__":{"provider":"openai"}}},"version":0}',
+    );
+    const { llmConfig, providerConfigs } = createConfigStore().getState();
+    expect(llmConfig).toEqual({});
+    expect(Object.getPrototypeOf(llmConfig)).toBe(Object.prototype);
+    expect(providerConfigs).toEqual({});
+    expect(Object.getPrototypeOf(providerConfigs)).toBe(Object.prototype);
+  });
+
+  it('writes a loaded value back in the order it was stored', () => {
+    localStorage.setItem(
+      CONFIG_STORAGE_KEY,
+      stored({
+        llmConfig: { model: 'm', provider: 'custom', baseUrl: 'http://localhost:1/v1' },
+        providerConfigs: { deepseek: { model: 'b' }, custom: { models: ['x'], baseUrl: 'u' } },
+      }),
+    );
+    createConfigStore().getState().setTheme('light');
+    expect(localStorage.getItem(CONFIG_STORAGE_KEY)).toBe(
+      '{"state":{"llmConfig":{"model":"m","provider":"custom","baseUrl":"http://localhost:1/v1"},' +
+        '"providerConfigs":{"deepseek":{"model":"b"},"custom":{"models":["x"],"baseUrl":"u"}},' +
+        '"fallbacks":[],"theme":"light"},"version":0}',
+    );
+  });
+});
+
 describe('ConfigStore stored forms', () => {
   it.each([
     [

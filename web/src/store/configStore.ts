@@ -1,7 +1,8 @@
 import { create } from 'zustand';
 import { persist } from 'zustand/middleware';
 import { isPlainObject, localPersistence } from './persistence';
-import { LOCAL_MODEL_SERVER_URL, type ProviderId } from './providers';
+import { LOCAL_MODEL_SERVER_URL, PROVIDER_IDS, type ProviderId } from './providers';
+import { fieldsOf, listOf, mapOf, oneOf, text, type Reader } from './storedFields';
 
 export const CONFIG_STORAGE_KEY = 'quorvel-config';
 
@@ -67,28 +68,39 @@ export function persistedConfig(state: ConfigFields): ConfigFields {
   };
 }
 
+const providerId = oneOf(PROVIDER_IDS);
+
+const readLlmConfig = fieldsOf<Omit<LlmConfig, 'apiKey'>>({
+  provider: providerId,
+  baseUrl: text,
+  model: text,
+  imageProvider: providerId,
+  imageModel: text,
+});
+
+const readProviderConfig = fieldsOf<Omit<ProviderConfig, 'apiKey'>>({
+  baseUrl: text,
+  model: text,
+  models: listOf(text),
+});
+
+const readFallback = fieldsOf<FallbackEntry>({ provider: providerId, model: text }, [
+  'provider',
+  'model',
+]);
+
 /**
- * The stored fields laid over the defaults, one top-level field at a time. A field of the
- * wrong kind is skipped; keys are never taken from storage.
+ * The stored fields laid over the defaults, one top-level field at a time. Each field is
+ * checked against its type and allowed values: what fits is kept, the rest skipped (a list
+ * entry, a record field, or the whole field). A stored `llmConfig` still replaces the default
+ * whole. Keys are never taken from storage: no reader knows `apiKey`.
  */
-function pickStoredConfig(stored: Record<string, unknown>): Partial<ConfigFields> {
-  const picked: Partial<ConfigFields> = {};
-  if (isPlainObject(stored.llmConfig)) {
-    picked.llmConfig = withoutKey(stored.llmConfig as unknown as LlmConfig) as LlmConfig;
-  }
-  if (isPlainObject(stored.providerConfigs)) {
-    const configs: ConfigFields['providerConfigs'] = {};
-    for (const [id, record] of Object.entries(stored.providerConfigs)) {
-      if (isPlainObject(record)) configs[id as ProviderId] = withoutKey(record as ProviderConfig);
-    }
-    picked.providerConfigs = configs;
-  }
-  if (Array.isArray(stored.fallbacks)) {
-    picked.fallbacks = stored.fallbacks.filter(isPlainObject) as unknown as FallbackEntry[];
-  }
-  if (typeof stored.theme === 'string') picked.theme = stored.theme as ColourTheme;
-  return picked;
-}
+const pickStoredConfig = fieldsOf<ConfigFields>({
+  llmConfig: readLlmConfig as Reader<LlmConfig>,
+  providerConfigs: mapOf(providerId, readProviderConfig),
+  fallbacks: listOf(readFallback as Reader<FallbackEntry>),
+  theme: oneOf<ColourTheme>(['dark', 'light']),
+});
 
 export function createConfigStore() {
   return create<ConfigState>()(
@@ -107,7 +119,7 @@ export function createConfigStore() {
       localPersistence<ConfigState, ConfigFields>(
         CONFIG_STORAGE_KEY,
         persistedConfig,
-        pickStoredConfig,
+        (stored) => pickStoredConfig(stored) ?? {},
       ),
     ),
   );
