@@ -1,0 +1,128 @@
+// Small controls of the card page's panels.
+import type { CSSProperties, PointerEvent as ReactPointerEvent, ReactNode } from 'react';
+
+const inputLook: CSSProperties = {
+  border: '1px solid var(--border)',
+  borderRadius: 4,
+  backgroundColor: 'var(--bg-input)',
+  color: 'var(--text-primary)',
+  padding: '3px 6px',
+};
+
+/** A caption over its control; a click on the caption reaches the control. */
+export function FieldLabel({ caption, children }: { caption: string; children: ReactNode }) {
+  return (
+    <label className="field-label" style={{ display: 'block' }}>
+      <span
+        style={{ display: 'block', fontSize: 12, fontWeight: 600, color: 'var(--text-secondary)', marginBottom: 5 }}
+      >
+        {caption}
+      </span>
+      {children}
+    </label>
+  );
+}
+
+export function CheckboxField({
+  caption,
+  checked,
+  onChange,
+}: {
+  caption: string;
+  checked: boolean;
+  onChange: (checked: boolean) => void;
+}) {
+  return (
+    <label className="checkbox-field" style={{ display: 'inline-flex', alignItems: 'center', gap: 7, fontSize: 13 }}>
+      <input type="checkbox" checked={checked} onChange={(event) => onChange(event.target.checked)} />
+      {caption}
+    </label>
+  );
+}
+
+/** The number a size field reports for its text: at least 1, and 1 for an emptied field. */
+export function sizeFromInput(text: string): number {
+  const value = text.trim() === '' ? NaN : Number(text);
+  return Number.isFinite(value) ? Math.max(1, value) : 1;
+}
+
+export function SizeInput({
+  value,
+  onChange,
+  label,
+}: {
+  value: number;
+  onChange: (value: number) => void;
+  label?: string;
+}) {
+  return (
+    <input
+      className="size-input"
+      type="number"
+      min={1}
+      aria-label={label}
+      value={value}
+      onChange={(event) => onChange(sizeFromInput(event.target.value))}
+      style={{ ...inputLook, width: 92 }}
+    />
+  );
+}
+
+/** The colour picker's value: the text when it is "#" and six hex digits, else black. */
+function pickerValue(value: string): string {
+  return /^#[0-9a-fA-F]{6}$/.test(value) ? value.toLowerCase() : '#000000';
+}
+
+/** Caption, picker and text over one colour; the value is reported as typed, unchecked. */
+export function ColorField({
+  caption,
+  value,
+  onChange,
+}: {
+  caption: string;
+  value: string;
+  onChange: (value: string) => void;
+}) {
+  return (
+    <div className="color-field" style={{ display: 'flex', alignItems: 'center', gap: 6, fontSize: 11 }}>
+      <span style={{ width: 62, flexShrink: 0 }}>{caption}</span>
+      <input
+        type="color"
+        aria-label={caption}
+        value={pickerValue(value)}
+        onChange={(event) => onChange(event.target.value)}
+        style={{ width: 32, height: 26, padding: 0, border: 'none', backgroundColor: 'transparent', flexShrink: 0, fontSize: 11 }}
+      />
+      <input
+        type="text"
+        aria-label={caption}
+        value={value}
+        onChange={(event) => onChange(event.target.value)}
+        style={{ ...inputLook, flex: 1, minWidth: 0, fontSize: 11 }}
+      />
+    </div>
+  );
+}
+
+/** A column-resize handle between two panels; pressing it starts the resize. */
+export function PanelDivider({
+  label,
+  onPress,
+}: {
+  label: string;
+  onPress: (event: ReactPointerEvent<HTMLDivElement>) => void;
+}) {
+  return (
+    <div
+      className="panel-divider"
+      role="separator"
+      aria-orientation="vertical"
+      aria-label={label}
+      title={label}
+      onPointerDown={onPress}
+      style={{ width: 6, flexShrink: 0, cursor: 'col-resize', touchAction: 'none', display: 'flex', justifyContent: 'center', padding: '0 2px' }}
+    >
+      <div style={{ width: '100%', backgroundColor: 'var(--border)' }} />
+    </div>
+  );
+}

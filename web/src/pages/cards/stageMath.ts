@@ -1,0 +1,59 @@
+// Geometry of the card stage and the colour ring: scales, offsets and their looks.
+
+export function clampPercent(value: number): number {
+  return Math.min(95, Math.max(5, value));
+}
+
+/** Scale of a W × H canvas in the carousel. */
+export function carouselScale(width: number, height: number): number {
+  return Math.min(0.48, 560 / width, 680 / height);
+}
+
+/** Scale of a W × H canvas in the three-column grid of a stage `stageWidth` wide. */
+export function gridScale(width: number, height: number, stageWidth: number): number {
+  const column = Math.max(96, (stageWidth - 64) / 3);
+  return Math.min(0.28, column / width, 300 / height);
+}
+
+/** Offset of position k from the current position c among n, folded into [-n/2, n/2]. */
+export function foldedOffset(k: number, c: number, n: number): number {
+  let d = k - c;
+  if (d > n / 2) d -= n;
+  else if (d < -n / 2) d += n;
+  return d;
+}
+
+/** Carousel offset: folded only when there are more than two cards. */
+export function carouselOffset(k: number, c: number, n: number): number {
+  return n > 2 ? foldedOffset(k, c, n) : k - c;
+}
+
+export interface CarouselPlace {
+  /** Sideways move in shown pixels. */
+  shift: number;
+  scale: number;
+  zIndex: number;
+  opacity: number;
+  clickable: boolean;
+  brightness: number;
+}
+
+/** Where a card at offset d stands in the carousel, the shown card `shownWidth` wide. */
+export function carouselPlace(d: number, shownWidth: number): CarouselPlace {
+  const a = Math.abs(d);
+  const visible = a <= 2;
+  return {
+    shift: d * 0.48 * shownWidth,
+    scale: 1 - 0.12 * a,
+    zIndex: 10 - a,
+    opacity: visible ? 1 - 0.28 * a : 0,
+    clickable: visible,
+    brightness: a === 0 ? 1 : 0.78 - 0.08 * a,
+  };
+}
+
+/** The index `step` places away from `index` among n, wrapping around. */
+export function steppedIndex(index: number, step: number, n: number): number {
+  if (n <= 0) return 0;
+  return (((index + step) % n) + n) % n;
+}
