@@ -51,7 +51,7 @@ const useHarness = create<HarnessState>()(() => DEFAULTS);
 const reports: { kind: string; value: unknown }[] = [];
 const report = (kind: string, value: unknown) => reports.push({ kind, value });
 
-function show(patch: Partial<HarnessState> & { settings?: Partial<CardSettings> }) {
+function show(patch: Partial<Omit<HarnessState, 'settings'>> & { settings?: Partial<CardSettings> }) {
   const state = useHarness.getState();
   useHarness.setState({ ...patch, settings: { ...state.settings, ...patch.settings } });
   if (patch.settings?.themeId !== undefined) void selectCardTheme(patch.settings.themeId);
