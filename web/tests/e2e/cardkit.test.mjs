@@ -11,6 +11,7 @@ import {
   near,
   openKitPage,
   reports,
+  settle,
   show,
   startCardKitHarness,
 } from './cardkitHarness.mjs';
@@ -336,6 +337,7 @@ describe('stage', () => {
     const wrapper = await page.locator('.card-stage-card').first().evaluate((e) => getComputedStyle(e).boxShadow);
     assertColor(colourIn(wrapper), '#42D39A', '88', 'ring');
     assert.match(wrapper, /0px 18px 50px/);
+    await settle(page);
     const halos = await page.locator('.card-stage-halo').evaluateAll((h) => h.map((e) => getComputedStyle(e).opacity));
     assert.deepEqual(halos, ['0.72', '0', '0', '0', '0']);
 
@@ -344,6 +346,7 @@ describe('stage', () => {
 
     await show(page, { cards, activeIndex: 0 });
     assert.deepEqual(await offsets(), [0, 1, 2, 3, -3, -2, -1]);
+    await settle(page);
     const look = await page.locator('.card-stage-slot').evaluateAll((slots) => slots.map((s) => [getComputedStyle(s).opacity, getComputedStyle(s).pointerEvents]));
     assert.deepEqual(look[3], ['0', 'none']);
     assert.deepEqual(look[1], ['0.72', 'auto']);
@@ -353,7 +356,7 @@ describe('stage', () => {
 
     // The part of the left neighbour that the current card leaves free.
     await page.click('.card-stage-slot[data-offset="-1"] .card-stage-card', { position: { x: 12, y: 120 } });
-    await page.waitForTimeout(350);
+    await settle(page);
     await page.click('.card-stage-next');
     await page.click('.card-stage-prev');
     assert.deepEqual(await reports(page, 'select'), [6]);
@@ -390,7 +393,7 @@ describe('stage', () => {
     const { page } = await openKitPage(harness, { themes: THEMES });
     const image = { src: PICTURE, mode: 'floating', opacity: 1, size: 30 };
     await show(page, { view: 'stage', cards: [{ copy: copyOf(3), image }, { copy: copyOf(3), image }], activeIndex: 0, settings: frameSettings({ cardStyle: 'editorial' }) });
-    await page.waitForTimeout(350);
+    await settle(page);
     const frame = await page.locator('[data-card-canvas]').first().boundingBox();
     const picture = await page.locator('[data-card-canvas]').first().locator('[data-part="floating-image"]').boundingBox();
     await page.mouse.move(picture.x + picture.width / 2, picture.y + picture.height / 2);
@@ -468,7 +471,7 @@ describe('colour-theme gallery', () => {
     // The list takes the key itself (one entry on), the gallery does not step as well.
     assert.deepEqual((await reports(page, 'theme')).slice(count), ['card-cobalt-paper'], 'wheel and keys over the list stay with it');
 
-    await page.waitForTimeout(400);
+    await settle(page);
     const look = await page.locator('.card-theme-option').evaluateAll((buttons) =>
       buttons.map((b) => ({ id: b.dataset.themeId, top: getComputedStyle(b).top, opacity: getComputedStyle(b).opacity, events: getComputedStyle(b).pointerEvents, border: getComputedStyle(b).borderTop })),
     );

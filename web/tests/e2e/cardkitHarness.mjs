@@ -83,6 +83,10 @@ export async function openKitPage(harness, { themes = null, viewport = { width: 
 }
 
 export const show = (page, state) => page.evaluate((s) => window.__cardkit.show(s), state);
+/** Waits until every running transition of the page has ended. */
+export const settle = (page) =>
+  page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished.catch(() => undefined))));
+
 export const reports = (page, kind) =>
   page.evaluate((k) => window.__cardkit.reports.filter((r) => r.kind === k).map((r) => r.value), kind);
 
