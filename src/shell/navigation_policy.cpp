@@ -25,14 +25,15 @@ bool is_app_url(std::string_view uri) {
   return rest.empty() || rest[0] == '/' || rest[0] == '?' || rest[0] == '#';
 }
 
-NavigationVerdict decide_navigation(std::string_view uri, NavigationKind kind, bool user_initiated) {
+NavigationVerdict decide_navigation(std::string_view uri, NavigationKind kind, bool user_initiated,
+                                    NavigationFrame frame) {
   std::string scheme = lower_scheme(uri);
   if (kind == NavigationKind::Navigation) {
     if (is_app_url(uri)) return NavigationVerdict::Allow;
-    // Documents that the page's own frames create.
-    if (uri == "about:blank" || uri == "about:srcdoc" || scheme == "blob" || scheme == "data") {
-      return NavigationVerdict::Allow;
-    }
+    // Documents that the page's own frames create; never the window's own document.
+    const bool frame_document = uri == "about:blank" || uri == "about:srcdoc" || scheme == "data" ||
+                                (scheme == "blob" && is_app_url(uri.substr(scheme.size() + 1)));
+    if (frame_document && frame != NavigationFrame::Main) return NavigationVerdict::Allow;
   }
   if (scheme == "https" && uri.size() > 8 && user_initiated) return NavigationVerdict::OpenExternally;
   return NavigationVerdict::Refuse;

@@ -130,6 +130,18 @@ void open_externally(const char* uri) {
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // The first point at which a document is known to be the window's own.
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+    const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    if (decide_navigation(uri != nullptr ? uri : "", NavigationKind::Navigation, false,
+                          NavigationFrame::Main) == NavigationVerdict::Allow) {
+      return FALSE;
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
       type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     return FALSE;
@@ -143,7 +155,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   NavigationKind kind = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION
                             ? NavigationKind::NewWindow
                             : NavigationKind::Navigation;
-  switch (decide_navigation(uri != nullptr ? uri : "", kind, user)) {
+  switch (decide_navigation(uri != nullptr ? uri : "", kind, user, NavigationFrame::Either)) {
     case NavigationVerdict::Allow:
       webkit_policy_decision_use(decision);
       break;
@@ -158,9 +170,18 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   return TRUE;
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
   // A new document has no listeners yet.
-  if (event == WEBKIT_LOAD_COMMITTED) static_cast<Shell*>(data)->listeners.clear();
+  static_cast<Shell*>(data)->listeners.clear();
+  const char* uri = webkit_web_view_get_uri(view);
+  if (decide_navigation(uri != nullptr ? uri : "", NavigationKind::Navigation, false,
+                        NavigationFrame::Main) != NavigationVerdict::Allow) {
+    // A main-frame about:blank has no response decision and commits in the web process at
+    // once; the app's page takes the window back.
+    std::string start = std::string(config::kAppOrigin) + "/" + std::string(config::kStartPage);
+    webkit_web_view_load_uri(view, start.c_str());
+  }
 }
 
 gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {

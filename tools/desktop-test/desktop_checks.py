@@ -187,6 +187,28 @@ def dialog_checks(s, program, wid, work):
           still == {"ok": False, "error": "forbidden path: " + sibling}, str(still))
 
 
+def navigation_checks(s):
+    """Script cannot take the window away from the app; frames still get their documents."""
+    framed = s.execute_async(
+        "const f = document.createElement('iframe'); f.srcdoc = '<p>framed</p>';"
+        "document.body.appendChild(f); await new Promise((r) => setTimeout(r, 500));"
+        "const text = f.contentDocument ? f.contentDocument.body.textContent : null; f.remove(); return text;")
+    check("a subframe gets its srcdoc document", framed == "framed", str(framed))
+    for label, target in (
+            ("a blob: page", "URL.createObjectURL(new Blob(['<h1>other</h1>'], {type: 'text/html'}))"),
+            ("a data: page", "'data:text/html,<h1>other</h1>'"),
+            ("about:blank", "'about:blank'")):
+        s.execute("window.__stayed = true; setTimeout(() => { location.href = " + target + "; }, 50);"
+                  " return true;")
+        time.sleep(1.5)
+        back = s.wait_for("return location.href === 'quorvel://localhost/index.html' && "
+                          "document.querySelector('#root') && "
+                          "document.querySelector('#root').children.length > 0", timeout=10)
+        check(f"the window cannot be navigated to {label}", back, s.url())
+        if label != "about:blank":  # refused before its document replaced the page's
+            check(f"the page stays in place after {label}", s.execute("return window.__stayed === true"))
+
+
 def page_checks(build, env, work, screenshot):
     nonce = secrets.token_hex(8)
     program, wid, driver, s = page_session(build, env, work, 9771, "page1")
@@ -266,6 +288,7 @@ def page_checks(build, env, work, screenshot):
                                                 timeout=10) is not None)
 
         dialog_checks(s, program, wid, work)
+        navigation_checks(s)
 
         # The title bar's maximize button: toggle twice.
         invoke = "return await window.__QUORVEL_BRIDGE__.invoke(arguments[0], {});"
