@@ -6,6 +6,7 @@
 #include <string>
 
 #include "credentials/store.h"
+#include "outbound/settings.h"
 
 namespace quorvel::commands {
 
@@ -17,6 +18,8 @@ struct CommandContext {
   std::function<void(std::function<void()>)> hand_back;
   // Emits an event with a JSON payload to the page. Callable from any thread.
   std::function<void(std::string name, std::string payload_json)> emit_event;
+  // Resolver, CA store and time-out scale of the network commands.
+  outbound::OutboundSettings outbound;
 };
 
 }  // namespace quorvel::commands

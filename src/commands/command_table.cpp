@@ -6,6 +6,7 @@
 #include "commands/json_write.h"
 #include "commands/records.h"
 #include "credentials/entry.h"
+#include "outbound/relay_commands.h"
 
 namespace quorvel::commands {
 
@@ -111,6 +112,9 @@ constexpr std::array kCommandTable = {
     CommandEntry{"weread_save_key", RunMode::Inline, body_weread_save_key},
     CommandEntry{"weread_key_status", RunMode::Inline, body_weread_key_status},
     CommandEntry{"weread_clear_key", RunMode::Inline, body_weread_clear_key},
+    CommandEntry{"llm_stream", RunMode::Task, outbound::body_llm_stream},
+    CommandEntry{"llm_call", RunMode::Task, outbound::body_llm_call},
+    CommandEntry{"fetch_text", RunMode::Task, outbound::body_fetch_text},
 };
 
 }  // namespace

@@ -1,16 +1,10 @@
 #include "event_names.h"
 
+#include "commands/event_name.h"
+
 namespace quorvel::shell {
 
-bool is_valid_event_name(std::string_view name) {
-  if (name.empty()) return false;
-  for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '-' || c == '/' || c == ':' || c == '_';
-    if (!ok) return false;
-  }
-  return true;
-}
+bool is_valid_event_name(std::string_view name) { return commands::is_valid_event_name(name); }
 
 std::string event_name_error(std::string_view name) {
   if (is_valid_event_name(name)) return {};

@@ -1,0 +1,111 @@
+#include "outbound/guard.h"
+
+#include <algorithm>
+
+namespace quorvel::outbound {
+
+namespace {
+
+bool is_local_host(const UrlHost& host) {
+  if (host.kind == UrlHost::Kind::Domain) {
+    if (host.text.size() != 9) return false;
+    std::string folded = host.text;
+    for (char& c : folded) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return folded == "localhost";
+  }
+  if (host.kind == UrlHost::Kind::Ipv4) return host.ip.bytes[0] == 127;
+  if (host.kind == UrlHost::Kind::Ipv6) {
+    IpAddress loopback;
+    loopback.family = IpAddress::Family::V6;
+    loopback.bytes[15] = 1;
+    return host.ip == loopback;
+  }
+  return false;
+}
+
+bool has_host(const Url& url) {
+  return url.host && url.host->kind != UrlHost::Kind::Empty;
+}
+
+}  // namespace
+
+UrlCheck validate_remote_url(std::string_view text) {
+  UrlParseResult parsed = parse_url(text);
+  if (!parsed.url) return UrlCheck{std::nullopt, std::string(kUrlInvalid)};
+  Url& url = *parsed.url;
+  if (!url.username.empty() || !url.password.empty()) {
+    return UrlCheck{std::nullopt, std::string(kUrlHasCredentials)};
+  }
+  if (!has_host(url)) return UrlCheck{std::nullopt, std::string(kUrlNoHost)};
+  const bool local = is_local_host(*url.host);
+  if (!(url.scheme == "https" || (url.scheme == "http" && local))) {
+    return UrlCheck{std::nullopt, std::string(kUrlNeedsHttps)};
+  }
+  if (url.host->is_ip() && is_private_or_reserved_ip(url.host->ip)) {
+    return UrlCheck{std::nullopt, std::string(kIpRefused)};
+  }
+  return UrlCheck{std::move(url), {}};
+}
+
+std::optional<std::string> resolve_and_pin_host(HttpRequest& request, const Url& checked,
+                                                const HostResolver& resolver) {
+  if (!has_host(checked)) return std::string(kUrlNoHost);
+  const std::uint16_t port = checked.port_or_known_default();
+  request.guarded = true;
+  if (checked.host->is_ip()) {
+    request.pin.reset();
+    request.allowed_peers = {SocketAddress{checked.host->ip, port}};
+    return std::nullopt;
+  }
+  const std::string& name = checked.host->text;
+  ResolveResult answer = resolver ? resolver(name, port) : system_resolve(name, port);
+  if (answer.error) return std::string(kLookupFailed) + *answer.error;
+  std::vector<SocketAddress>& addresses = answer.addresses;
+  if (addresses.empty()) return std::string(kLookupEmpty);
+  std::sort(addresses.begin(), addresses.end());
+  addresses.erase(std::unique(addresses.begin(), addresses.end()), addresses.end());
+  for (const SocketAddress& address : addresses) {
+    if (is_private_or_reserved_ip(address.ip)) return std::string(kLookupRefused);
+  }
+  // The client connects with the URL's port whatever port the resolver reported.
+  std::vector<SocketAddress> allowed;
+  for (const SocketAddress& address : addresses) allowed.push_back(SocketAddress{address.ip, port});
+  std::sort(allowed.begin(), allowed.end());
+  allowed.erase(std::unique(allowed.begin(), allowed.end()), allowed.end());
+  request.pin = PinnedHost{name, port, allowed};
+  request.allowed_peers = std::move(allowed);
+  return std::nullopt;
+}
+
+UrlParseResult join_endpoint_url(std::string_view base, std::string_view path) {
+  while (!base.empty() && base.back() == '/') base.remove_suffix(1);
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  std::string joined(base);
+  joined += '/';
+  joined += path;
+  return parse_url(joined);
+}
+
+std::string describe_request_error(const RequestFailure& failure) {
+  std::string_view category = "请求失败";
+  if (failure.kind == OutboundError::Timeout) {
+    category = "请求超时";
+  } else if (failure.kind == OutboundError::Connect) {
+    category = "连接失败";
+  }
+  std::vector<std::string_view> distinct;
+  for (const std::string& text : failure.chain) {
+    if (std::find(distinct.begin(), distinct.end(), text) == distinct.end()) distinct.push_back(text);
+  }
+  std::string out(category);
+  out += ": ";
+  for (std::size_t i = 0; i < distinct.size(); ++i) {
+    if (i != 0) out += " -> ";
+    out += distinct[i];
+  }
+  return out;
+}
+
+}  // namespace quorvel::outbound

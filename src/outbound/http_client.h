@@ -1,0 +1,130 @@
+// The one HTTP client layer over libcurl that every network command uses: one easy handle per
+// request, redirects never followed, HTTP/1.1, http and https only, no proxy, TLS verified
+// against the system store (or a CA given in the request), and, for a guarded request, a
+// connection only to the addresses that the guard checked.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "outbound/ip_address.h"
+
+namespace quorvel::outbound {
+
+// What went wrong with a request. Branch on this, never on message text.
+enum class OutboundError {
+  Timeout,       // the connect or total time-out fired
+  Connect,       // TCP connection or TLS session could not be established, or a peer refused
+  Transfer,      // the exchange broke after the connection stood (send or receive)
+  TooLarge,      // the reply exceeded the caller's limit
+  Setup,         // the request could not be built
+};
+
+struct RequestFailure {
+  OutboundError kind = OutboundError::Setup;
+  bool head_arrived = false;        // the final response head had been received
+  std::vector<std::string> chain;   // the failure's own text first, then its causes
+
+  // The client's error text: the chain joined by ": ".
+  std::string text() const;
+};
+
+// Maps a libcurl result code to its kind (CURLcode as int, so that callers need no curl header).
+OutboundError classify_curl_code(int code);
+
+// Header name: an RFC 9110 token. Value: no byte 0-8, 10-31 or 127.
+bool is_valid_header_name(std::string_view name);
+bool is_valid_header_value(std::string_view value);
+
+inline constexpr std::string_view kInvalidHeaderName = "invalid HTTP header name";
+inline constexpr std::string_view kInvalidHeaderValue = "invalid HTTP header value";
+
+// Request headers in order; setting a name that is present (compared without regard to case)
+// replaces its value in place.
+class HeaderMap {
+ public:
+  // Fails with a fixed text (never the value, which may be a key) when the name or value is
+  // not valid.
+  std::optional<std::string> set(std::string name, std::string value);
+  const std::vector<std::pair<std::string, std::string>>& entries() const { return entries_; }
+  bool contains(std::string_view name) const;
+  // Overwrites every value (they may hold keys) before the map is dropped.
+  void wipe_values();
+
+ private:
+  std::vector<std::pair<std::string, std::string>> entries_;
+};
+
+struct PinnedHost {
+  std::string host;  // the URL's host name as serialised
+  std::uint16_t port = 0;
+  std::vector<SocketAddress> addresses;  // sorted, unique
+};
+
+struct MultipartField {
+  std::string name;
+  std::string data;
+  std::optional<std::string> filename;      // a file field when set
+  std::optional<std::string> content_type;  // for a file field
+};
+
+struct HttpRequest {
+  std::string method = "GET";  // "GET" or "POST"
+  std::string url;             // absolute, already checked
+  HeaderMap headers;
+  std::optional<std::string> body;  // POST body
+  std::vector<MultipartField> multipart;  // a multipart/form-data body when not empty
+  std::chrono::milliseconds connect_timeout{0};  // 0: none of our own
+  std::chrono::milliseconds total_timeout{0};    // 0: none
+  // Guarded: the name is resolved only to `pin`, and every connection is checked against
+  // `allowed_peers`; a request with `guarded` and no allowed peer connects nowhere.
+  bool guarded = true;
+  std::optional<PinnedHost> pin;
+  std::vector<SocketAddress> allowed_peers;
+  std::string ca_pem;  // trusted CA certificates in PEM; empty: the system store
+};
+
+struct ResponseHead {
+  long status = 0;
+  std::string content_type;  // the last Content-Type of the final head, or empty
+};
+
+// Callbacks run on the thread that performs the request.
+struct ResponseHandlers {
+  std::function<void(const ResponseHead&)> on_head;  // once, when the final head has arrived
+  std::function<bool(std::string_view)> on_data;     // each body piece; false stops the transfer
+};
+
+struct TransferOutcome {
+  std::optional<RequestFailure> failure;
+  ResponseHead head;
+  bool head_arrived = false;
+};
+
+// The guard's peer rule: an address may be dialled only when it is one of the checked ones
+// and not a refused address.
+bool check_peer(const SocketAddress& peer, const std::vector<SocketAddress>& allowed);
+
+// Performs the request; blocks until it has finished.
+TransferOutcome perform(const HttpRequest& request, ResponseHandlers& handlers);
+
+struct WholeResponse {
+  ResponseHead head;
+  std::string body;
+};
+
+struct WholeResult {
+  std::optional<WholeResponse> response;
+  std::optional<RequestFailure> failure;
+};
+
+// Reads the whole body, refusing one above `max_body_bytes` with OutboundError::TooLarge.
+WholeResult fetch_whole(const HttpRequest& request, std::size_t max_body_bytes);
+
+}  // namespace quorvel::outbound
