@@ -1,5 +1,6 @@
 #include "commands/task_executor.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -11,13 +12,18 @@ struct TaskExecutor::Shared {
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<std::function<void()>> queue;
+  std::size_t idle = 0;  // workers waiting for a task
   bool stopping = false;
 };
+
+namespace {
+constexpr auto kExtraWorkerIdle = std::chrono::seconds(10);
+}
 
 TaskExecutor::TaskExecutor(std::size_t worker_count) : shared_(std::make_shared<Shared>()) {
   if (worker_count == 0) worker_count = 1;
   for (std::size_t i = 0; i < worker_count; ++i) {
-    std::thread(&TaskExecutor::worker_loop, shared_).detach();
+    std::thread(&TaskExecutor::worker_loop, shared_, true).detach();
   }
 }
 
@@ -33,27 +39,41 @@ TaskExecutor::~TaskExecutor() {
   dropped.clear();
 }
 
-void TaskExecutor::enqueue(Shared& shared, std::function<void()> task) {
+void TaskExecutor::enqueue(const std::shared_ptr<Shared>& shared, std::function<void()> task) {
+  bool grow = false;
   {
-    std::lock_guard lock(shared.mutex);
-    if (shared.stopping) return;
-    shared.queue.push_back(std::move(task));
+    std::lock_guard lock(shared->mutex);
+    if (shared->stopping) return;
+    shared->queue.push_back(std::move(task));
+    grow = shared->queue.size() > shared->idle;
   }
-  shared.wake.notify_one();
+  if (grow) {
+    std::thread(&TaskExecutor::worker_loop, shared, false).detach();
+  } else {
+    shared->wake.notify_one();
+  }
 }
 
-void TaskExecutor::submit(std::function<void()> task) { enqueue(*shared_, std::move(task)); }
+void TaskExecutor::submit(std::function<void()> task) { enqueue(shared_, std::move(task)); }
 
 std::function<void(std::function<void()>)> TaskExecutor::spawner() {
-  return [shared = shared_](std::function<void()> task) { enqueue(*shared, std::move(task)); };
+  return [shared = shared_](std::function<void()> task) { enqueue(shared, std::move(task)); };
 }
 
-void TaskExecutor::worker_loop(std::shared_ptr<Shared> shared) {
+void TaskExecutor::worker_loop(std::shared_ptr<Shared> shared, bool standing) {
   for (;;) {
     std::function<void()> task;
     {
       std::unique_lock lock(shared->mutex);
-      shared->wake.wait(lock, [&] { return shared->stopping || !shared->queue.empty(); });
+      const auto ready = [&] { return shared->stopping || !shared->queue.empty(); };
+      ++shared->idle;
+      if (standing) {
+        shared->wake.wait(lock, ready);
+      } else if (!shared->wake.wait_for(lock, kExtraWorkerIdle, ready)) {
+        --shared->idle;
+        return;
+      }
+      --shared->idle;
       if (shared->stopping) return;
       task = std::move(shared->queue.front());
       shared->queue.pop_front();

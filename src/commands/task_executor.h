@@ -1,7 +1,9 @@
-// A small pool of worker threads that runs closures in the order they were submitted.
-// Destroying the executor does not wait for running tasks: its threads finish the task at
-// hand and end on their own; tasks still queued are dropped (destroyed unrun, outside the
-// executor's lock).
+// A pool of worker threads that starts closures in the order they were submitted. It keeps
+// `worker_count` threads and starts another whenever a task arrives with every thread busy, so a
+// long task (a model stream) never holds back the next one; such extra threads end after a
+// while without work. Destroying the executor does not wait for running tasks: its threads
+// finish the task at hand and end on their own; tasks still queued are dropped (destroyed
+// unrun, outside the executor's lock).
 #pragma once
 
 #include <cstddef>
@@ -26,8 +28,8 @@ class TaskExecutor {
 
  private:
   struct Shared;
-  static void worker_loop(std::shared_ptr<Shared> shared);
-  static void enqueue(Shared& shared, std::function<void()> task);
+  static void worker_loop(std::shared_ptr<Shared> shared, bool standing);
+  static void enqueue(const std::shared_ptr<Shared>& shared, std::function<void()> task);
   std::shared_ptr<Shared> shared_;
 };
 

@@ -16,6 +16,9 @@ constexpr std::string_view kSendFailed = "error sending request";
 constexpr std::string_view kBodyFailed = "error reading response body";
 constexpr std::string_view kPeerRefused = "connection to an address that was not checked refused";
 constexpr std::string_view kTooLarge = "response body too large";
+constexpr std::string_view kHeadersTooLarge = "request headers too large";
+// Well below libcurl's own bound on a request head.
+constexpr std::size_t kMaxRequestHeaderBytes = std::size_t{256} * 1024;
 
 bool is_token_char(unsigned char c) {
   if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
@@ -200,7 +203,8 @@ std::optional<std::string> configure(CurlHandle& handle, const HttpRequest& requ
     }
     set(curl_easy_setopt(easy, CURLOPT_MIMEPOST, handle.mime));
   } else if (request.method == "POST") {
-    const std::string& body = request.body ? *request.body : std::string();
+    static const std::string kNoBody;
+    const std::string& body = request.body ? *request.body : kNoBody;
     set(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())));
     set(curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data()));
   } else {
@@ -312,6 +316,12 @@ TransferOutcome perform(const HttpRequest& request, ResponseHandlers& handlers) 
   CurlHandle handle;
   if (handle.easy == nullptr) {
     outcome.failure = setup_failure("the HTTP client could not be created");
+    return outcome;
+  }
+  std::size_t header_bytes = 0;
+  for (const auto& [name, value] : request.headers.entries()) header_bytes += name.size() + value.size() + 4;
+  if (header_bytes > kMaxRequestHeaderBytes) {
+    outcome.failure = setup_failure(std::string(kHeadersTooLarge));
     return outcome;
   }
   Transfer transfer;

@@ -76,7 +76,8 @@ std::vector<Case> cases() {
       {"capitalised name", "Gzh_render", render_payload(good), false, "Command Gzh_render not found"},
       {"trailing blank", "list_themes ", "{}", false, "Command list_themes  not found"},
       {"prefix", "gzh", "{}", false, "Command gzh not found"},
-      {"network command not yet offered", "llm_call", "{}", false, "Command llm_call not found"},
+      {"network command without a task runner", "llm_call", "{}", false,
+       "command `llm_call` cannot start: no task runner"},
       {"empty name", "", "{}", false, "Command  not found"},
       // Commands without arguments run whatever the payload holds.
       {"list_themes empty payload", "list_themes", "", true, R"([{"id":"ruvo-green")"},

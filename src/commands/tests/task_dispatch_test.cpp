@@ -277,6 +277,36 @@ TEST(TaskExecutorShutdown, DoesNotWaitForRunningTasks) {
   EXPECT_TRUE(*finished);
 }
 
+// A task that runs for long (a model stream) must not hold back the tasks behind it.
+TEST(TaskExecutorGrowth, BusyWorkersDoNotHoldBackNewTasks) {
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int blocked = 0;
+    bool release = false;
+    bool quick_ran = false;
+  };
+  auto state = std::make_shared<State>();  // outlives the test: workers end on their own
+  TaskExecutor executor(1);
+  for (int i = 0; i < 8; ++i) {
+    executor.submit([state] {
+      std::unique_lock lock(state->mutex);
+      ++state->blocked;
+      state->changed.notify_all();
+      state->changed.wait(lock, [&] { return state->release; });
+    });
+  }
+  executor.submit([state] {
+    std::lock_guard lock(state->mutex);
+    state->quick_ran = true;
+    state->changed.notify_all();
+  });
+  std::unique_lock lock(state->mutex);
+  EXPECT_TRUE(state->changed.wait_for(lock, 5s, [&] { return state->blocked == 8 && state->quick_ran; }));
+  state->release = true;
+  state->changed.notify_all();
+}
+
 TEST(TaskExecutorShutdown, SpawnerOutlivingTheExecutorDropsTasks) {
   std::function<void(std::function<void()>)> spawn;
   {
