@@ -196,7 +196,7 @@ export function CardThemeGallery({ options, selectedId, onSelect, lang }: CardTh
           fontSize: 12,
           borderRadius: 6,
           border: '1px solid var(--border)',
-          padding: '4px 6px',
+          padding: '0 6px',
         }}
       >
         {groups.map(({ group, label }) => (
