@@ -336,7 +336,9 @@ describe('article page against the command layer', () => {
     // Removing the reference lets the preview follow the text again.
     await editor(page).fill('图前');
     await waitForStatus(page);
-    await assertNoPolicyProblems(problems);
+    await assertNoPolicyProblems(problems, {
+      consoleErrors: [new RegExp(`^Article render failed: Error: 找不到本地图片：${id}\n`)],
+    });
     await page.close();
   });
 

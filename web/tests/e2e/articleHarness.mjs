@@ -87,10 +87,19 @@ export async function renderDirect(harness, args) {
   return reply.value;
 }
 
-export async function assertNoPolicyProblems(problems) {
+/**
+ * No policy violation or page error on the page, and no console error (a failed render logs
+ * one) but those the test provoked: one per pattern of `consoleErrors`, in order.
+ */
+export async function assertNoPolicyProblems(problems, { consoleErrors = [] } = {}) {
   await problems.collect();
   assert.deepEqual(problems.violations, [], 'policy violations');
   assert.deepEqual(problems.pageErrors, [], 'page errors');
+  const logged = problems.consoleErrors;
+  assert.ok(
+    logged.length === consoleErrors.length && logged.every((text, i) => consoleErrors[i].test(text)),
+    `console errors: ${JSON.stringify(logged)}`,
+  );
 }
 
 export const messageBox = (page) => page.locator('.article-message-box');

@@ -1,36 +1,25 @@
-import { createHash } from 'node:crypto';
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { dirname, resolve } from 'node:path';
+import { invokeDriverPath } from './invokeRelay.mjs';
 
-// The content-security policy the desktop shell sends with every HTML page, before the
-// script hashes are added to "script-src".
-export const BASE_POLICY = [
-  "default-src 'self' customprotocol: asset:",
-  "connect-src 'self' ipc: http://ipc.localhost http://127.0.0.1:* http://localhost:* https:",
-  "img-src 'self' asset: http://asset.localhost data: blob: https:",
-  "font-src 'self' data:",
-  "style-src 'self' 'unsafe-inline'",
-  "script-src 'self'",
-];
-
-/** "'sha256-" + Base64 + "'" of a script text, CRLF and CR turned into LF first. */
-export function scriptHash(text) {
-  const normalized = text.replace(/\r\n?/g, '\n');
-  return `'sha256-${createHash('sha256').update(normalized, 'utf8').digest('base64')}'`;
+/** The tool that prints the served policies: $QUORVEL_PAGE_POLICY, else beside quorvel-invoke. */
+export function pagePolicyToolPath() {
+  return process.env.QUORVEL_PAGE_POLICY ?? resolve(dirname(invokeDriverPath()), 'quorvel-page-policy');
 }
 
-/** The text of every inline script element (one without a src attribute) of a page. */
-export function inlineScripts(html) {
-  const scripts = [];
-  const re = /<script\b([^>]*)>([\s\S]*?)<\/script\s*>/gi;
-  for (let m = re.exec(html); m !== null; m = re.exec(html)) {
-    if (!/\bsrc\s*=/i.test(m[1])) scripts.push(m[2]);
+let served = null;
+
+/**
+ * The content-security policies of the desktop shell, read from the program's own asset server
+ * through quorvel-page-policy, so that the browser suite runs under the policy the program sends:
+ * `pages`, the policy of each HTML page of the embedded UI with its script hashes, by request
+ * path ("/index.html"); `policy`, the policy without script hashes.
+ */
+export function servedPolicies(path = pagePolicyToolPath()) {
+  if (served === null) {
+    if (!existsSync(path)) throw new Error(`quorvel-page-policy not found at ${path}; build it first`);
+    served = JSON.parse(execFileSync(path, { encoding: 'utf8' }));
   }
-  return scripts;
-}
-
-/** The policy for one page: the hashes of its inline scripts appended to "script-src". */
-export function policyFor(html, extraScriptHashes = []) {
-  const hashes = [...extraScriptHashes, ...inlineScripts(html).map(scriptHash)];
-  return BASE_POLICY.map((d) =>
-    d.startsWith('script-src ') && hashes.length ? `${d} ${hashes.join(' ')}` : d,
-  ).join('; ');
+  return served;
 }

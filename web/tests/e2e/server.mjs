@@ -1,7 +1,7 @@
 import { readFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
-import { extname, join, resolve, sep } from 'node:path';
-import { policyFor } from './csp.mjs';
+import { extname, join, relative, resolve, sep } from 'node:path';
+import { servedPolicies } from './csp.mjs';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -49,11 +49,13 @@ async function answerInvoke(req, res, relay) {
 }
 
 /**
- * Serves `root` on 127.0.0.1 (a free port) the way the shell serves the embedded UI. With
- * `relay` ({allows(cmd), call(cmd, args)}), POST requests to INVOKE_PATH reach the command layer.
+ * Serves `root` on 127.0.0.1 (a free port) the way the shell serves the embedded UI, each HTML
+ * page with the policy the shell sends with it. With `relay` ({allows(cmd), call(cmd, args)}),
+ * POST requests to INVOKE_PATH reach the command layer.
  */
 export async function startStaticServer(root, { relay } = {}) {
   const base = resolve(root);
+  const { pages, policy } = servedPolicies();
   const server = createServer(async (req, res) => {
     if (relay && req.method === 'POST' && req.url === INVOKE_PATH) {
       await answerInvoke(req, res, relay);
@@ -72,7 +74,9 @@ export async function startStaticServer(root, { relay } = {}) {
       const type = TYPES[extname(file)] ?? 'application/octet-stream';
       const headers = { 'Content-Type': type, 'Cache-Control': 'no-store' };
       if (extname(file) === '.html') {
-        headers['Content-Security-Policy'] = policyFor(body.toString('utf8'));
+        // A test-only page, which the program does not have, gets no script hash.
+        const page = `/${relative(base, file).split(sep).join('/')}`;
+        headers['Content-Security-Policy'] = pages[page] ?? policy;
       }
       res.writeHead(200, headers).end(body);
     } catch {

@@ -3,6 +3,7 @@ import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
 import { launchBrowser, watchPage } from './browser.mjs';
+import { servedPolicies } from './csp.mjs';
 import { startStaticServer } from './server.mjs';
 
 const DIST = fileURLToPath(new URL('../../../dist', import.meta.url));
@@ -31,11 +32,7 @@ async function assertClean(problems) {
   await problems.collect();
   assert.deepEqual(problems.violations, [], 'policy violations');
   assert.deepEqual(problems.pageErrors, [], 'page errors');
-  assert.deepEqual(
-    problems.consoleErrors.filter((t) => /Content Security Policy|Refused to/i.test(t)),
-    [],
-    'policy messages on the console',
-  );
+  assert.deepEqual(problems.consoleErrors, [], 'console errors');
 }
 
 const railLabels = (page) => page.locator('.page-rail-button').allInnerTexts();
@@ -48,7 +45,10 @@ describe('browser mode', () => {
   it('loads under the policy with no violation or page error', async () => {
     const { page, problems } = await openPage();
     const response = await page.goto(`${server.origin}/`);
-    assert.match(response.headers()['content-security-policy'], /script-src 'self'/);
+    const { pages, policy } = servedPolicies();
+    assert.equal(response.headers()['content-security-policy'], pages['/index.html']);
+    assert.match(policy, /; script-src 'self'$/);
+    assert.match(pages['/index.html'], /; script-src 'self'( 'sha256-[A-Za-z0-9+/]{43}=')+$/);
     await page.locator('.titlebar').waitFor();
     assert.equal(await page.title(), 'Quorvel');
     assert.equal(await page.evaluate(() => document.documentElement.lang), 'zh-CN');
