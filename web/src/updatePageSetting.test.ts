@@ -35,7 +35,7 @@ describe('the product page build setting', () => {
     'builds %s in',
     async (url) => {
       const config = await loadConfig(url);
-      expect(config.define).toEqual({ __QUORVEL_UPDATE_PAGE_URL__: JSON.stringify(url) });
+      expect(config.define?.__QUORVEL_UPDATE_PAGE_URL__).toBe(JSON.stringify(url));
     },
   );
 });

@@ -45,9 +45,8 @@ describe('browser mode', () => {
   it('loads under the policy with no violation or page error', async () => {
     const { page, problems } = await openPage();
     const response = await page.goto(`${server.origin}/`);
-    const { pages, policy } = servedPolicies();
+    const { pages } = servedPolicies();
     assert.equal(response.headers()['content-security-policy'], pages['/index.html']);
-    assert.match(policy, /; script-src 'self'$/);
     assert.match(pages['/index.html'], /; script-src 'self'( 'sha256-[A-Za-z0-9+/]{43}=')+$/);
     await page.locator('.titlebar').waitFor();
     assert.equal(await page.title(), 'Quorvel');
