@@ -14,6 +14,10 @@ struct CommandContext {
   credentials::CredentialStore credentials;
   // Runs a closure on a worker thread; nothing waits for it.
   std::function<void(std::function<void()>)> spawn_task;
+  // Runs closures one after another, in the order given, on one worker thread: set by a host
+  // whose credential store may block its thread (the Secret Service with a slow bus or an
+  // unlock prompt). Empty: Store commands run inline.
+  std::function<void(std::function<void()>)> spawn_store_task;
   // Runs a closure later on the thread that delivers invocations. Callable from any thread.
   std::function<void(std::function<void()>)> hand_back;
   // Emits an event with a JSON payload to the page. Callable from any thread.

@@ -20,16 +20,17 @@ Answer run_command(const CommandEntry& entry, const Invocation& invocation,
   }
 }
 
-void start_task(const CommandEntry& entry, Invocation& invocation, const CommandContext& context) {
+void start_task(const CommandEntry& entry, Invocation& invocation, const CommandContext& context,
+                const std::function<void(std::function<void()>)>& spawn) {
   auto owned = std::make_shared<Invocation>(std::move(invocation));
   // A task that the executor drops, or whose answer is lost on the way back, still answers.
   owned->resolve = answer_once(owned->name, std::move(owned->resolve), context.hand_back);
-  if (!context.spawn_task || !context.hand_back) {
+  if (!spawn || !context.hand_back) {
     answer_invocation(owned->resolve,
                       Answer::error("command `" + owned->name + "` cannot start: no task runner"));
     return;
   }
-  context.spawn_task([entry, owned, context] {
+  spawn([entry, owned, context] {
     Answer answer = run_command(entry, *owned, context);
     context.hand_back([owned, answer = std::move(answer)]() mutable {
       answer_invocation(owned->resolve, std::move(answer));
@@ -50,7 +51,11 @@ bool dispatch_with_table(std::span<const CommandEntry> table, Invocation& invoca
   }
   if (entry == nullptr) return false;
   if (entry->mode == RunMode::Task) {
-    start_task(*entry, invocation, context);
+    start_task(*entry, invocation, context, context.spawn_task);
+    return true;
+  }
+  if (entry->mode == RunMode::Store && context.spawn_store_task && context.hand_back) {
+    start_task(*entry, invocation, context, context.spawn_store_task);
     return true;
   }
   Invocation owned = std::move(invocation);

@@ -13,6 +13,10 @@ namespace quorvel::commands {
 enum class RunMode {
   Inline,  // decoded and run on the calling thread before the handler returns
   Task,    // decoded and run on a worker; the answer is handed back to the calling thread
+  // Uses the credential store: decoded and run one after another on the host's store lane
+  // (CommandContext::spawn_store_task), each answer handed back in turn; inline when the host
+  // has no such lane. The answers are the same either way.
+  Store,
 };
 
 using CommandBody = Answer (*)(CommandArgs& args, const CommandContext& context);

@@ -42,6 +42,7 @@ struct Shell {
   EventListeners listeners;
   std::shared_ptr<MainQueue> queue = std::make_shared<MainQueue>();
   std::unique_ptr<commands::TaskExecutor> executor;
+  std::unique_ptr<commands::TaskExecutor> store_lane;  // one worker: key commands in order
   commands::CommandContext commands;
   PointerPress last_press;
   bool closed = false;

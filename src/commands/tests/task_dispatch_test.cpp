@@ -14,6 +14,7 @@
 #include "commands/dispatch.h"
 #include "commands/json_write.h"
 #include "commands/task_executor.h"
+#include "commands/tests/test_support.h"
 
 namespace quorvel::commands {
 namespace {
@@ -41,10 +42,20 @@ Answer emits_then_answers(CommandArgs&, const CommandContext& context) {
 
 Answer inline_answer(CommandArgs&, const CommandContext&) { return Answer::value("1"); }
 
+std::atomic<bool> g_store_body_on_host{false};
+std::thread::id g_host_thread;
+
+// Answers `value` after `waitMs`; notes whether it ran on the host thread.
+Answer store_echo(CommandArgs& args, const CommandContext& context) {
+  if (std::this_thread::get_id() == g_host_thread) g_store_body_on_host = true;
+  return slow_echo(args, context);
+}
+
 constexpr CommandEntry kTable[] = {
     {"slow_echo", RunMode::Task, slow_echo},
     {"emits", RunMode::Task, emits_then_answers},
     {"inline_one", RunMode::Inline, inline_answer},
+    {"store_echo", RunMode::Store, store_echo},
 };
 
 // The host side: a queue of handed-back closures drained by the test thread.
@@ -169,6 +180,72 @@ TEST_F(TaskDispatch, InlineCommandsStillAnswerAtOnce) {
   ASSERT_TRUE(start("inline_one", "{}", "i"));
   ASSERT_EQ(host.log.size(), 1u);
   EXPECT_EQ(host.log[0], "i ok 1");
+}
+
+TEST_F(TaskDispatch, StoreCommandsRunOffTheHostThreadOneAfterAnotherInOrder) {
+  TaskExecutor lane(1);
+  context.spawn_store_task = lane.spawner();
+  g_host_thread = host.host_thread;
+  g_store_body_on_host = false;
+  // Slower first: answers still come in the order of the calls.
+  const char* waits[] = {"80", "40", "0", "20"};
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(start("store_echo", std::string(R"({"waitMs":")") + waits[i] + R"(","value":")" +
+                                        std::to_string(i) + R"("})",
+                      "s" + std::to_string(i)));
+  }
+  EXPECT_TRUE(host.log.empty());  // nothing answered before the handler returned
+  host.run_until(4);
+  EXPECT_EQ(host.log, (std::vector<std::string>{R"(s0 ok "0")", R"(s1 ok "1")", R"(s2 ok "2")",
+                                                 R"(s3 ok "3")"}));
+  EXPECT_FALSE(g_store_body_on_host);
+}
+
+TEST_F(TaskDispatch, StoreCommandsRunInlineWhenTheHostHasNoLane) {
+  g_host_thread = host.host_thread;
+  g_store_body_on_host = false;
+  ASSERT_TRUE(start("store_echo", R"({"waitMs":"0","value":"v"})", "s"));
+  EXPECT_EQ(host.log, std::vector<std::string>{R"(s ok "v")"});
+  EXPECT_TRUE(g_store_body_on_host);
+}
+
+TEST(KeyCommandsOnAStoreLane, AnswerAsInlineAndInTheOrderOfTheCalls) {
+  const std::vector<std::pair<std::string, std::string>> calls = {
+      {"llm_get_key", R"({"provider":"openai"})"},
+      {"llm_save_key", R"({"provider":"openai","apiKey":"  sk-one  "})"},
+      {"llm_key_status", R"({"provider":"openai"})"},
+      {"llm_get_key", R"({"provider":"openai"})"},
+      {"llm_save_key", R"({"provider":"nope","apiKey":"sk"})"},
+      {"llm_get_key", R"({})"},
+      {"weread_save_key", R"({"apiKey":"wrk-abcdef"})"},
+      {"weread_key_status", "{}"},
+      {"llm_clear_key", R"({"provider":"openai"})"},
+      {"llm_get_key", R"({"provider":"openai"})"},
+      {"weread_clear_key", "{}"},
+      {"weread_key_status", "{}"},
+  };
+  testing::MemoryContext inline_store;
+  std::vector<std::string> expected;
+  for (const auto& [name, payload] : calls) {
+    const Answer a = testing::call(inline_store.context, name, payload);
+    expected.push_back((a.ok ? "ok " : "err ") + a.text);
+  }
+
+  testing::MemoryContext lane_store;
+  TaskExecutor lane(1);
+  TestHost host;
+  lane_store.context.spawn_store_task = lane.spawner();
+  lane_store.context.hand_back = [&host](std::function<void()> f) { host.post(std::move(f)); };
+  for (const auto& [name, payload] : calls) {
+    Invocation invocation{name, payload, false, [&host](Answer a) {
+                            EXPECT_EQ(std::this_thread::get_id(), host.host_thread);
+                            host.log.push_back((a.ok ? "ok " : "err ") + a.text);
+                          }};
+    deliver_invocation(std::move(invocation), lane_store.context);
+  }
+  EXPECT_TRUE(host.log.empty());
+  host.run_until(calls.size());
+  EXPECT_EQ(host.log, expected);
 }
 
 TEST_F(TaskDispatch, UnknownNameIsNotHandled) {
