@@ -13,6 +13,7 @@ struct TaskExecutor::Shared {
   std::condition_variable wake;
   std::deque<std::function<void()>> queue;
   std::size_t idle = 0;  // workers waiting for a task
+  bool grows = true;
   bool stopping = false;
 };
 
@@ -20,8 +21,10 @@ namespace {
 constexpr auto kExtraWorkerIdle = std::chrono::seconds(10);
 }
 
-TaskExecutor::TaskExecutor(std::size_t worker_count) : shared_(std::make_shared<Shared>()) {
+TaskExecutor::TaskExecutor(std::size_t worker_count, PoolGrowth growth)
+    : shared_(std::make_shared<Shared>()) {
   if (worker_count == 0) worker_count = 1;
+  shared_->grows = growth == PoolGrowth::WhenBusy;
   for (std::size_t i = 0; i < worker_count; ++i) {
     std::thread(&TaskExecutor::worker_loop, shared_, true).detach();
   }
@@ -45,7 +48,7 @@ void TaskExecutor::enqueue(const std::shared_ptr<Shared>& shared, std::function<
     std::lock_guard lock(shared->mutex);
     if (shared->stopping) return;
     shared->queue.push_back(std::move(task));
-    grow = shared->queue.size() > shared->idle;
+    grow = shared->grows && shared->queue.size() > shared->idle;
   }
   if (grow) {
     std::thread(&TaskExecutor::worker_loop, shared, false).detach();

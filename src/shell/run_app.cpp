@@ -57,7 +57,7 @@ int run_app_with(const std::function<config::AppContext()>& build, const RunOpti
   shell->commands.spawn_task = shell->executor->spawner();
   // The Secret Service calls block for a D-Bus round trip, or for as long as an unlock prompt
   // is up: they run off this thread, one after another, so the window keeps drawing.
-  shell->store_lane = std::make_unique<commands::TaskExecutor>(1);
+  shell->store_lane = std::make_unique<commands::TaskExecutor>(1, commands::PoolGrowth::Never);
   shell->commands.spawn_store_task = shell->store_lane->spawner();
   std::shared_ptr<MainQueue> queue = shell->queue;
   shell->commands.hand_back = [queue](std::function<void()> closure) { queue->post(std::move(closure)); };

@@ -183,7 +183,7 @@ TEST_F(TaskDispatch, InlineCommandsStillAnswerAtOnce) {
 }
 
 TEST_F(TaskDispatch, StoreCommandsRunOffTheHostThreadOneAfterAnotherInOrder) {
-  TaskExecutor lane(1);
+  TaskExecutor lane(1, PoolGrowth::Never);
   context.spawn_store_task = lane.spawner();
   g_host_thread = host.host_thread;
   g_store_body_on_host = false;
@@ -232,7 +232,7 @@ TEST(KeyCommandsOnAStoreLane, AnswerAsInlineAndInTheOrderOfTheCalls) {
   }
 
   testing::MemoryContext lane_store;
-  TaskExecutor lane(1);
+  TaskExecutor lane(1, PoolGrowth::Never);
   TestHost host;
   lane_store.context.spawn_store_task = lane.spawner();
   lane_store.context.hand_back = [&host](std::function<void()> f) { host.post(std::move(f)); };
@@ -265,7 +265,7 @@ TEST(TaskDispatchWithoutRunner, RejectsInsteadOfDroppingTheCall) {
 TEST(TaskExecutorShutdown, AQueuedTaskThatIsDroppedStillAnswersOnTheHostThread) {
   TestHost host;
   CommandContext context;
-  auto executor = std::make_unique<TaskExecutor>(1);
+  auto executor = std::make_unique<TaskExecutor>(1, PoolGrowth::Never);
   context.spawn_task = executor->spawner();
   context.hand_back = [&host](std::function<void()> f) { host.post(std::move(f)); };
   auto start = [&](const std::string& payload, std::string tag) {
