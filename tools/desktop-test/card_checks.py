@@ -10,6 +10,7 @@ card-page-zh-light-grid.png.
 """
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -39,9 +40,13 @@ def settle(a):
 
 
 def screenshot(a, path):
-    # The X window shows the web view's frames with a delay under Xvfb.
-    time.sleep(1.5)
-    return a.screenshot(path)
+    # The X window shows the web view's frames with a delay under Xvfb; the first capture of a
+    # fresh window may still be blank.
+    for _ in range(3):
+        time.sleep(1.5)
+        if a.screenshot(path):
+            return True
+    return False
 
 
 def card_checks(a, shots):
@@ -97,6 +102,21 @@ def card_checks(a, shots):
     check("nothing makes the window scroll sideways", overflow)
 
 
+def free_port_pair():
+    """A loopback port p with p + 1 also free: the inspector server and the WebDriver."""
+    for _ in range(50):
+        with socket.socket() as first:
+            first.bind(("127.0.0.1", 0))
+            port = first.getsockname()[1]
+            try:
+                with socket.socket() as second:
+                    second.bind(("127.0.0.1", port + 1))
+                    return port
+            except OSError:
+                continue
+    raise RuntimeError("no free pair of loopback ports")
+
+
 def main():
     build, shots = sys.argv[1], sys.argv[2]
     work = tempfile.mkdtemp(prefix="quorvel-card-")
@@ -105,7 +125,7 @@ def main():
     time.sleep(1.0)
     a = None
     try:
-        a = ArticleDriver(build, env, work, 9795, "card")
+        a = ArticleDriver(build, env, work, free_port_pair(), "card")
         card_checks(a, shots)
         violations = policy_violations(a.program.output())
         check("no policy violation on the card page", not violations, "; ".join(violations[:3]))
