@@ -8,7 +8,7 @@ RELEASE_BUILD := build-release
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := render_fuzz validate_fuzz json_fuzz
 
-.PHONY: deps build run test test-unit test-asan test-fuzz test-web test-desktop bench
+.PHONY: deps build run test test-unit test-asan test-fuzz test-web test-desktop bench check-format
 
 deps:
 	@./scripts/install-deps
@@ -48,6 +48,10 @@ test-desktop: build
 	./scripts/test-desktop $(BUILD)
 
 test: test-unit test-asan test-fuzz test-web test-desktop
+
+# Formatting of the C++ and web sources (.clang-format, web/.prettierrc.json).
+check-format: deps
+	./scripts/check-format
 
 run: build
 	./$(BUILD)/quorvel
