@@ -9,6 +9,7 @@ import {
   openArticlePage,
   previewFrame,
   renderDirect,
+  settle,
   startArticleHarness,
   utcToday,
   waitForCalls,
@@ -46,19 +47,24 @@ const renderCount = async (page) => (await bridgeCalls(page, 'gzh_render')).leng
 
 describe('article page against the command layer', () => {
   it('renders 350 ms after opening, once per burst of typing, into a sandboxed preview', async () => {
-    const { page, problems, openedAt } = await openArticlePage(harness);
+    // The page's clock stands still from the opening: no render can start until it moves.
+    const { page, problems } = await openArticlePage(harness, { holdClock: true });
+    await settle(page);
     // Before the first render: empty status and preview; copy and download do nothing.
     assert.equal(await page.locator('.article-status').innerText(), '');
     await page.click('[data-action="copy"]');
     await page.click('[data-action="downloadHtml"]');
-    // On a slow machine the clicks can outlast the first 350 ms; check only while no render ran.
-    if ((await renderCount(page)) === 0) {
-      assert.equal(await toast(page).count(), 0);
-      assert.equal(await page.locator('.article-preview-area iframe').count(), 0);
-    }
+    await settle(page);
+    assert.equal(await toast(page).count(), 0);
+    assert.equal(await page.locator('.article-preview-area iframe').count(), 0);
 
+    // The first render request leaves 350 ms after the opening: not at 349 ms, at 350 ms.
+    await page.clock.runFor(349);
+    await settle(page);
+    assert.equal(await renderCount(page), 0, 'a render request before 350 ms');
+    await page.clock.runFor(1);
     const [first] = await waitForCalls(page, 'gzh_render', 1);
-    assert.ok(first.at - openedAt >= 350, `first render after ${first.at - openedAt} ms`);
+    await page.clock.resume();
     const args = first.args.args;
     assert.deepEqual(Object.keys(args), RENDER_KEYS);
     assert.equal(args.markdown, await editor(page).inputValue());
@@ -415,7 +421,10 @@ describe('article page against the command layer', () => {
     const { page, problems } = await openArticlePage(harness, { draft: '我的草稿' });
     await waitForStatus(page);
     await page.click('[data-tab="options"]');
+    // The option's own render lands first, so the render count below cannot race it.
+    const rendered = await renderCount(page);
     await page.click('input[data-field="fullwidthPunct"]');
+    assert.equal((await nextRender(page, rendered)).fullwidth_punct, false);
     await page.click('[data-action="reset"]');
     const dialog = page.locator('[role="dialog"][aria-labelledby="reset-article-title"]');
     await dialog.waitFor();

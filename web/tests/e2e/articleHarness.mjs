@@ -34,12 +34,14 @@ export async function startArticleHarness() {
 
 /**
  * Opens the article page with the relayed bridge, the draft given (none: the sample) and the
- * language given. Answers the page, its problem watch and the page time just before the
- * article page was opened.
+ * language given. Answers the page and its problem watch. With `holdClock`, the page's timers
+ * stand still from just before the article page opens until the test moves them
+ * (`page.clock.runFor`, `page.clock.resume`).
  */
-export async function openArticlePage(harness, { draft = null, lang = 'zh' } = {}) {
+export async function openArticlePage(harness, { draft = null, lang = 'zh', holdClock = false } = {}) {
   const page = await harness.browser.context.newPage();
   const problems = await watchPage(page);
+  if (holdClock) await page.clock.install();
   await page.addInitScript(relayBridge, INVOKE_PATH);
   await page.goto(`${harness.server.origin}/`);
   await page.evaluate(
@@ -52,10 +54,33 @@ export async function openArticlePage(harness, { draft = null, lang = 'zh' } = {
   );
   await page.reload();
   await page.locator('.titlebar').waitFor();
-  const openedAt = await page.evaluate(() => performance.now());
+  if (holdClock) await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
   await page.click('.page-rail-button[data-page="gzh"]');
   await page.locator('.article-page').waitFor();
-  return { page, problems, openedAt };
+  return { page, problems };
+}
+
+/**
+ * Waits until every command the page sent has its answer and the page has handled them: no
+ * call outstanding and none added over a few turns of the page's task queue.
+ */
+export async function settle(page) {
+  for (;;) {
+    await page.waitForFunction(() => window.__bridgeCalls.every((c) => c.cmd.startsWith('plugin:') || c.answeredAt));
+    const quiet = await page.evaluate(async () => {
+      const count = window.__bridgeCalls.length;
+      for (let i = 0; i < 8; i++) {
+        await new Promise((ok) => {
+          const channel = new MessageChannel();
+          channel.port1.onmessage = ok;
+          channel.port2.postMessage(null);
+        });
+      }
+      return count === window.__bridgeCalls.length &&
+        window.__bridgeCalls.every((c) => c.cmd.startsWith('plugin:') || c.answeredAt);
+    });
+    if (quiet) return;
+  }
 }
 
 export const bridgeCalls = (page, cmd) =>
