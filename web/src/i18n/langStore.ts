@@ -26,7 +26,7 @@ export function createLangStore() {
         LANG_STORAGE_KEY,
         (state) => ({ lang: state.lang }),
         // Any text is kept: a hand-written language falls back per dictionary.
-        (stored) => readStoredLang(stored) ?? {},
+        readStoredLang,
       ),
     ),
   );

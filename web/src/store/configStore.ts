@@ -119,7 +119,7 @@ export function createConfigStore() {
       localPersistence<ConfigState, ConfigFields>(
         CONFIG_STORAGE_KEY,
         persistedConfig,
-        (stored) => pickStoredConfig(stored) ?? {},
+        pickStoredConfig,
       ),
     ),
   );

@@ -58,13 +58,14 @@ export function writeStoredState(key: string, state: unknown): void {
 
 /**
  * Options for zustand's persist middleware over local storage under `key`.
- * `pick` turns a stored state into the fields laid over the defaults (it drops fields of the
- * wrong kind). Loading writes nothing: the middleware's writes are suppressed while it loads.
+ * `pick` reads the stored state into the fields laid over the defaults, checking each against
+ * its type and allowed values (a `fieldsOf` reader of storedFields.ts): what does not fit is
+ * skipped. Loading writes nothing: the middleware's writes are suppressed while it loads.
  */
 export function localPersistence<S, P>(
   key: string,
   partialize: (state: S) => P,
-  pick: (stored: StoredFields) => Partial<S>,
+  pick: (stored: StoredFields) => Partial<S> | undefined,
 ): PersistOptions<S, P> {
   let loading = false;
   const storage: PersistStorage<P> = {
@@ -85,7 +86,7 @@ export function localPersistence<S, P>(
     storage,
     partialize,
     merge: (persisted, current) =>
-      isPlainObject(persisted) ? { ...current, ...pick(persisted) } : current,
+      isPlainObject(persisted) ? { ...current, ...(pick(persisted) ?? {}) } : current,
     onRehydrateStorage: () => () => {
       loading = false;
     },
