@@ -6,7 +6,7 @@ BUILD := build
 ASAN_BUILD := build-asan
 RELEASE_BUILD := build-release
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := render_fuzz validate_fuzz json_fuzz
+FUZZ_TARGETS := render_fuzz validate_fuzz json_fuzz url_guard_fuzz
 
 .PHONY: deps build run test test-unit test-asan test-fuzz test-web test-desktop bench check-format
 
@@ -58,5 +58,6 @@ run: build
 
 bench: deps
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(RELEASE_BUILD) -j$(JOBS) --target engine_bench
+	cmake --build $(RELEASE_BUILD) -j$(JOBS) --target engine_bench outbound_bench
 	$(RELEASE_BUILD)/bench/engine_bench
+	$(RELEASE_BUILD)/src/outbound_bench

@@ -340,6 +340,58 @@ def page_checks(build, env, work, screenshot):
             program.process.kill()
 
 
+# The model stream: the page listens for a fresh stream id and calls llm_stream.
+STREAM = """
+    const [url, id] = arguments;
+    const bridge = window.__QUORVEL_BRIDGE__;
+    const got = [];
+    const stops = [];
+    let finished;
+    const ended = new Promise((resolve) => { finished = resolve; });
+    for (const kind of ['chunk', 'done', 'error']) {
+        stops.push(await bridge.listen(`llm-${kind}-${id}`, (payload) => {
+            got.push([kind, payload]);
+            if (kind !== 'chunk') finished();
+        }));
+    }
+    const answer = await bridge.invoke('llm_stream', {url, apiKey: 'k', body: '{"stream":true}', eventId: id});
+    await Promise.race([ended, new Promise((r) => setTimeout(r, 10000))]);
+    await new Promise((r) => setTimeout(r, 300));
+    stops.forEach((stop) => stop());
+    return {answer, got};
+"""
+
+
+def stream_checks(build, env, work):
+    """llm_stream in the real window against the fake model endpoint on loopback: chunks in
+    order with a split character whole, then one done; a failing endpoint gives one error."""
+    server = subprocess.Popen([os.path.join(build, "fake-model-stream")], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, text=True)
+    program, _, driver, s = page_session(build, env, work, 9791, "stream")
+    try:
+        base = f"http://127.0.0.1:{server.stdout.readline().strip()}"
+        s.wait_for("return typeof window.__QUORVEL_BRIDGE__ === 'object'")
+        result = s.execute_async(STREAM, base + "/stream", "desk-1")
+        got = result.get("got", []) if isinstance(result, dict) else []
+        check("llm_stream answers null",
+              isinstance(result, dict) and result.get("answer") == {"ok": True, "value": None}, str(result))
+        check("the stream's chunks arrive in order, a split character whole, then one done",
+              got == [["chunk", 'data: {"delta":"你好'], ["chunk", '中"}\n\n'],
+                      ["chunk", 'data: {"delta":"world"}\n\n'], ["chunk", "data: [DONE]\n\n"],
+                      ["done", None]], str(got))
+        failed = s.execute_async(STREAM, base + "/error", "desk-2")
+        check("a failing model endpoint gives exactly one error event",
+              isinstance(failed, dict) and failed.get("got") == [
+                  ["error", 'HTTP 500 Internal Server Error: {"error":{"message":"模型过载"}}']], str(failed))
+    finally:
+        s.close()
+        driver.kill()
+        if program.process.poll() is None:
+            program.process.kill()
+        server.stdin.close()
+        server.wait(timeout=10)
+
+
 def main():
     build, screenshot = sys.argv[1], sys.argv[2]
     work = tempfile.mkdtemp(prefix="quorvel-desktop-")
@@ -355,11 +407,12 @@ def main():
     try:
         window_checks(build, env, work)
         page_checks(build, env, work, screenshot)
+        stream_checks(build, env, work)
     except Exception as error:  # a broken step fails the run with its reason
         check("the desktop checks ran to the end", False, repr(error))
     finally:
         wm.kill()
-        for name in ("plain.log", "page1.log", "page2.log"):
+        for name in ("plain.log", "page1.log", "page2.log", "stream.log"):
             path = os.path.join(work, name)
             if os.path.exists(path) and not all(results):
                 print(f"--- {name}", open(path, errors="replace").read()[-3000:], sep="\n")

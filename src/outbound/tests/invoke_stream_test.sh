@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# llm_stream and llm_call through quorvel-invoke against the fake model endpoint: events come
+# out in the order they were emitted, a split character whole, then the answer.
+set -euo pipefail
+driver="$1"
+server="$2"
+work="$(mktemp -d)"
+coproc SERVER { exec "$server"; }
+trap 'exec {SERVER[1]}>&-; rm -rf "$work"' EXIT
+read -r port <&"${SERVER[0]}"
+base="http://127.0.0.1:$port"
+
+{
+  printf '%s\n' "{\"cmd\":\"llm_stream\",\"args\":{\"url\":\"$base/stream\",\"apiKey\":\"k\",\"body\":\"{}\",\"eventId\":\"a1\"}}"
+} | "$driver" >"$work/stream"
+{
+  printf '%s\n' "{\"cmd\":\"llm_stream\",\"args\":{\"url\":\"$base/error\",\"body\":\"{}\",\"eventId\":\"a2\"}}"
+  printf '%s\n' "{\"cmd\":\"llm_call\",\"args\":{\"url\":\"$base/error\",\"body\":\"{}\"}}"
+  printf '%s\n' "{\"cmd\":\"llm_stream\",\"args\":{\"url\":\"$base/stream\",\"body\":\"{}\",\"eventId\":\"a b\"}}"
+  printf '%s\n' '{"cmd":"fetch_text","args":{"url":"http://10.0.0.1/"}}'
+} | "$driver" >"$work/errors"
+
+cat >"$work/stream.expected" <<'LINES'
+{"event":"llm-chunk-a1","payload":"data: {\"delta\":\"你好"}
+{"event":"llm-chunk-a1","payload":"中\"}\n\n"}
+{"event":"llm-chunk-a1","payload":"data: {\"delta\":\"world\"}\n\n"}
+{"event":"llm-chunk-a1","payload":"data: [DONE]\n\n"}
+{"event":"llm-done-a1","payload":null}
+{"ok":null}
+LINES
+cat >"$work/errors.expected" <<'LINES'
+{"err":"无效的事件 ID：只能包含 ASCII 字母、数字、-、/、: 和 _"}
+{"err":"远程请求必须使用 HTTPS；HTTP 仅允许本机回环地址"}
+{"event":"llm-error-a2","payload":"HTTP 500 Internal Server Error: {\"error\":{\"message\":\"模型过载\"}}"}
+{"ok":null}
+{"err":"HTTP 500 Internal Server Error: {\"error\":{\"message\":\"模型过载\"}}"}
+LINES
+
+status=0
+diff -u "$work/stream.expected" "$work/stream" || status=1
+# The network calls of the second batch answer in the order they finish.
+diff -u <(sort "$work/errors.expected") <(sort "$work/errors") || status=1
+exit "$status"
