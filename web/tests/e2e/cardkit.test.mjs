@@ -183,6 +183,8 @@ describe('card styles', () => {
     await show(page, { cards: [{ copy: copyOf(2, { sections: [{ heading: '𠮷野家的午后', body: '正文' }, { heading: '第二', body: '正文' }] }) }], settings: frameSettings({ cardStyle: 'chinese' }) });
     const markers = await boxes(page, '[data-part="marker"]');
     assert.deepEqual(markers.map((m) => m.text), ['𠮷', '第']);
+    const wrap = await page.evaluate(() => ['title', 'subtitle'].map((part) => getComputedStyle(document.querySelector(`[data-part="${part}"]`)).textWrap));
+    assert.deepEqual(wrap, ['balance', 'balance'], 'balanced title and subtitle');
     await page.close();
   });
 });

@@ -13,20 +13,28 @@ const KIT_PAGE = '/tests/pages/cardkit.html';
 export async function startCardKitHarness() {
   assert.ok(existsSync(`${TEST_PAGES}${KIT_PAGE}`), 'build the test pages first: npm run build:test-pages');
   const relay = startInvokeRelay();
-  const server = await startStaticServer(TEST_PAGES, {
-    relay: { allows: (cmd) => RELAYED_COMMANDS.has(cmd), call: relay.call },
-  });
-  const browser = await launchBrowser();
-  return {
-    server,
-    relay,
-    browser,
-    close: async () => {
-      await browser.close();
-      await server.close();
-      await relay.close();
-    },
-  };
+  let server = null;
+  try {
+    server = await startStaticServer(TEST_PAGES, {
+      relay: { allows: (cmd) => RELAYED_COMMANDS.has(cmd), call: relay.call },
+    });
+    const browser = await launchBrowser();
+    return {
+      server,
+      relay,
+      browser,
+      close: async () => {
+        await browser.close();
+        await server.close();
+        await relay.close();
+      },
+    };
+  } catch (error) {
+    // A harness that cannot start leaves no process behind to keep the suite waiting.
+    await server?.close();
+    await relay.close();
+    throw error;
+  }
 }
 
 /**

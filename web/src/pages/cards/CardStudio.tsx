@@ -1,3 +1,4 @@
+// The card page: the card stage and the colour-theme gallery over the kit's theme sources.
 import { useEffect } from 'react';
 import { useLang } from '../../i18n/langStore';
 import { PageFrame } from '../pageFrame';
