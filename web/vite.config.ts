@@ -48,6 +48,16 @@ export default defineConfig({
   build: {
     outDir: fileURLToPath(new URL('../dist', import.meta.url)),
     emptyOutDir: true,
+    rollupOptions: {
+      output: {
+        // The shell's asset table names every script and the style sheet "index-" + hash:
+        // the application script, and the file-dialog and file-system scripts that it
+        // imports on first use.
+        entryFileNames: 'assets/index-[hash:8].js',
+        chunkFileNames: 'assets/index-[hash:8].js',
+        assetFileNames: 'assets/index-[hash:8][extname]',
+      },
+    },
   },
   server: {
     host: 'localhost',

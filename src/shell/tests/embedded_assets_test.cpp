@@ -3,7 +3,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "asset_server.h"
 #include "embedded_assets.h"
@@ -39,6 +42,66 @@ TEST(EmbeddedAssets, EveryDistFileRoundTrips) {
   EXPECT_EQ(assets.script_hashes.size(), scripts);
   ASSERT_NE(config::find_asset(assets, "/index.html"), nullptr);
   EXPECT_TRUE(config::page_hashes(assets, "/index.html").empty());
+}
+
+// Eight files: the page, one style sheet, three scripts, three images. The scripts and the
+// style sheet are "/assets/index-" + 8-character hash; the application script loads the
+// file-dialog and file-system scripts on first use.
+TEST(EmbeddedAssets, TheEightFilesOfTheWebInterface) {
+  config::FrontendAssets assets = config::embedded_frontend_assets();
+  ASSERT_EQ(assets.files.size(), 8u);
+  const std::regex hashed(R"(/assets/index-[A-Za-z0-9_-]{8}\.(js|css))");
+  std::vector<std::string> scripts;
+  std::size_t styles = 0;
+  for (const config::AssetFile& file : assets.files) {
+    const std::string path(file.path);
+    if (path == "/index.html" || path == "/flag-us.svg" || path == "/flag-cn.svg" ||
+        path == "/quorvel.svg") {
+      continue;
+    }
+    ASSERT_TRUE(std::regex_match(path, hashed)) << path;
+    if (path.ends_with(".js")) scripts.push_back(path); else ++styles;
+  }
+  ASSERT_EQ(scripts.size(), 3u);
+  EXPECT_EQ(styles, 1u);
+  EXPECT_EQ(assets.script_hashes.size(), 3u);
+
+  std::string page;
+  ASSERT_TRUE(decompress_asset(*config::find_asset(assets, "/index.html"), page));
+  std::vector<std::string> loaded_by_page;
+  std::vector<std::string> small;
+  for (const std::string& script : scripts) {
+    (page.find(script) != std::string::npos ? loaded_by_page : small).push_back(script);
+  }
+  ASSERT_EQ(loaded_by_page.size(), 1u);
+  std::string app;
+  ASSERT_TRUE(decompress_asset(*config::find_asset(assets, loaded_by_page[0]), app));
+  for (const std::string& script : small) {
+    std::string body;
+    ASSERT_TRUE(decompress_asset(*config::find_asset(assets, script), body));
+    EXPECT_LT(body.size(), 16u * 1024) << script;
+    const std::string name = script.substr(std::string("/assets/").size());
+    EXPECT_NE(app.find("import(\"./" + name + "\")"), std::string::npos) << name;
+  }
+  // One dialog script and one file-system script.
+  std::size_t dialog = 0;
+  std::size_t file_system = 0;
+  for (const std::string& script : small) {
+    std::string body;
+    ASSERT_TRUE(decompress_asset(*config::find_asset(assets, script), body));
+    dialog += body.find("plugin:dialog|") != std::string::npos && body.find("plugin:fs|") == std::string::npos;
+    file_system += body.find("plugin:fs|") != std::string::npos && body.find("plugin:dialog|") == std::string::npos;
+  }
+  EXPECT_EQ(dialog, 1u);
+  EXPECT_EQ(file_system, 1u);
+
+  config::AppContext context = config::build_app_context(config::embedded_frontend_assets());
+  const std::string policy = serve_asset(context, "/index.html").content_security_policy;
+  std::size_t hashes = 0;
+  for (std::size_t at = policy.find("'sha256-"); at != std::string::npos; at = policy.find("'sha256-", at + 1)) {
+    ++hashes;
+  }
+  EXPECT_EQ(hashes, 3u) << policy;
 }
 
 TEST(EmbeddedAssets, TheStartPageIsServedWithThePolicy) {

@@ -14,8 +14,12 @@ export async function saveTextFile(
   filters: FileFilter[],
 ): Promise<boolean> {
   if (isDesktop()) {
-    const { saveWithDialog } = await import('./desktopFiles');
-    return saveWithDialog(text, defaultName, filters);
+    const { pickSavePath } = await import('./fileDialog');
+    const path = await pickSavePath(defaultName, filters);
+    if (path === null) return false;
+    const { writeTextFile } = await import('./fileSystem');
+    await writeTextFile(path, text);
+    return true;
   }
   downloadText(text, defaultName, filters);
   return true;
@@ -24,8 +28,11 @@ export async function saveTextFile(
 /** Opens one text file; resolves with its text, or null when the user cancels. */
 export async function openTextFile(filters: FileFilter[]): Promise<string | null> {
   if (isDesktop()) {
-    const { openWithDialog } = await import('./desktopFiles');
-    return openWithDialog(filters);
+    const { pickOpenPath } = await import('./fileDialog');
+    const path = await pickOpenPath(filters);
+    if (path === null) return null;
+    const { readTextFile } = await import('./fileSystem');
+    return readTextFile(path);
   }
   return pickTextFile(filters);
 }
