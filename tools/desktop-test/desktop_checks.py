@@ -209,6 +209,25 @@ def navigation_checks(s):
             check(f"the page stays in place after {label}", s.execute("return window.__stayed === true"))
 
 
+def file_chooser_checks(s):
+    """The web view reports a dismissed file chooser with the input's cancel event, which the
+    page's image chooser relies on. (Under automation WebKit dismisses every chooser.)"""
+    s.execute("""
+        window.__chooser = [];
+        const input = document.createElement('input'); input.type = 'file'; input.hidden = true;
+        for (const name of ['cancel', 'change']) input.addEventListener(name, () => window.__chooser.push(name));
+        const opener = document.createElement('button'); opener.id = 'chooser-opener'; opener.textContent = 'open';
+        opener.style.cssText = 'position:fixed;left:40px;top:40px;width:120px;height:40px;z-index:99999';
+        opener.onclick = () => input.click();
+        document.body.append(input, opener);
+        return true;""")
+    opener = s.command("POST", "/element", {"using": "css selector", "value": "#chooser-opener"})
+    s.command("POST", f"/element/{next(iter(opener.values()))}/click", {})
+    events = wait(lambda: s.execute("return window.__chooser.length ? window.__chooser : null;"), timeout=10)
+    check("a dismissed file chooser fires the input's cancel event", events == ["cancel"], str(events))
+    s.execute("document.getElementById('chooser-opener').remove(); return true;")
+
+
 def page_checks(build, env, work, screenshot):
     nonce = secrets.token_hex(8)
     program, wid, driver, s = page_session(build, env, work, 9771, "page1")
@@ -289,6 +308,7 @@ def page_checks(build, env, work, screenshot):
 
         dialog_checks(s, program, wid, work)
         navigation_checks(s)
+        file_chooser_checks(s)
 
         # The title bar's maximize button: toggle twice.
         invoke = "return await window.__QUORVEL_BRIDGE__.invoke(arguments[0], {});"

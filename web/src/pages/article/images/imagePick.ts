@@ -1,3 +1,4 @@
+import { isDesktop } from '../../../bridge/commands';
 import {
   ACCEPTED_IMAGE_TYPES,
   ARTICLE_IMAGE_SIZE_LIMIT,
@@ -55,7 +56,7 @@ export async function prepareArticleImage(file: File): Promise<string> {
 }
 
 /** Opens a file chooser for one image; resolves with nothing when the user picks none. */
-function chooseImageFile(): Promise<{ file: File | null; input: HTMLInputElement }> {
+export function chooseImageFile(): Promise<{ file: File | null; input: HTMLInputElement }> {
   return new Promise((resolve) => {
     const input = document.createElement('input');
     input.type = 'file';
@@ -68,13 +69,14 @@ function chooseImageFile(): Promise<{ file: File | null; input: HTMLInputElement
       window.removeEventListener('focus', onFocusBack);
       resolve({ file, input });
     };
-    // Web views without the input's cancel event: the window regains the focus when the
-    // chooser closes, and a choice arrives as a change event shortly after that.
+    // The desktop web view fires the input's cancel event when its chooser is dismissed. A
+    // browser may not: there the window regains the focus when the chooser closes, and a
+    // choice arrives as a change event shortly after that.
     const onFocusBack = () => window.setTimeout(() => finish(input.files?.[0] ?? null), 1000);
     input.addEventListener('change', () => finish(input.files?.[0] ?? null));
     input.addEventListener('cancel', () => finish(null));
     document.body.appendChild(input);
-    window.addEventListener('focus', onFocusBack);
+    if (!isDesktop()) window.addEventListener('focus', onFocusBack);
     input.click();
   });
 }
