@@ -266,10 +266,8 @@ struct Parser {
   bool string(std::string& out) {
     ++pos;  // the opening quote
     std::size_t run = pos;
-    // A long string is sized once instead of growing step by step.
-    if (in.size() - pos >= 64 && json_escape_mask16(in.data() + pos) == 0) {
-      out.reserve(raw_string_length(pos));
-    }
+    // A long string is sized once instead of growing step by step (escapes only shorten it).
+    if (in.size() - pos >= 64) out.reserve(raw_string_length(pos));
     for (;;) {
       // Skip plain ASCII 16 bytes at a time.
       while (in.size() - pos >= 16) {
