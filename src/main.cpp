@@ -14,5 +14,5 @@ int main(int argc, char** argv) {
   (void)argc;
   (void)argv;
 #endif
-  return quorvel::shell::run_app(options);
+  return quorvel::shell::start_app([&options] { return quorvel::shell::run_app(options); });
 }

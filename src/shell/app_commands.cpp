@@ -1,4 +1,5 @@
-// plugin:app: the application's name, version and identifier.
+// plugin:app: the application's name, version, identifier and the shell's own facts.
+#include "commands/arguments.h"
 #include "identity.h"
 #include "plugin_commands.h"
 #include "shell.h"
@@ -28,6 +29,38 @@ void supports_multiple_windows(Shell&, const nlohmann::json&, commands::Resolver
   answer_json(resolve, false);
 }
 
+// The program is built and installed as it is, never from an installer bundle.
+void bundle_type(Shell&, const nlohmann::json&, commands::Resolver& resolve) {
+  answer_json(resolve, nullptr);
+}
+
+// The one application event is the back button of a phone: a desktop window has none, so a
+// listener is accepted and never called.
+bool app_event_arg(const nlohmann::json& args, std::string_view command, commands::Resolver& resolve) {
+  const std::string* event = string_arg(args, "event", command, resolve);
+  if (event == nullptr) return false;
+  if (*event != "back-button") {
+    answer_error(resolve, "unknown application event " + *event);
+    return false;
+  }
+  return true;
+}
+
+void register_listener(Shell&, const nlohmann::json& args, commands::Resolver& resolve) {
+  if (!app_event_arg(args, "plugin:app|register_listener", resolve)) return;
+  if (!args.contains("handler")) {
+    answer_error(resolve, commands::invalid_args_message("plugin:app|register_listener", "handler",
+                                                         "missing required key handler"));
+    return;
+  }
+  answer_json(resolve, nullptr);
+}
+
+void remove_listener(Shell&, const nlohmann::json& args, commands::Resolver& resolve) {
+  if (!app_event_arg(args, "plugin:app|remove_listener", resolve)) return;
+  answer_json(resolve, nullptr);
+}
+
 }  // namespace
 
 std::vector<PluginCommand> app_commands() {
@@ -35,7 +68,10 @@ std::vector<PluginCommand> app_commands() {
           {"plugin:app|version", version},
           {"plugin:app|identifier", identifier},
           {"plugin:app|framework_version", framework_version},
-          {"plugin:app|supports_multiple_windows", supports_multiple_windows}};
+          {"plugin:app|supports_multiple_windows", supports_multiple_windows},
+          {"plugin:app|bundle_type", bundle_type},
+          {"plugin:app|register_listener", register_listener},
+          {"plugin:app|remove_listener", remove_listener}};
 }
 
 }  // namespace quorvel::shell

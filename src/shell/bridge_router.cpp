@@ -14,7 +14,8 @@ namespace {
 const std::map<std::string, PluginHandler, std::less<>>& handlers() {
   static const auto* table = [] {
     auto* map = new std::map<std::string, PluginHandler, std::less<>>();
-    for (auto group : {window_commands(), app_commands(), event_commands(), dialog_commands(),
+    for (auto group : {window_commands(), webview_commands(), app_commands(), event_commands(),
+                       path_commands(), image_commands(), resources_commands(), dialog_commands(),
                        fs_commands()}) {
       for (const PluginCommand& command : group) map->emplace(command.key, command.handler);
     }
@@ -22,6 +23,15 @@ const std::map<std::string, PluginHandler, std::less<>>& handlers() {
   }();
   return *table;
 }
+
+}  // namespace
+
+PluginHandler find_plugin_handler(std::string_view key) {
+  auto found = handlers().find(key);
+  return found != handlers().end() ? found->second : nullptr;
+}
+
+namespace {
 
 std::string_view plugin_of(std::string_view key) {
   std::string_view rest = key.substr(config::kPluginPrefix.size());
@@ -47,8 +57,8 @@ void route_bridge_message(Shell& shell, std::string cmd, std::string args_json,
     commands::deliver_invocation(std::move(invocation), shell.commands);
     return;
   }
-  auto handler = handlers().find(cmd);
-  if (handler == handlers().end()) {
+  PluginHandler handler = find_plugin_handler(cmd);
+  if (handler == nullptr) {
     answer_error(resolve, is_registered_plugin(plugin_of(cmd))
                               ? not_supported_message(cmd)
                               : commands::command_not_found_message(cmd));
@@ -59,7 +69,16 @@ void route_bridge_message(Shell& shell, std::string cmd, std::string args_json,
     answer_error(resolve, "invalid args for command `" + cmd + "`: expected an object");
     return;
   }
-  handler->second(shell, args, resolve);
+  // A window or web-view command names its target; the shell has the one of each.
+  std::string_view plugin = plugin_of(cmd);
+  if (plugin == "window" || plugin == "webview") {
+    auto target = args.find("label");
+    if (target != args.end() && !(target->is_string() && target->get<std::string>() == label)) {
+      answer_error(resolve, plugin == "window" ? "window not found" : "webview not found");
+      return;
+    }
+  }
+  handler(shell, args, resolve);
 }
 
 }  // namespace quorvel::shell

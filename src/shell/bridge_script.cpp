@@ -68,8 +68,16 @@ constexpr std::string_view kTemplate = R"JS((function () {
     { value, enumerable: false, writable: false, configurable: false });
   define('__QUORVEL_BRIDGE__', Object.freeze({ invoke, listen }));
   define('__QUORVEL_EVENT__', deliver);
+  const text = (message) => (message === undefined ? '' : String(message));
   window.alert = function alert(message) {
-    invoke('plugin:dialog|message', { message: message === undefined ? '' : String(message) });
+    invoke('plugin:dialog|message', { message: text(message) });
+  };
+  // The confirmation is the shell's to grant; its refusal means "no", never a dialog.
+  window.confirm = function confirm(message) {
+    invoke('plugin:dialog|confirm', { message: text(message) }).then((reply) => {
+      if (!reply.ok) console.error(reply.error);
+    });
+    return false;
   };
 })();
 )JS";

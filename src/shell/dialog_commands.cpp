@@ -1,5 +1,7 @@
 // plugin:dialog: the file-open and file-save dialogs, which extend the file scope with what
-// they return, and the message box through which the page's alerts appear.
+// they return, and the message box through which the page's alerts appear. The web view's
+// own script dialogs never show: they take the same road as the page script's alert and
+// confirm, and the permission table decides.
 #include <memory>
 
 #include "plugin_commands.h"
@@ -151,7 +153,38 @@ void message(Shell& shell, const Json& args, commands::Resolver& resolve) {
   gtk_widget_show(dialog);
 }
 
+// What the page does not wait for: an alert's answer, or a refusal it cannot be told.
+void answer_nobody(commands::Answer) {}
+
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+  Shell& shell = *static_cast<Shell*>(data);
+  const char* text = webkit_script_dialog_get_message(dialog);
+  Json args = {{"message", text != nullptr ? text : ""}};
+  switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+      route_bridge_message(shell, "plugin:dialog|message", to_json_text(args), answer_nobody);
+      break;
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+      // Not granted: refused by the table, so the page's question is answered "no".
+      route_bridge_message(shell, "plugin:dialog|confirm", to_json_text(args), answer_nobody);
+      webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+      break;
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:
+      // No prompt dialog: the page gets null, as for a cancelled prompt.
+      break;
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+      // The page saves as it changes; leaving it asks nothing.
+      webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+      break;
+  }
+  return TRUE;
+}
+
 }  // namespace
+
+void connect_script_dialogs(Shell& shell, WebKitWebView* view) {
+  g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), &shell);
+}
 
 std::vector<PluginCommand> dialog_commands() {
   return {{"plugin:dialog|open", open},

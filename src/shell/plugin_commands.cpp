@@ -46,4 +46,18 @@ const std::string* string_arg(const nlohmann::json& args, const char* key, std::
   return found->get_ptr<const std::string*>();
 }
 
+bool optional_string_arg(const nlohmann::json& args, const char* key, std::string_view command,
+                         commands::Resolver& resolve, std::optional<std::string>& out) {
+  auto found = args.find(key);
+  if (found == args.end() || found->is_null()) return true;
+  if (!found->is_string()) {
+    answer_error(resolve, commands::invalid_args_message(
+                              command, key, "invalid type: " + std::string(found->type_name()) +
+                                                ", expected a string"));
+    return false;
+  }
+  out = found->get<std::string>();
+  return true;
+}
+
 }  // namespace quorvel::shell

@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +16,9 @@ struct Shell;
 
 using PluginHandler = void (*)(Shell& shell, const nlohmann::json& args,
                                commands::Resolver& resolve);
+// An optional string argument (absent or null: none); false after rejecting a wrong type.
+bool optional_string_arg(const nlohmann::json& args, const char* key, std::string_view command,
+                         commands::Resolver& resolve, std::optional<std::string>& out);
 
 struct PluginCommand {
   std::string_view key;  // "plugin:window|minimize"
@@ -25,6 +30,13 @@ std::vector<PluginCommand> app_commands();
 std::vector<PluginCommand> event_commands();
 std::vector<PluginCommand> dialog_commands();
 std::vector<PluginCommand> fs_commands();
+std::vector<PluginCommand> path_commands();
+std::vector<PluginCommand> image_commands();
+std::vector<PluginCommand> resources_commands();
+std::vector<PluginCommand> webview_commands();
+
+// The handler of a command key, or null (bridge_router.cpp).
+PluginHandler find_plugin_handler(std::string_view key);
 
 // The plug-ins that are registered: "app", "event", "window", ..., "dialog", "fs" (no tray).
 bool is_registered_plugin(std::string_view plugin);
@@ -39,5 +51,8 @@ void answer_error(commands::Resolver& resolve, std::string message);
 // A required string argument; rejects with the framework's argument text when missing.
 const std::string* string_arg(const nlohmann::json& args, const char* key, std::string_view command,
                               commands::Resolver& resolve);
+// An optional string argument (absent or null: none); false after rejecting a wrong type.
+bool optional_string_arg(const nlohmann::json& args, const char* key, std::string_view command,
+                         commands::Resolver& resolve, std::optional<std::string>& out);
 
 }  // namespace quorvel::shell

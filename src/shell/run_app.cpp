@@ -13,46 +13,54 @@
 namespace quorvel::shell {
 namespace {
 
-[[noreturn]] void fail_at_once(const char* what, const std::string& detail) {
-  std::fprintf(stderr, "quorvel: %s: %s\n", what, detail.c_str());
+constexpr std::size_t kWorkerThreads = 4;
+
+void report(const char* line) {
+  std::fprintf(stderr, "quorvel: %s\n", line);
   std::fflush(stderr);
-  _exit(101);
 }
 
-// The loop is ready: every window with create-at-start, in list order.
-gboolean on_ready(gpointer data) {
-  Shell& shell = *static_cast<Shell*>(data);
+void create_configured_windows(Shell& shell) {
   for (const config::WindowSettings& window : shell.context.config.app.windows) {
     if (window.create_at_start) create_main_window(shell, window);
   }
-  if (shell.window == nullptr) gtk_main_quit();
+}
+
+struct Startup {
+  Shell* shell;
+  std::function<void(Shell&)> create_windows;
+  std::string setup_error;
+};
+
+// The loop is ready: every window with create-at-start, in list order. A failure leaves the
+// loop and is reported by run_app.
+gboolean on_ready(gpointer data) {
+  auto& startup = *static_cast<Startup*>(data);
+  try {
+    startup.create_windows(*startup.shell);
+    if (startup.shell->window == nullptr || startup.shell->view == nullptr) {
+      startup.setup_error = "the window or its web view was not created";
+    }
+  } catch (const std::exception& error) {
+    startup.setup_error = error.what();
+  }
+  if (!startup.setup_error.empty()) gtk_main_quit();
   return G_SOURCE_REMOVE;
 }
 
-}  // namespace
-
-int run_app_with(const std::function<config::AppContext()>& build, const RunOptions& options) {
-  ContextBuild built = build_context_on_thread(build);
-  if (!built.start_error.empty()) fail_at_once("unable to create thread with 8MiB stack", built.start_error);
-  if (!built.context) {
-    fail_at_once("the generated application context failed during its creation", built.build_error);
-  }
-
-  g_set_prgname(built.context->config.main_binary_name.value_or("quorvel").c_str());
-  g_set_application_name(built.context->config.product_name.c_str());
-  if (!gtk_init_check(nullptr, nullptr)) {
-    fail_at_once("running the application failed", "cannot open the display");
-  }
+// GTK, the worker threads and the web context; a failure is fatal.
+Shell* build_application(config::AppContext context, const RunOptions& options) {
+  g_set_prgname(context.config.main_binary_name.value_or("quorvel").c_str());
+  g_set_application_name(context.config.product_name.c_str());
+  if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
 
   // The shell lives until the process ends; nothing tears it down.
-  auto* shell = new Shell(std::move(*built.context));
+  auto* shell = new Shell(std::move(context));
   shell->automation = options.automation;
-  try {
-    shell->token = random_token();
-  } catch (const std::exception& error) {
-    fail_at_once("running the application failed", error.what());
-  }
-  shell->executor = std::make_unique<commands::TaskExecutor>(4);
+  shell->token = random_token();
+  shell->executor = options.start_workers
+                        ? options.start_workers()
+                        : std::make_unique<commands::TaskExecutor>(kWorkerThreads);
   shell->commands.credentials = credentials::make_secret_service_store();
   shell->commands.spawn_task = shell->executor->spawner();
   // The Secret Service calls block for a D-Bus round trip, or for as long as an unlock prompt
@@ -60,14 +68,40 @@ int run_app_with(const std::function<config::AppContext()>& build, const RunOpti
   shell->store_lane = std::make_unique<commands::TaskExecutor>(1, commands::PoolGrowth::Never);
   shell->commands.spawn_store_task = shell->store_lane->spawner();
   std::shared_ptr<MainQueue> queue = shell->queue;
-  shell->commands.hand_back = [queue](std::function<void()> closure) { queue->post(std::move(closure)); };
+  shell->commands.hand_back = [queue](std::function<void()> closure) {
+    queue->post(std::move(closure));
+  };
   shell->commands.emit_event = [shell](std::string name, std::string payload) {
     emit_event(*shell, std::move(name), std::move(payload));
   };
   create_web_context(*shell);
+  return shell;
+}
 
-  g_idle_add(on_ready, shell);
+}  // namespace
+
+int run_app_with(const std::function<config::AppContext()>& build, const RunOptions& options) {
+  ContextBuild built = build_context_on_thread(build);
+  if (!built.start_error.empty()) {
+    throw FatalError("unable to create thread with 8MiB stack: " + built.start_error);
+  }
+  if (!built.context) {
+    // The context thread's failure ends the process at once: no clean-up, no window.
+    report(("the generated application context failed during its creation: " + built.build_error).c_str());
+    _exit(101);
+  }
+
+  Shell* shell = nullptr;
+  try {
+    shell = build_application(std::move(*built.context), options);
+  } catch (const std::exception& error) {
+    throw FatalError(std::string("running the application failed: ") + error.what());
+  }
+
+  Startup startup{shell, options.create_windows ? options.create_windows : create_configured_windows, {}};
+  g_idle_add(on_ready, &startup);
   gtk_main();
+  if (!startup.setup_error.empty()) throw FatalError("Failed to setup app: " + startup.setup_error);
 
   // The window is gone. Tasks still running are abandoned: nothing waits for them, and the
   // closed queue drops whatever they hand back.
@@ -79,6 +113,19 @@ int run_app_with(const std::function<config::AppContext()>& build, const RunOpti
 int run_app(const RunOptions& options) {
   config::FrontendAssets assets = config::embedded_frontend_assets();
   return run_app_with([assets] { return config::build_app_context(assets); }, options);
+}
+
+int start_app(const std::function<int()>& run) {
+  try {
+    return run();
+  } catch (const std::exception& error) {
+    report(error.what());
+  } catch (...) {
+    report("the application ended by an unknown failure");
+  }
+  // Worker threads may still run: leave without running destructors under them.
+  std::fflush(stdout);
+  _exit(101);
 }
 
 }  // namespace quorvel::shell

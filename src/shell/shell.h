@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app_context.h"
@@ -15,6 +16,8 @@
 #include "event_names.h"
 #include "file_scope.h"
 #include "main_queue.h"
+#include "resource_table.h"
+#include "window_geometry.h"
 
 namespace quorvel::shell {
 
@@ -45,6 +48,8 @@ struct Shell {
   std::unique_ptr<commands::TaskExecutor> store_lane;  // one worker: key commands in order
   commands::CommandContext commands;
   PointerPress last_press;
+  ResourceTable resources;                // the page's images
+  std::optional<SizeLimits> size_limits;  // window_commands.cpp: set on first change
   bool closed = false;
 };
 
@@ -53,6 +58,13 @@ struct Shell {
 void create_web_context(Shell& shell);
 WebKitWebView* create_web_view(Shell& shell);
 std::string profile_folder();
+
+// dialog_commands.cpp: the web view's own alert, confirm and prompt dialogs never show.
+void connect_script_dialogs(Shell& shell, WebKitWebView* view);
+
+// file_drops.cpp: with the switch on, files dragged in from other programs are refused by
+// the shell before the web view sees them, so a drop never replaces the page.
+void guard_file_drops(WebKitWebView* view, bool drag_drop_enabled);
 
 // main_window.cpp: the window of WindowSettings with resize edges of its own.
 void create_main_window(Shell& shell, const config::WindowSettings& settings);

@@ -264,6 +264,8 @@ WebKitWebView* create_web_view(Shell& shell) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), &shell);
+  connect_script_dialogs(shell, view);
+  guard_file_drops(view, window.drag_drop_enabled);
   shell.view = view;
   std::string start = std::string(config::kAppOrigin) + "/" + window.url;
   webkit_web_view_load_uri(view, start.c_str());

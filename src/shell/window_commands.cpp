@@ -1,6 +1,9 @@
-// plugin:window: the title bar's controls and the window's size and state queries.
+// plugin:window: the title bar's controls, the window's size and its limits, and the
+// window, monitor and pointer queries. Sizes and positions go out in device pixels.
+#include "commands/arguments.h"
 #include "plugin_commands.h"
 #include "shell.h"
+#include "window_geometry.h"
 
 namespace quorvel::shell {
 namespace {
@@ -15,6 +18,10 @@ GdkWindowState window_state(Shell& shell) {
 bool has_state(Shell& shell, GdkWindowState flag) { return (window_state(shell) & flag) != 0; }
 
 int scale(Shell& shell) { return gtk_widget_get_scale_factor(GTK_WIDGET(shell.window)); }
+
+const config::WindowSettings& settings(Shell& shell) {
+  return shell.context.config.app.windows.front();
+}
 
 Json physical_size(int width, int height, int factor) {
   return {{"width", width * factor}, {"height", height * factor}};
@@ -140,9 +147,6 @@ void is_visible(Shell& shell, const Json&, commands::Resolver& resolve) {
   answer_json(resolve, static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(shell.window))));
 }
 
-const config::WindowSettings& settings(Shell& shell) {
-  return shell.context.config.app.windows.front();
-}
 
 void is_maximizable(Shell& shell, const Json&, commands::Resolver& resolve) {
   answer_json(resolve, settings(shell).maximizable);
@@ -184,6 +188,176 @@ void get_all_windows(Shell& shell, const Json&, commands::Resolver& resolve) {
   answer_json(resolve, Json::array({settings(shell).label}));
 }
 
+
+void set_size(Shell& shell, const Json& args, commands::Resolver& resolve) {
+  constexpr std::string_view command = "plugin:window|set_size";
+  auto value = args.find("value");
+  if (value == args.end()) {
+    answer_error(resolve, commands::invalid_args_message(command, "value", "missing required key value"));
+    return;
+  }
+  auto size = read_window_size(*value, scale(shell), 1);
+  if (auto* reason = std::get_if<std::string>(&size)) {
+    answer_error(resolve, commands::invalid_args_message(command, "value", *reason));
+    return;
+  }
+  const LogicalSize& wanted = std::get<LogicalSize>(size);
+  gtk_window_resize(shell.window, wanted.width, wanted.height);
+  answer_json(resolve, nullptr);
+}
+
+// The limits start as the configured ones, which the window was created with.
+SizeLimits& size_limits(Shell& shell) {
+  if (!shell.size_limits) {
+    const config::WindowSettings& window = settings(shell);
+    SizeLimits limits;
+    auto side = [](const std::optional<double>& value, int none) {
+      return value ? static_cast<int>(*value) : none;
+    };
+    if (window.min_width || window.min_height) {
+      limits.min = LogicalSize{side(window.min_width, 0), side(window.min_height, 0)};
+    }
+    if (window.max_width || window.max_height) {
+      limits.max = LogicalSize{side(window.max_width, G_MAXSHORT), side(window.max_height, G_MAXSHORT)};
+    }
+    shell.size_limits = limits;
+  }
+  return *shell.size_limits;
+}
+
+void apply_size_limits(Shell& shell) {
+  const SizeLimits& limits = size_limits(shell);
+  GdkGeometry hints{};
+  int mask = 0;
+  if (limits.min) {
+    hints.min_width = limits.min->width;
+    hints.min_height = limits.min->height;
+    mask |= GDK_HINT_MIN_SIZE;
+  }
+  if (limits.max) {
+    hints.max_width = limits.max->width;
+    hints.max_height = limits.max->height;
+    mask |= GDK_HINT_MAX_SIZE;
+  }
+  gtk_window_set_geometry_hints(shell.window, nullptr, &hints, static_cast<GdkWindowHints>(mask));
+}
+
+// `value` null lifts the limit.
+void set_limit(Shell& shell, const Json& args, commands::Resolver& resolve, std::string_view command,
+               std::optional<LogicalSize> SizeLimits::*limit) {
+  auto value = args.find("value");
+  std::optional<LogicalSize> wanted;
+  if (value != args.end() && !value->is_null()) {
+    auto size = read_window_size(*value, scale(shell), 0);
+    if (auto* reason = std::get_if<std::string>(&size)) {
+      answer_error(resolve, commands::invalid_args_message(command, "value", *reason));
+      return;
+    }
+    wanted = std::get<LogicalSize>(size);
+  }
+  size_limits(shell).*limit = wanted;
+  apply_size_limits(shell);
+  answer_json(resolve, nullptr);
+}
+
+void set_min_size(Shell& shell, const Json& args, commands::Resolver& resolve) {
+  set_limit(shell, args, resolve, "plugin:window|set_min_size", &SizeLimits::min);
+}
+
+void set_max_size(Shell& shell, const Json& args, commands::Resolver& resolve) {
+  set_limit(shell, args, resolve, "plugin:window|set_max_size", &SizeLimits::max);
+}
+
+// --- monitors and the pointer ---------------------------------------------------------
+
+GdkDisplay* display(Shell& shell) { return gtk_widget_get_display(GTK_WIDGET(shell.window)); }
+
+Json rect_json(const GdkRectangle& rect, int factor) {
+  return {{"position", physical_position(rect.x, rect.y, factor)},
+          {"size", physical_size(rect.width, rect.height, factor)}};
+}
+
+Json monitor_json(GdkMonitor* monitor) {
+  if (monitor == nullptr) return nullptr;
+  GdkRectangle geometry{};
+  GdkRectangle work{};
+  gdk_monitor_get_geometry(monitor, &geometry);
+  gdk_monitor_get_workarea(monitor, &work);
+  int factor = gdk_monitor_get_scale_factor(monitor);
+  const char* model = gdk_monitor_get_model(monitor);
+  return {{"name", model != nullptr ? Json(model) : Json(nullptr)},
+          {"size", physical_size(geometry.width, geometry.height, factor)},
+          {"position", physical_position(geometry.x, geometry.y, factor)},
+          {"workArea", rect_json(work, factor)},
+          {"scaleFactor", static_cast<double>(factor)}};
+}
+
+void current_monitor(Shell& shell, const Json&, commands::Resolver& resolve) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(shell.window));
+  answer_json(resolve, monitor_json(gdk != nullptr ? gdk_display_get_monitor_at_window(display(shell), gdk)
+                                                   : nullptr));
+}
+
+void primary_monitor(Shell& shell, const Json&, commands::Resolver& resolve) {
+  answer_json(resolve, monitor_json(gdk_display_get_primary_monitor(display(shell))));
+}
+
+void available_monitors(Shell& shell, const Json&, commands::Resolver& resolve) {
+  Json monitors = Json::array();
+  int count = gdk_display_get_n_monitors(display(shell));
+  for (int i = 0; i < count; ++i) {
+    monitors.push_back(monitor_json(gdk_display_get_monitor(display(shell), i)));
+  }
+  answer_json(resolve, monitors);
+}
+
+bool number_arg(const Json& args, const char* key, std::string_view command,
+                commands::Resolver& resolve, double& out) {
+  auto found = args.find(key);
+  if (found == args.end() || !found->is_number()) {
+    answer_error(resolve, commands::invalid_args_message(command, key, "expected a number"));
+    return false;
+  }
+  out = found->get<double>();
+  return true;
+}
+
+// The monitor that holds the point (device pixels of the desktop), or null.
+void monitor_from_point(Shell& shell, const Json& args, commands::Resolver& resolve) {
+  double x = 0;
+  double y = 0;
+  if (!number_arg(args, "x", "plugin:window|monitor_from_point", resolve, x) ||
+      !number_arg(args, "y", "plugin:window|monitor_from_point", resolve, y)) {
+    return;
+  }
+  int count = gdk_display_get_n_monitors(display(shell));
+  for (int i = 0; i < count; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display(shell), i);
+    GdkRectangle g{};
+    gdk_monitor_get_geometry(monitor, &g);
+    double f = gdk_monitor_get_scale_factor(monitor);
+    if (x >= g.x * f && x < (g.x + g.width) * f && y >= g.y * f && y < (g.y + g.height) * f) {
+      answer_json(resolve, monitor_json(monitor));
+      return;
+    }
+  }
+  answer_json(resolve, nullptr);
+}
+
+void cursor_position(Shell& shell, const Json&, commands::Resolver& resolve) {
+  GdkSeat* seat = gdk_display_get_default_seat(display(shell));
+  GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+  double x = 0;
+  double y = 0;
+  if (pointer == nullptr) {
+    answer_error(resolve, "no pointer device");
+    return;
+  }
+  gdk_device_get_position_double(pointer, nullptr, &x, &y);
+  double factor = scale(shell);
+  answer_json(resolve, Json{{"x", x * factor}, {"y", y * factor}});
+}
+
 }  // namespace
 
 std::vector<PluginCommand> window_commands() {
@@ -194,6 +368,9 @@ std::vector<PluginCommand> window_commands() {
           {"plugin:window|unmaximize", unmaximize},
           {"plugin:window|close", close},
           {"plugin:window|set_fullscreen", set_fullscreen},
+          {"plugin:window|set_size", set_size},
+          {"plugin:window|set_min_size", set_min_size},
+          {"plugin:window|set_max_size", set_max_size},
           {"plugin:window|inner_size", inner_size},
           {"plugin:window|outer_size", outer_size},
           {"plugin:window|inner_position", inner_position},
@@ -213,7 +390,12 @@ std::vector<PluginCommand> window_commands() {
           {"plugin:window|scale_factor", scale_factor},
           {"plugin:window|title", title},
           {"plugin:window|theme", theme},
-          {"plugin:window|get_all_windows", get_all_windows}};
+          {"plugin:window|get_all_windows", get_all_windows},
+          {"plugin:window|current_monitor", current_monitor},
+          {"plugin:window|primary_monitor", primary_monitor},
+          {"plugin:window|available_monitors", available_monitors},
+          {"plugin:window|monitor_from_point", monitor_from_point},
+          {"plugin:window|cursor_position", cursor_position}};
 }
 
 }  // namespace quorvel::shell

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <new>
 #include <stdexcept>
 
 #include "run_app.h"
@@ -35,6 +38,16 @@ TEST(ContextThreadDeathTest, AFailedBuildEndsTheProgramWith101AndOneLine) {
   EXPECT_EXIT(run_app_with([]() -> config::AppContext { throw std::runtime_error("boom"); }, {}),
               testing::ExitedWithCode(101),
               "^quorvel: the generated application context failed during its creation: boom\n$");
+}
+
+TEST(ContextThreadDeathTest, AFailureThatLeavesTheRunEndsItWith101AndOneLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(_exit(start_app([]() -> int { throw FatalError("unable to create thread with 8MiB stack: "
+                                                             "Resource temporarily unavailable"); })),
+              testing::ExitedWithCode(101),
+              "^quorvel: unable to create thread with 8MiB stack: Resource temporarily unavailable\n$");
+  EXPECT_EXIT(_exit(start_app([]() -> int { throw std::bad_alloc(); })), testing::ExitedWithCode(101),
+              "^quorvel: std::bad_alloc\n$");
 }
 
 }  // namespace

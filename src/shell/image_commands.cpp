@@ -1,0 +1,215 @@
+// plugin:image and plugin:resources: images held for the page as resources. An image comes
+// from RGBA bytes, from PNG or ICO bytes, or from a PNG or ICO file that a dialog returned in
+// this run (the file scope of the text-file commands).
+#include <cstring>
+
+#include "commands/arguments.h"
+#include "plugin_commands.h"
+#include "resource_table.h"
+#include "shell.h"
+
+namespace quorvel::shell {
+namespace {
+
+using Json = nlohmann::json;
+
+// Image files the page may load are small; anything larger is refused before decoding.
+constexpr gsize kMaxImageFileBytes = gsize{64} * 1024 * 1024;
+
+bool bytes_arg(const Json& args, const char* key, std::string_view command,
+               commands::Resolver& resolve, std::vector<std::uint8_t>& out) {
+  auto found = args.find(key);
+  if (found == args.end() || !found->is_array()) {
+    answer_error(resolve, commands::invalid_args_message(command, key, "expected a list of bytes"));
+    return false;
+  }
+  out.reserve(found->size());
+  for (const Json& item : *found) {
+    if (!item.is_number_unsigned() || item.get<std::uint64_t>() > 255) {
+      answer_error(resolve, commands::invalid_args_message(command, key, "expected a list of bytes"));
+      return false;
+    }
+    out.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
+  }
+  return true;
+}
+
+bool u32_arg(const Json& args, const char* key, std::string_view command,
+             commands::Resolver& resolve, std::uint32_t& out) {
+  auto found = args.find(key);
+  if (found == args.end() || !found->is_number_unsigned() ||
+      found->get<std::uint64_t>() > UINT32_MAX) {
+    answer_error(resolve, commands::invalid_args_message(command, key, "expected an unsigned 32-bit number"));
+    return false;
+  }
+  out = static_cast<std::uint32_t>(found->get<std::uint64_t>());
+  return true;
+}
+
+const RgbaImage* image_arg(Shell& shell, const Json& args, std::string_view command,
+                           commands::Resolver& resolve) {
+  std::uint32_t rid = 0;
+  if (!u32_arg(args, "rid", command, resolve, rid)) return nullptr;
+  const RgbaImage* image = shell.resources.image(rid);
+  if (image == nullptr) answer_error(resolve, bad_resource_message());
+  return image;
+}
+
+// Stops the decoder as soon as the header names an image larger than the limit.
+void on_size_prepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
+  if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxImagePixels) {
+    *static_cast<bool*>(data) = true;
+    gdk_pixbuf_loader_set_size(loader, 0, 0);
+  }
+}
+
+void copy_rgba(GdkPixbuf* pixbuf, RgbaImage& out) {
+  GdkPixbuf* rgba = gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
+  out.width = static_cast<std::uint32_t>(gdk_pixbuf_get_width(rgba));
+  out.height = static_cast<std::uint32_t>(gdk_pixbuf_get_height(rgba));
+  const int stride = gdk_pixbuf_get_rowstride(rgba);
+  const guchar* pixels = gdk_pixbuf_read_pixels(rgba);
+  const std::size_t row_bytes = std::size_t{out.width} * 4;
+  out.rgba.resize(row_bytes * out.height);
+  for (std::uint32_t row = 0; row < out.height; ++row) {
+    std::memcpy(out.rgba.data() + row * row_bytes, pixels + static_cast<std::size_t>(row) * stride,
+                row_bytes);
+  }
+  g_object_unref(rgba);
+}
+
+// PNG or ICO bytes into RGBA, or the reason they cannot be read.
+std::string decode_image(const std::uint8_t* data, std::size_t size, RgbaImage& out) {
+  static constexpr std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  static constexpr std::uint8_t ico[] = {0, 0, 1, 0};
+  const char* type = nullptr;
+  if (size >= sizeof png && std::memcmp(data, png, sizeof png) == 0) type = "png";
+  if (size >= sizeof ico && std::memcmp(data, ico, sizeof ico) == 0) type = "ico";
+  if (type == nullptr) return "unsupported image format: expected PNG or ICO";
+  GError* error = nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, &error);
+  if (loader == nullptr) {
+    std::string reason = error != nullptr ? error->message : "no image loader";
+    g_clear_error(&error);
+    return reason;
+  }
+  bool too_large = false;
+  g_signal_connect(loader, "size-prepared", G_CALLBACK(on_size_prepared), &too_large);
+  // A failed write closes the loader itself.
+  bool decoded = gdk_pixbuf_loader_write(loader, data, size, &error) &&
+                 gdk_pixbuf_loader_close(loader, &error);
+  GdkPixbuf* pixbuf = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  std::string reason;
+  if (too_large) {
+    reason = "the image is larger than 4096 x 4096 pixels";
+  } else if (pixbuf == nullptr) {
+    reason = "the image cannot be decoded";
+    if (error != nullptr) reason += std::string(": ") + error->message;
+  } else {
+    copy_rgba(pixbuf, out);
+  }
+  g_clear_error(&error);
+  g_object_unref(loader);
+  return reason;
+}
+
+void answer_new_image(Shell& shell, RgbaImage image, commands::Resolver& resolve) {
+  answer_json(resolve, shell.resources.add(std::move(image)));
+}
+
+void new_image(Shell& shell, const Json& args, commands::Resolver& resolve) {
+  constexpr std::string_view command = "plugin:image|new";
+  RgbaImage image;
+  if (!bytes_arg(args, "rgba", command, resolve, image.rgba) ||
+      !u32_arg(args, "width", command, resolve, image.width) ||
+      !u32_arg(args, "height", command, resolve, image.height)) {
+    return;
+  }
+  std::string reason = check_rgba(image.width, image.height, image.rgba.size());
+  if (!reason.empty()) {
+    answer_error(resolve, reason);
+    return;
+  }
+  answer_new_image(shell, std::move(image), resolve);
+}
+
+void from_bytes(Shell& shell, const Json& args, commands::Resolver& resolve) {
+  std::vector<std::uint8_t> bytes;
+  if (!bytes_arg(args, "bytes", "plugin:image|from_bytes", resolve, bytes)) return;
+  RgbaImage image;
+  std::string reason = decode_image(bytes.data(), bytes.size(), image);
+  if (!reason.empty()) {
+    answer_error(resolve, reason);
+    return;
+  }
+  answer_new_image(shell, std::move(image), resolve);
+}
+
+void from_path(Shell& shell, const Json& args, commands::Resolver& resolve) {
+  const std::string* path = string_arg(args, "path", "plugin:image|from_path", resolve);
+  if (path == nullptr) return;
+  if (!shell.scope.allows(*path)) {
+    answer_error(resolve, forbidden_path_message(*path));
+    return;
+  }
+  GFile* file = g_file_new_for_path(path->c_str());
+  GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_SIZE, G_FILE_QUERY_INFO_NONE,
+                                      nullptr, nullptr);
+  bool too_big = info != nullptr && static_cast<guint64>(g_file_info_get_size(info)) > kMaxImageFileBytes;
+  if (info != nullptr) g_object_unref(info);
+  g_object_unref(file);
+  if (too_big) {
+    answer_error(resolve, "the image file is larger than 64 MiB: " + *path);
+    return;
+  }
+  gchar* contents = nullptr;
+  gsize length = 0;
+  GError* error = nullptr;
+  if (!g_file_get_contents(path->c_str(), &contents, &length, &error)) {
+    answer_error(resolve, "failed to read " + *path + ": " + (error != nullptr ? error->message : ""));
+    g_clear_error(&error);
+    return;
+  }
+  RgbaImage image;
+  std::string reason = decode_image(reinterpret_cast<const std::uint8_t*>(contents), length, image);
+  g_free(contents);
+  if (!reason.empty()) {
+    answer_error(resolve, reason);
+    return;
+  }
+  answer_new_image(shell, std::move(image), resolve);
+}
+
+void rgba(Shell& shell, const Json& args, commands::Resolver& resolve) {
+  const RgbaImage* image = image_arg(shell, args, "plugin:image|rgba", resolve);
+  if (image != nullptr) answer_json(resolve, image->rgba);
+}
+
+void size(Shell& shell, const Json& args, commands::Resolver& resolve) {
+  const RgbaImage* image = image_arg(shell, args, "plugin:image|size", resolve);
+  if (image != nullptr) answer_json(resolve, Json{{"width", image->width}, {"height", image->height}});
+}
+
+void close(Shell& shell, const Json& args, commands::Resolver& resolve) {
+  std::uint32_t rid = 0;
+  if (!u32_arg(args, "rid", "plugin:resources|close", resolve, rid)) return;
+  if (!shell.resources.close(rid)) {
+    answer_error(resolve, bad_resource_message());
+    return;
+  }
+  answer_json(resolve, nullptr);
+}
+
+}  // namespace
+
+std::vector<PluginCommand> image_commands() {
+  return {{"plugin:image|new", new_image},
+          {"plugin:image|from_bytes", from_bytes},
+          {"plugin:image|from_path", from_path},
+          {"plugin:image|rgba", rgba},
+          {"plugin:image|size", size}};
+}
+
+std::vector<PluginCommand> resources_commands() { return {{"plugin:resources|close", close}}; }
+
+}  // namespace quorvel::shell

@@ -1,0 +1,236 @@
+// The plug-in commands that need no window, through the bridge router: path texts and
+// folders, images and their resources, the app queries, and which granted commands stay
+// refused.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "plugin_commands.h"
+#include "shell.h"
+
+namespace quorvel::config {
+FrontendAssets fixture_frontend_assets();
+}
+
+namespace quorvel::shell {
+namespace {
+
+using Json = nlohmann::json;
+
+class PluginCommands : public testing::Test {
+ protected:
+  Shell shell{config::build_app_context(config::fixture_frontend_assets())};
+
+  commands::Answer route(const std::string& cmd, const Json& args) {
+    std::optional<commands::Answer> answer;
+    route_bridge_message(shell, cmd, args.dump(), [&](commands::Answer a) { answer = std::move(a); });
+    EXPECT_TRUE(answer) << cmd << " was not answered at once";
+    return answer.value_or(commands::Answer::error("unanswered"));
+  }
+
+  Json value(const std::string& cmd, const Json& args) {
+    commands::Answer answer = route(cmd, args);
+    EXPECT_TRUE(answer.ok) << cmd << ": " << answer.text;
+    return answer.ok ? Json::parse(answer.text) : Json();
+  }
+
+  std::string error(const std::string& cmd, const Json& args) {
+    commands::Answer answer = route(cmd, args);
+    EXPECT_FALSE(answer.ok) << cmd << " answered " << answer.text;
+    return answer.text;
+  }
+};
+
+TEST_F(PluginCommands, PathTexts) {
+  EXPECT_EQ(value("plugin:path|basename", {{"path", "/a/b/draft.md"}, {"ext", ".md"}}), "draft");
+  EXPECT_EQ(value("plugin:path|basename", {{"path", "/a/b/draft.md"}, {"ext", nullptr}}), "draft.md");
+  EXPECT_EQ(value("plugin:path|dirname", {{"path", "/a/b/draft.md"}}), "/a/b");
+  EXPECT_EQ(value("plugin:path|extname", {{"path", "/a/b/draft.md"}}), "md");
+  EXPECT_EQ(value("plugin:path|is_absolute", {{"path", "a/b"}}), false);
+  EXPECT_EQ(value("plugin:path|normalize", {{"path", "/a/./b/../c//"}}), "/a/c/");
+  EXPECT_EQ(value("plugin:path|join", {{"paths", {"a", "../b", "c.md"}}}), "b/c.md");
+  EXPECT_EQ(value("plugin:path|resolve", {{"paths", {"/x", "y"}}}), "/x/y");
+  std::string cwd = std::filesystem::current_path().string();
+  EXPECT_EQ(value("plugin:path|resolve", {{"paths", {"y"}}}), cwd + "/y");
+
+  EXPECT_EQ(error("plugin:path|dirname", {{"path", "/"}}), "path does not have a parent");
+  EXPECT_EQ(error("plugin:path|basename", {{"path", "/"}}), "path does not have a basename");
+  EXPECT_EQ(error("plugin:path|extname", {{"path", "/a/README"}}), "path does not have an extension");
+  EXPECT_EQ(error("plugin:path|basename", {{"path", 7}}),
+            "invalid args `path` for command `plugin:path|basename`: invalid type: number, expected a string");
+  EXPECT_EQ(error("plugin:path|basename", {{"path", "a"}, {"ext", 1}}),
+            "invalid args `ext` for command `plugin:path|basename`: invalid type: number, expected a string");
+  EXPECT_NE(error("plugin:path|join", {{"paths", {"a", 1}}}).find("`paths`"), std::string::npos);
+  EXPECT_NE(error("plugin:path|join", Json::object()).find("`paths`"), std::string::npos);
+}
+
+TEST_F(PluginCommands, FoldersFollowTheEnvironment) {
+  const char* home = std::getenv("HOME");
+  ASSERT_NE(home, nullptr);
+  // GLib reads the XDG variables once; they are the process's own here.
+  std::string data = g_get_user_data_dir();
+  EXPECT_EQ(value("plugin:path|resolve_directory", {{"directory", 14}}), data + "/com.quorvel.app");
+  EXPECT_EQ(value("plugin:path|resolve_directory", {{"directory", 14}, {"path", "drafts/a.md"}}),
+            data + "/com.quorvel.app/drafts/a.md");
+  EXPECT_EQ(value("plugin:path|resolve_directory", {{"directory", 21}}), std::string(g_get_home_dir()));
+  EXPECT_EQ(value("plugin:path|resolve_directory", {{"directory", 12}}), std::string(g_get_tmp_dir()));
+  Json resource = value("plugin:path|resolve_directory", {{"directory", 11}});
+  EXPECT_EQ(resource, std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
+  for (const Json& bad : {Json(0), Json(24), Json("14"), Json(14.5)}) {
+    EXPECT_EQ(error("plugin:path|resolve_directory", {{"directory", bad}}),
+              "invalid args `directory` for command `plugin:path|resolve_directory`: expected a "
+              "folder number from 1 to 23")
+        << bad;
+  }
+}
+
+std::vector<std::uint8_t> encode(GdkPixbuf* pixbuf, const char* type) {
+  gchar* buffer = nullptr;
+  gsize size = 0;
+  EXPECT_TRUE(gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, type, nullptr, nullptr));
+  std::vector<std::uint8_t> bytes(buffer, buffer + size);
+  g_free(buffer);
+  return bytes;
+}
+
+// 3 x 2 pixels, each a different colour; the last one half transparent.
+GdkPixbuf* small_picture() {
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 3, 2);
+  guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+  int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x) {
+      guchar* p = pixels + y * stride + x * 4;
+      p[0] = static_cast<guchar>(40 * x);
+      p[1] = static_cast<guchar>(100 * y);
+      p[2] = 200;
+      p[3] = (x == 2 && y == 1) ? 128 : 255;
+    }
+  }
+  return pixbuf;
+}
+
+std::vector<std::uint8_t> small_rgba() {
+  std::vector<std::uint8_t> rgba;
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x) {
+      rgba.insert(rgba.end(), {static_cast<std::uint8_t>(40 * x), static_cast<std::uint8_t>(100 * y),
+                               200, static_cast<std::uint8_t>((x == 2 && y == 1) ? 128 : 255)});
+    }
+  }
+  return rgba;
+}
+
+TEST_F(PluginCommands, ImagesAreResourcesUntilClosed) {
+  GdkPixbuf* picture = small_picture();
+  std::vector<std::uint8_t> png = encode(picture, "png");
+  g_object_unref(picture);
+
+  Json rid = value("plugin:image|from_bytes", {{"bytes", png}});
+  ASSERT_TRUE(rid.is_number_unsigned());
+  EXPECT_EQ(value("plugin:image|size", {{"rid", rid}}), (Json{{"width", 3}, {"height", 2}}));
+  EXPECT_EQ(value("plugin:image|rgba", {{"rid", rid}}), Json(small_rgba()));
+
+  Json made = value("plugin:image|new", {{"rgba", small_rgba()}, {"width", 3}, {"height", 2}});
+  EXPECT_NE(made, rid);
+  EXPECT_EQ(value("plugin:image|rgba", {{"rid", made}}), Json(small_rgba()));
+
+  EXPECT_EQ(value("plugin:resources|close", {{"rid", rid}}), nullptr);
+  EXPECT_EQ(error("plugin:image|size", {{"rid", rid}}), "bad resource ID");
+  EXPECT_EQ(error("plugin:resources|close", {{"rid", rid}}), "bad resource ID");
+  EXPECT_EQ(value("plugin:image|size", {{"rid", made}}), (Json{{"width", 3}, {"height", 2}}));
+}
+
+TEST_F(PluginCommands, BadImagesAreRefused) {
+  EXPECT_EQ(error("plugin:image|new", {{"rgba", {1, 2, 3}}, {"width", 1}, {"height", 1}}),
+            "the RGBA data has 3 bytes, 1 x 1 pixels need 4");
+  EXPECT_EQ(error("plugin:image|new", {{"rgba", Json::array()}, {"width", 0}, {"height", 0}}),
+            "an image needs a width and a height of at least 1");
+  EXPECT_EQ(error("plugin:image|new", {{"rgba", Json::array()}, {"width", 5000}, {"height", 5000}}),
+            "the image is larger than 4096 x 4096 pixels");
+  EXPECT_NE(error("plugin:image|new", {{"rgba", {1, 2, 3, 256}}, {"width", 1}, {"height", 1}})
+                .find("expected a list of bytes"),
+            std::string::npos);
+  EXPECT_EQ(error("plugin:image|from_bytes", {{"bytes", {'G', 'I', 'F', '8', '9', 'a'}}}),
+            "unsupported image format: expected PNG or ICO");
+
+  GdkPixbuf* picture = small_picture();
+  std::vector<std::uint8_t> png = encode(picture, "png");
+  std::vector<std::uint8_t> ico = encode(picture, "ico");
+  g_object_unref(picture);
+  png.resize(png.size() / 2);
+  EXPECT_TRUE(error("plugin:image|from_bytes", {{"bytes", png}}).starts_with("the image cannot be decoded"));
+  Json icon = value("plugin:image|from_bytes", {{"bytes", ico}});
+  EXPECT_EQ(value("plugin:image|size", {{"rid", icon}}), (Json{{"width", 3}, {"height", 2}}));
+
+  // A huge picture is refused from its header; its file is small, one colour.
+  GdkPixbuf* huge = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 5000, 4000);
+  gdk_pixbuf_fill(huge, 0xffffffff);
+  std::vector<std::uint8_t> big = encode(huge, "png");
+  g_object_unref(huge);
+  EXPECT_EQ(error("plugin:image|from_bytes", {{"bytes", big}}), "the image is larger than 4096 x 4096 pixels");
+}
+
+TEST_F(PluginCommands, ImageFilesOnlyFromPickedPaths) {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / "quorvel-image-test";
+  std::filesystem::create_directories(folder);
+  std::string path = (folder / "card.png").string();
+  GdkPixbuf* picture = small_picture();
+  ASSERT_TRUE(gdk_pixbuf_save(picture, path.c_str(), "png", nullptr, nullptr));
+  g_object_unref(picture);
+
+  EXPECT_EQ(error("plugin:image|from_path", {{"path", path}}), "forbidden path: " + path);
+  shell.scope.allow_file(path);
+  Json rid = value("plugin:image|from_path", {{"path", path}});
+  EXPECT_EQ(value("plugin:image|rgba", {{"rid", rid}}), Json(small_rgba()));
+  std::filesystem::remove_all(folder);
+  EXPECT_TRUE(error("plugin:image|from_path", {{"path", path}}).starts_with("failed to read " + path));
+}
+
+TEST_F(PluginCommands, AppQueries) {
+  EXPECT_EQ(value("plugin:app|name", Json::object()), "Quorvel");
+  EXPECT_EQ(value("plugin:app|bundle_type", Json::object()), nullptr);
+  EXPECT_EQ(value("plugin:app|register_listener", {{"event", "back-button"}, {"handler", 3}}), nullptr);
+  EXPECT_EQ(value("plugin:app|remove_listener", {{"event", "back-button"}, {"channelId", 3}}), nullptr);
+  EXPECT_EQ(error("plugin:app|register_listener", {{"event", "resume"}, {"handler", 3}}),
+            "unknown application event resume");
+  EXPECT_NE(error("plugin:app|register_listener", {{"event", "back-button"}}).find("handler"),
+            std::string::npos);
+}
+
+TEST_F(PluginCommands, WindowAndWebViewCommandsNameTheirOwnTarget) {
+  EXPECT_EQ(error("plugin:window|set_size", {{"label", "other"}, {"value", nullptr}}), "window not found");
+  EXPECT_EQ(error("plugin:webview|webview_size", {{"label", 3}}), "webview not found");
+  EXPECT_EQ(value("plugin:webview|get_all_webviews", {{"label", "main"}}),
+            Json::parse(R"([{"label":"main","windowLabel":"main"}])"));
+  EXPECT_EQ(value("plugin:window|get_all_windows", {{"label", "main"}}), Json::parse(R"(["main"])"));
+}
+
+// Every granted command of a registered plug-in runs a handler, except these, which the
+// shell refuses in plain words: the native menus (the window has no menu bar and the page
+// draws its own) and the phone-only window queries.
+TEST_F(PluginCommands, OnlyTheseGrantedCommandsAreRefused) {
+  std::set<std::string> refused;
+  for (const auto& [key, entries] : shell.context.authority.table.allowed) {
+    std::string_view plugin = std::string_view(key).substr(7, key.find('|') - 7);
+    if (is_registered_plugin(plugin) && find_plugin_handler(key) == nullptr) refused.insert(key);
+  }
+  std::set<std::string> expected = {"plugin:window|activity_name", "plugin:window|scene_identifier"};
+  for (const char* command :
+       {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new",
+        "popup", "prepend", "remove", "remove_at", "set_accelerator", "set_as_app_menu",
+        "set_as_help_menu_for_nsapp", "set_as_window_menu", "set_as_windows_menu_for_nsapp",
+        "set_checked", "set_enabled", "set_icon", "set_text", "text"}) {
+    expected.insert(std::string("plugin:menu|") + command);
+  }
+  EXPECT_EQ(refused, expected);
+  EXPECT_EQ(error("plugin:window|activity_name", Json::object()),
+            "Command plugin:window|activity_name is not supported by this shell");
+}
+
+}  // namespace
+}  // namespace quorvel::shell
