@@ -228,6 +228,162 @@ def file_chooser_checks(s):
     s.execute("document.getElementById('chooser-opener').remove(); return true;")
 
 
+def invoke(s, cmd, args=None):
+    return s.execute_async("return await window.__QUORVEL_BRIDGE__.invoke(arguments[0], arguments[1]);",
+                           cmd, args or {})
+
+
+def normal_hints(wid):
+    return run("xprop", "-id", wid, "WM_NORMAL_HINTS")
+
+
+def window_size_checks(s, wid):
+    """The granted size commands, in logical pixels (the display's scale is 1 here)."""
+    ok = {"ok": True, "value": None}
+    logical = lambda w, h: {"Logical": {"width": w, "height": h}}
+    check("set_size resizes the window",
+          invoke(s, "plugin:window|set_size", {"label": "main", "value": logical(1000, 700)}) == ok and
+          wait(lambda: geometry(wid)[2:] == (1000, 700), timeout=10) is not None, str(geometry(wid)))
+    invoke(s, "plugin:window|set_size", {"value": {"Physical": {"width": 1200, "height": 800}}})
+    check("set_size takes physical pixels too",
+          wait(lambda: geometry(wid)[2:] == (1200, 800), timeout=10) is not None, str(geometry(wid)))
+    invoke(s, "plugin:window|set_max_size", {"value": logical(1300, 900)})
+    check("set_max_size sets the maximum size hint",
+          wait(lambda: "maximum size: 1300 by 900" in normal_hints(wid), timeout=5) is not None,
+          normal_hints(wid).strip())
+    check("the minimum size stays beside a new maximum", "minimum size: 900 by 600" in normal_hints(wid))
+    invoke(s, "plugin:window|set_size", {"value": logical(1600, 1100)})
+    time.sleep(1.0)
+    check("a size above the maximum is held at it", geometry(wid)[2:] == (1300, 900), str(geometry(wid)))
+    invoke(s, "plugin:window|set_max_size", {"value": None})
+    check("set_max_size null lifts the maximum",
+          wait(lambda: "maximum size" not in normal_hints(wid), timeout=5) is not None,
+          normal_hints(wid).strip())
+    invoke(s, "plugin:window|set_min_size", {"value": logical(1350, 950)})
+    check("set_min_size grows a smaller window to the new minimum",
+          wait(lambda: geometry(wid)[2:] == (1350, 950), timeout=10) is not None and
+          "minimum size: 1350 by 950" in normal_hints(wid), str(geometry(wid)))
+    refused = invoke(s, "plugin:window|set_size", {"value": logical(0, 700)})
+    check("a size of 0 is refused with a message",
+          refused.get("ok") is False and "set_size" in refused.get("error", ""), str(refused))
+    invoke(s, "plugin:window|set_min_size", {"value": logical(900, 600)})
+    invoke(s, "plugin:window|set_size", {"value": logical(1440, 1000)})
+    check("the window goes back to 1440 x 1000",
+          wait(lambda: geometry(wid)[2:] == (1440, 1000), timeout=10) is not None, str(geometry(wid)))
+
+
+def window_query_checks(s, wid):
+    monitor = invoke(s, "plugin:window|current_monitor")
+    value = monitor.get("value") or {}
+    check("current_monitor answers the screen in device pixels",
+          value.get("size") == {"width": SCREEN_W, "height": SCREEN_H} and
+          value.get("position") == {"x": 0, "y": 0} and value.get("scaleFactor") == 1.0, str(monitor))
+    monitors = invoke(s, "plugin:window|available_monitors")
+    check("available_monitors lists the one screen", monitors.get("ok") and len(monitors["value"]) == 1 and
+          monitors["value"][0]["size"] == value.get("size"), str(monitors))
+    check("primary_monitor answers the screen",
+          (invoke(s, "plugin:window|primary_monitor").get("value") or {}).get("size") == value.get("size"))
+    inside = invoke(s, "plugin:window|monitor_from_point", {"x": 10, "y": 10})
+    outside = invoke(s, "plugin:window|monitor_from_point", {"x": SCREEN_W + 10, "y": 10})
+    check("monitor_from_point finds the screen and nothing beside it",
+          (inside.get("value") or {}).get("size") == value.get("size") and
+          outside == {"ok": True, "value": None}, f"{inside} / {outside}")
+    run("xdotool", "mousemove", "300", "200")
+    time.sleep(0.3)
+    cursor = invoke(s, "plugin:window|cursor_position")
+    check("cursor_position answers the pointer", cursor == {"ok": True, "value": {"x": 300.0, "y": 200.0}},
+          str(cursor))
+    view = invoke(s, "plugin:webview|webview_size")
+    inner = invoke(s, "plugin:window|inner_size")
+    check("the web view fills the window", view == inner and view.get("ok") and
+          invoke(s, "plugin:webview|webview_position") == {"ok": True, "value": {"x": 0, "y": 0}},
+          f"{view} / {inner}")
+
+
+def path_checks(s, env):
+    data = os.path.join(env["XDG_DATA_HOME"], "com.quorvel.app")
+    answers = {
+        "app data": (invoke(s, "plugin:path|resolve_directory", {"directory": 14}), data),
+        "download": (invoke(s, "plugin:path|resolve_directory", {"directory": 7, "path": "卡片.png"}),
+                     os.path.join(env["HOME"], "下载", "卡片.png")),
+        "home": (invoke(s, "plugin:path|resolve_directory", {"directory": 21}), env["HOME"]),
+        "join": (invoke(s, "plugin:path|join", {"paths": ["/a", "b", "../c.md"]}), "/a/c.md"),
+    }
+    for name, (answer, expected) in answers.items():
+        check(f"the path query for {name} answers {expected}", answer == {"ok": True, "value": expected},
+              str(answer))
+    music = invoke(s, "plugin:path|resolve_directory", {"directory": 1})
+    check("a folder the user does not have is an unknown path",
+          music == {"ok": False, "error": "unknown path"}, str(music))
+
+
+def page_dialog_checks(s, program, wid):
+    """The page's confirm and prompt never show a dialog of the web view's own; alerts from any
+    frame reach the native message box."""
+    started = time.time()
+    answer = s.execute("return window.confirm('删除这篇草稿？');")
+    check("the page's confirm answers no at once", answer is False and time.time() - started < 5, str(answer))
+    check("the refused confirmation is in the log",
+          wait(lambda: "Command plugin:dialog|confirm not allowed by ACL" in program.output(), timeout=5)
+          is not None)
+    framed = s.execute_async("""
+        const frame = document.createElement('iframe');
+        frame.srcdoc = '<p>frame</p>';
+        document.body.appendChild(frame);
+        await new Promise((r) => frame.onload = r);
+        const got = {confirm: frame.contentWindow.confirm('x?'), prompt: frame.contentWindow.prompt('y?', 'z')};
+        frame.remove();
+        return got;
+    """)
+    check("a frame's confirm and prompt get no and nothing", framed == {"confirm": False, "prompt": None},
+          str(framed))
+    check("no dialog window appeared", len(visible_windows(program.process.pid)) == 1)
+
+
+def drop_checks(build, s, program, wid, work):
+    """A file dragged in from another program does not replace the page."""
+    dropped = os.path.join(work, "dropped.md")
+    with open(dropped, "w", encoding="utf-8") as f:
+        f.write("# dropped\n")
+    # The page takes drops where it can: any drag that reached it would show here.
+    s.execute("window.__drags = []; for (const type of ['dragenter', 'dragover', 'drop']) {"
+              " document.addEventListener(type, (e) => { e.preventDefault();"
+              " if (window.__drags.at(-1) !== type) window.__drags.push(type); }, true); }"
+              " return true;")
+    source = subprocess.Popen([os.path.join(build, "quorvel-drag-source"), "file://" + dropped],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        src = wait(lambda: run("xdotool", "search", "--onlyvisible", "--name", "^drag source$").split(),
+                   timeout=15)
+        if not check("the drag source window appears", bool(src)):
+            return
+        sx, sy, sw, sh = geometry(src[0])
+        wx, wy, ww, wh = geometry(wid)
+        start = (sx + sw // 2, sy + sh // 2)
+        target = (wx + ww // 2, wy + wh // 2)
+        check("the drag source lies beside the window", sx + sw < wx or sy + sh < wy, f"{(sx, sy, sw, sh)}")
+        run("xdotool", "mousemove", str(start[0]), str(start[1]))
+        time.sleep(0.3)
+        run("xdotool", "mousedown", "1")
+        for step in range(1, 21):
+            x = start[0] + (target[0] - start[0]) * step // 20
+            y = start[1] + (target[1] - start[1]) * step // 20
+            run("xdotool", "mousemove", str(x), str(y))
+            time.sleep(0.05)
+        time.sleep(0.5)
+        run("xdotool", "mouseup", "1")
+        time.sleep(2.0)
+        check("the dropped file does not replace the page", s.url() == "quorvel://localhost/index.html", s.url())
+        drags = s.execute("return window.__drags;")
+        check("the page sees nothing of the outside drag", drags == [], str(drags))
+        check("the interface is still there", s.execute(
+            "return document.querySelector('#root').children.length > 0 && "
+            "typeof window.__QUORVEL_BRIDGE__ === 'object';") is True)
+    finally:
+        source.kill()
+        source.wait()
+
+
 def page_checks(build, env, work, screenshot):
     nonce = secrets.token_hex(8)
     program, wid, driver, s = page_session(build, env, work, 9771, "page1")
@@ -309,6 +465,11 @@ def page_checks(build, env, work, screenshot):
         dialog_checks(s, program, wid, work)
         navigation_checks(s)
         file_chooser_checks(s)
+        page_dialog_checks(s, program, wid)
+        window_size_checks(s, wid)
+        window_query_checks(s, wid)
+        path_checks(s, env)
+        drop_checks(build, s, program, wid, work)
 
         # The title bar's maximize button: toggle twice.
         invoke = "return await window.__QUORVEL_BRIDGE__.invoke(arguments[0], {});"
@@ -422,6 +583,9 @@ def main():
         path = os.path.join(work, "home", sub)
         os.makedirs(path, mode=0o700, exist_ok=True)
         env[key] = path
+    # The user's folders as xdg-user-dirs writes them: a download folder and no music folder.
+    with open(os.path.join(env["XDG_CONFIG_HOME"], "user-dirs.dirs"), "w", encoding="utf-8") as f:
+        f.write('XDG_DOWNLOAD_DIR="$HOME/下载"\nXDG_DESKTOP_DIR="$HOME/Desktop"\n')
     wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1.0)
     try:
