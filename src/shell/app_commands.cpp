@@ -36,7 +36,8 @@ void bundle_type(Shell&, const nlohmann::json&, commands::Resolver& resolve) {
 
 // The one application event is the back button of a phone: a desktop window has none, so a
 // listener is accepted and never called.
-bool app_event_arg(const nlohmann::json& args, std::string_view command, commands::Resolver& resolve) {
+bool app_event_arg(const nlohmann::json& args, std::string_view command,
+                   commands::Resolver& resolve) {
   const std::string* event = string_arg(args, "event", command, resolve);
   if (event == nullptr) return false;
   if (*event != "back-button") {

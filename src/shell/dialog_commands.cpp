@@ -87,7 +87,7 @@ void run_file_dialog(Shell& shell, const Json& args, commands::Resolver& resolve
   pending->directory = !save && flag(args, "directory");
   pending->recursive = flag(args, "recursive");
   pending->multiple = !save && flag(args, "multiple");
-  GtkFileChooserAction action = save ? GTK_FILE_CHOOSER_ACTION_SAVE
+  GtkFileChooserAction action = save                 ? GTK_FILE_CHOOSER_ACTION_SAVE
                                 : pending->directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                      : GTK_FILE_CHOOSER_ACTION_OPEN;
   std::string title = text_or(args, "title", "");

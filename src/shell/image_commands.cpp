@@ -26,7 +26,8 @@ bool bytes_arg(const Json& args, const char* key, std::string_view command,
   out.reserve(found->size());
   for (const Json& item : *found) {
     if (!item.is_number_unsigned() || item.get<std::uint64_t>() > 255) {
-      answer_error(resolve, commands::invalid_args_message(command, key, "expected a list of bytes"));
+      answer_error(resolve,
+                   commands::invalid_args_message(command, key, "expected a list of bytes"));
       return false;
     }
     out.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
@@ -39,7 +40,8 @@ bool u32_arg(const Json& args, const char* key, std::string_view command,
   auto found = args.find(key);
   if (found == args.end() || !found->is_number_unsigned() ||
       found->get<std::uint64_t>() > UINT32_MAX) {
-    answer_error(resolve, commands::invalid_args_message(command, key, "expected an unsigned 32-bit number"));
+    answer_error(resolve, commands::invalid_args_message(command, key,
+                                                         "expected an unsigned 32-bit number"));
     return false;
   }
   out = static_cast<std::uint32_t>(found->get<std::uint64_t>());
@@ -155,7 +157,8 @@ void from_path(Shell& shell, const Json& args, commands::Resolver& resolve) {
   GFile* file = g_file_new_for_path(path->c_str());
   GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_SIZE, G_FILE_QUERY_INFO_NONE,
                                       nullptr, nullptr);
-  bool too_big = info != nullptr && static_cast<guint64>(g_file_info_get_size(info)) > kMaxImageFileBytes;
+  bool too_big =
+      info != nullptr && static_cast<guint64>(g_file_info_get_size(info)) > kMaxImageFileBytes;
   if (info != nullptr) g_object_unref(info);
   g_object_unref(file);
   if (too_big) {
@@ -166,7 +169,8 @@ void from_path(Shell& shell, const Json& args, commands::Resolver& resolve) {
   gsize length = 0;
   GError* error = nullptr;
   if (!g_file_get_contents(path->c_str(), &contents, &length, &error)) {
-    answer_error(resolve, "failed to read " + *path + ": " + (error != nullptr ? error->message : ""));
+    answer_error(resolve,
+                 "failed to read " + *path + ": " + (error != nullptr ? error->message : ""));
     g_clear_error(&error);
     return;
   }
@@ -187,7 +191,8 @@ void rgba(Shell& shell, const Json& args, commands::Resolver& resolve) {
 
 void size(Shell& shell, const Json& args, commands::Resolver& resolve) {
   const RgbaImage* image = image_arg(shell, args, "plugin:image|size", resolve);
-  if (image != nullptr) answer_json(resolve, Json{{"width", image->width}, {"height", image->height}});
+  if (image != nullptr)
+    answer_json(resolve, Json{{"width", image->width}, {"height", image->height}});
 }
 
 void close(Shell& shell, const Json& args, commands::Resolver& resolve) {

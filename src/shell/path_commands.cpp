@@ -51,12 +51,14 @@ bool string_list_arg(const Json& args, const char* key, std::string_view command
                      commands::Resolver& resolve, std::vector<std::string>& out) {
   auto found = args.find(key);
   if (found == args.end() || !found->is_array()) {
-    answer_error(resolve, commands::invalid_args_message(command, key, "expected a list of strings"));
+    answer_error(resolve,
+                 commands::invalid_args_message(command, key, "expected a list of strings"));
     return false;
   }
   for (const Json& item : *found) {
     if (!item.is_string()) {
-      answer_error(resolve, commands::invalid_args_message(command, key, "expected a list of strings"));
+      answer_error(resolve,
+                   commands::invalid_args_message(command, key, "expected a list of strings"));
       return false;
     }
     out.push_back(item.get<std::string>());
@@ -129,7 +131,7 @@ void resolve_directory(Shell& shell, const Json& args, commands::Resolver& resol
   }
   if (!directory) {
     answer_error(resolve, commands::invalid_args_message(command, "directory",
-                                                "expected a folder number from 1 to 23"));
+                                                         "expected a folder number from 1 to 23"));
     return;
   }
   std::optional<std::string> path;
@@ -147,14 +149,11 @@ void resolve_directory(Shell& shell, const Json& args, commands::Resolver& resol
 }  // namespace
 
 std::vector<PluginCommand> path_commands() {
-  return {{"plugin:path|basename", basename},
-          {"plugin:path|dirname", dirname},
-          {"plugin:path|extname", extname},
-          {"plugin:path|is_absolute", is_absolute},
-          {"plugin:path|normalize", normalize},
-          {"plugin:path|join", join},
-          {"plugin:path|resolve", resolve_paths},
-          {"plugin:path|resolve_directory", resolve_directory}};
+  return {
+      {"plugin:path|basename", basename},     {"plugin:path|dirname", dirname},
+      {"plugin:path|extname", extname},       {"plugin:path|is_absolute", is_absolute},
+      {"plugin:path|normalize", normalize},   {"plugin:path|join", join},
+      {"plugin:path|resolve", resolve_paths}, {"plugin:path|resolve_directory", resolve_directory}};
 }
 
 }  // namespace quorvel::shell

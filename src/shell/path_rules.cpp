@@ -101,7 +101,8 @@ std::optional<std::string> dirname(std::string_view path) {
     if (parts.leading_dot) return std::string();
     return std::nullopt;
   }
-  if (parts.body.size() >= 2) return std::string(path.substr(0, parts.body[parts.body.size() - 2].end));
+  if (parts.body.size() >= 2)
+    return std::string(path.substr(0, parts.body[parts.body.size() - 2].end));
   return std::string(path.substr(0, parts.body_start));
 }
 
@@ -193,9 +194,7 @@ std::optional<std::string> base_directory(BaseDirectory directory, const UserFol
     case BaseDirectory::AppData:
     case BaseDirectory::AppLocalData: found = below(folders.data, identifier); break;
     case BaseDirectory::AppCache: found = below(folders.cache, identifier); break;
-    case BaseDirectory::AppLog:
-      found = below(below(folders.data, identifier), "logs");
-      break;
+    case BaseDirectory::AppLog: found = below(below(folders.data, identifier), "logs"); break;
     case BaseDirectory::Desktop: found = folders.desktop; break;
     case BaseDirectory::Executable:
       found = is_absolute(folders.bin_home) ? folders.bin_home : below(folders.home, ".local/bin");

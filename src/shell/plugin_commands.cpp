@@ -33,14 +33,15 @@ const std::string* string_arg(const nlohmann::json& args, const char* key, std::
                               commands::Resolver& resolve) {
   auto found = args.is_object() ? args.find(key) : args.end();
   if (!args.is_object() || found == args.end()) {
-    answer_error(resolve, commands::invalid_args_message(command, key, "missing required key " +
-                                                                           std::string(key)));
+    answer_error(resolve, commands::invalid_args_message(
+                              command, key, "missing required key " + std::string(key)));
     return nullptr;
   }
   if (!found->is_string()) {
-    answer_error(resolve, commands::invalid_args_message(
-                              command, key, "invalid type: " + std::string(found->type_name()) +
-                                                ", expected a string"));
+    answer_error(resolve,
+                 commands::invalid_args_message(
+                     command, key,
+                     "invalid type: " + std::string(found->type_name()) + ", expected a string"));
     return nullptr;
   }
   return found->get_ptr<const std::string*>();
@@ -51,9 +52,10 @@ bool optional_string_arg(const nlohmann::json& args, const char* key, std::strin
   auto found = args.find(key);
   if (found == args.end() || found->is_null()) return true;
   if (!found->is_string()) {
-    answer_error(resolve, commands::invalid_args_message(
-                              command, key, "invalid type: " + std::string(found->type_name()) +
-                                                ", expected a string"));
+    answer_error(resolve,
+                 commands::invalid_args_message(
+                     command, key,
+                     "invalid type: " + std::string(found->type_name()) + ", expected a string"));
     return false;
   }
   out = found->get<std::string>();

@@ -87,7 +87,8 @@ int run_app_with(const std::function<config::AppContext()>& build, const RunOpti
   }
   if (!built.context) {
     // The context thread's failure ends the process at once: no clean-up, no window.
-    report(("the generated application context failed during its creation: " + built.build_error).c_str());
+    report(("the generated application context failed during its creation: " + built.build_error)
+               .c_str());
     _exit(101);
   }
 
@@ -98,7 +99,8 @@ int run_app_with(const std::function<config::AppContext()>& build, const RunOpti
     throw FatalError(std::string("running the application failed: ") + error.what());
   }
 
-  Startup startup{shell, options.create_windows ? options.create_windows : create_configured_windows, {}};
+  Startup startup{
+      shell, options.create_windows ? options.create_windows : create_configured_windows, {}};
   g_idle_add(on_ready, &startup);
   gtk_main();
   if (!startup.setup_error.empty()) throw FatalError("Failed to setup app: " + startup.setup_error);

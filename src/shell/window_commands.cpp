@@ -78,8 +78,9 @@ void close(Shell& shell, const Json&, commands::Resolver& resolve) {
 void set_fullscreen(Shell& shell, const Json& args, commands::Resolver& resolve) {
   auto value = args.find("value");
   if (value == args.end() || !value->is_boolean()) {
-    answer_error(resolve, "invalid args `value` for command `plugin:window|set_fullscreen`: "
-                          "expected a boolean");
+    answer_error(resolve,
+                 "invalid args `value` for command `plugin:window|set_fullscreen`: "
+                 "expected a boolean");
     return;
   }
   if (value->get<bool>()) {
@@ -147,7 +148,6 @@ void is_visible(Shell& shell, const Json&, commands::Resolver& resolve) {
   answer_json(resolve, static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(shell.window))));
 }
 
-
 void is_maximizable(Shell& shell, const Json&, commands::Resolver& resolve) {
   answer_json(resolve, settings(shell).maximizable);
 }
@@ -188,12 +188,12 @@ void get_all_windows(Shell& shell, const Json&, commands::Resolver& resolve) {
   answer_json(resolve, Json::array({settings(shell).label}));
 }
 
-
 void set_size(Shell& shell, const Json& args, commands::Resolver& resolve) {
   constexpr std::string_view command = "plugin:window|set_size";
   auto value = args.find("value");
   if (value == args.end()) {
-    answer_error(resolve, commands::invalid_args_message(command, "value", "missing required key value"));
+    answer_error(resolve,
+                 commands::invalid_args_message(command, "value", "missing required key value"));
     return;
   }
   auto size = read_window_size(*value, scale(shell), 1);
@@ -218,7 +218,8 @@ SizeLimits& size_limits(Shell& shell) {
       limits.min = LogicalSize{side(window.min_width, 0), side(window.min_height, 0)};
     }
     if (window.max_width || window.max_height) {
-      limits.max = LogicalSize{side(window.max_width, G_MAXSHORT), side(window.max_height, G_MAXSHORT)};
+      limits.max =
+          LogicalSize{side(window.max_width, G_MAXSHORT), side(window.max_height, G_MAXSHORT)};
     }
     shell.size_limits = limits;
   }
@@ -243,8 +244,8 @@ void apply_size_limits(Shell& shell) {
 }
 
 // `value` null lifts the limit.
-void set_limit(Shell& shell, const Json& args, commands::Resolver& resolve, std::string_view command,
-               std::optional<LogicalSize> SizeLimits::*limit) {
+void set_limit(Shell& shell, const Json& args, commands::Resolver& resolve,
+               std::string_view command, std::optional<LogicalSize> SizeLimits::*limit) {
   auto value = args.find("value");
   std::optional<LogicalSize> wanted;
   if (value != args.end() && !value->is_null()) {
@@ -294,8 +295,9 @@ Json monitor_json(GdkMonitor* monitor) {
 
 void current_monitor(Shell& shell, const Json&, commands::Resolver& resolve) {
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(shell.window));
-  answer_json(resolve, monitor_json(gdk != nullptr ? gdk_display_get_monitor_at_window(display(shell), gdk)
-                                                   : nullptr));
+  answer_json(resolve,
+              monitor_json(gdk != nullptr ? gdk_display_get_monitor_at_window(display(shell), gdk)
+                                          : nullptr));
 }
 
 void primary_monitor(Shell& shell, const Json&, commands::Resolver& resolve) {

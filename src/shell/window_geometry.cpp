@@ -7,7 +7,8 @@ namespace quorvel::shell {
 std::variant<LogicalSize, std::string> read_window_size(const nlohmann::json& value, int scale,
                                                         int min_side) {
   if (!value.is_object() || value.size() != 1) {
-    return std::string("expected {\"Logical\": {width, height}} or {\"Physical\": {width, height}}");
+    return std::string(
+        "expected {\"Logical\": {width, height}} or {\"Physical\": {width, height}}");
   }
   auto entry = value.begin();
   bool logical = entry.key() == "Logical";
@@ -30,7 +31,9 @@ std::variant<LogicalSize, std::string> read_window_size(const nlohmann::json& va
     sides[i] = logical ? number : number / (scale > 0 ? scale : 1);
   }
   // Clamped first so that the rounding stays within int.
-  auto whole = [](double side) { return static_cast<int>(std::lround(std::fmax(-1, std::fmin(side, 1e9)))); };
+  auto whole = [](double side) {
+    return static_cast<int>(std::lround(std::fmax(-1, std::fmin(side, 1e9))));
+  };
   LogicalSize out{whole(sides[0]), whole(sides[1])};
   if (sides[0] < 0 || sides[1] < 0 || out.width < min_side || out.height < min_side ||
       out.width > kMaxWindowSide || out.height > kMaxWindowSide) {

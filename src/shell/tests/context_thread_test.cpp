@@ -42,12 +42,16 @@ TEST(ContextThreadDeathTest, AFailedBuildEndsTheProgramWith101AndOneLine) {
 
 TEST(ContextThreadDeathTest, AFailureThatLeavesTheRunEndsItWith101AndOneLine) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(_exit(start_app([]() -> int { throw FatalError("unable to create thread with 8MiB stack: "
-                                                             "Resource temporarily unavailable"); })),
-              testing::ExitedWithCode(101),
-              "^quorvel: unable to create thread with 8MiB stack: Resource temporarily unavailable\n$");
-  EXPECT_EXIT(_exit(start_app([]() -> int { throw std::bad_alloc(); })), testing::ExitedWithCode(101),
-              "^quorvel: std::bad_alloc\n$");
+  EXPECT_EXIT(
+      _exit(start_app([]() -> int {
+        throw FatalError(
+            "unable to create thread with 8MiB stack: "
+            "Resource temporarily unavailable");
+      })),
+      testing::ExitedWithCode(101),
+      "^quorvel: unable to create thread with 8MiB stack: Resource temporarily unavailable\n$");
+  EXPECT_EXIT(_exit(start_app([]() -> int { throw std::bad_alloc(); })),
+              testing::ExitedWithCode(101), "^quorvel: std::bad_alloc\n$");
 }
 
 }  // namespace

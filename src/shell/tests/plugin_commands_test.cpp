@@ -27,7 +27,8 @@ class PluginCommands : public testing::Test {
 
   commands::Answer route(const std::string& cmd, const Json& args) {
     std::optional<commands::Answer> answer;
-    route_bridge_message(shell, cmd, args.dump(), [&](commands::Answer a) { answer = std::move(a); });
+    route_bridge_message(shell, cmd, args.dump(),
+                         [&](commands::Answer a) { answer = std::move(a); });
     EXPECT_TRUE(answer) << cmd << " was not answered at once";
     return answer.value_or(commands::Answer::error("unanswered"));
   }
@@ -47,7 +48,8 @@ class PluginCommands : public testing::Test {
 
 TEST_F(PluginCommands, PathTexts) {
   EXPECT_EQ(value("plugin:path|basename", {{"path", "/a/b/draft.md"}, {"ext", ".md"}}), "draft");
-  EXPECT_EQ(value("plugin:path|basename", {{"path", "/a/b/draft.md"}, {"ext", nullptr}}), "draft.md");
+  EXPECT_EQ(value("plugin:path|basename", {{"path", "/a/b/draft.md"}, {"ext", nullptr}}),
+            "draft.md");
   EXPECT_EQ(value("plugin:path|dirname", {{"path", "/a/b/draft.md"}}), "/a/b");
   EXPECT_EQ(value("plugin:path|extname", {{"path", "/a/b/draft.md"}}), "md");
   EXPECT_EQ(value("plugin:path|is_absolute", {{"path", "a/b"}}), false);
@@ -59,11 +61,14 @@ TEST_F(PluginCommands, PathTexts) {
 
   EXPECT_EQ(error("plugin:path|dirname", {{"path", "/"}}), "path does not have a parent");
   EXPECT_EQ(error("plugin:path|basename", {{"path", "/"}}), "path does not have a basename");
-  EXPECT_EQ(error("plugin:path|extname", {{"path", "/a/README"}}), "path does not have an extension");
+  EXPECT_EQ(error("plugin:path|extname", {{"path", "/a/README"}}),
+            "path does not have an extension");
   EXPECT_EQ(error("plugin:path|basename", {{"path", 7}}),
-            "invalid args `path` for command `plugin:path|basename`: invalid type: number, expected a string");
+            "invalid args `path` for command `plugin:path|basename`: invalid type: number, "
+            "expected a string");
   EXPECT_EQ(error("plugin:path|basename", {{"path", "a"}, {"ext", 1}}),
-            "invalid args `ext` for command `plugin:path|basename`: invalid type: number, expected a string");
+            "invalid args `ext` for command `plugin:path|basename`: invalid type: number, expected "
+            "a string");
   EXPECT_NE(error("plugin:path|join", {{"paths", {"a", 1}}}).find("`paths`"), std::string::npos);
   EXPECT_NE(error("plugin:path|join", Json::object()).find("`paths`"), std::string::npos);
 }
@@ -76,8 +81,10 @@ TEST_F(PluginCommands, FoldersFollowTheEnvironment) {
   EXPECT_EQ(value("plugin:path|resolve_directory", {{"directory", 14}}), data + "/com.quorvel.app");
   EXPECT_EQ(value("plugin:path|resolve_directory", {{"directory", 14}, {"path", "drafts/a.md"}}),
             data + "/com.quorvel.app/drafts/a.md");
-  EXPECT_EQ(value("plugin:path|resolve_directory", {{"directory", 21}}), std::string(g_get_home_dir()));
-  EXPECT_EQ(value("plugin:path|resolve_directory", {{"directory", 12}}), std::string(g_get_tmp_dir()));
+  EXPECT_EQ(value("plugin:path|resolve_directory", {{"directory", 21}}),
+            std::string(g_get_home_dir()));
+  EXPECT_EQ(value("plugin:path|resolve_directory", {{"directory", 12}}),
+            std::string(g_get_tmp_dir()));
   Json resource = value("plugin:path|resolve_directory", {{"directory", 11}});
   EXPECT_EQ(resource, std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
   for (const Json& bad : {Json(0), Json(24), Json("14"), Json(14.5)}) {
@@ -118,8 +125,9 @@ std::vector<std::uint8_t> small_rgba() {
   std::vector<std::uint8_t> rgba;
   for (int y = 0; y < 2; ++y) {
     for (int x = 0; x < 3; ++x) {
-      rgba.insert(rgba.end(), {static_cast<std::uint8_t>(40 * x), static_cast<std::uint8_t>(100 * y),
-                               200, static_cast<std::uint8_t>((x == 2 && y == 1) ? 128 : 255)});
+      rgba.insert(rgba.end(),
+                  {static_cast<std::uint8_t>(40 * x), static_cast<std::uint8_t>(100 * y), 200,
+                   static_cast<std::uint8_t>((x == 2 && y == 1) ? 128 : 255)});
     }
   }
   return rgba;
@@ -163,7 +171,8 @@ TEST_F(PluginCommands, BadImagesAreRefused) {
   std::vector<std::uint8_t> ico = encode(picture, "ico");
   g_object_unref(picture);
   png.resize(png.size() / 2);
-  EXPECT_TRUE(error("plugin:image|from_bytes", {{"bytes", png}}).starts_with("the image cannot be decoded"));
+  EXPECT_TRUE(error("plugin:image|from_bytes", {{"bytes", png}})
+                  .starts_with("the image cannot be decoded"));
   Json icon = value("plugin:image|from_bytes", {{"bytes", ico}});
   EXPECT_EQ(value("plugin:image|size", {{"rid", icon}}), (Json{{"width", 3}, {"height", 2}}));
 
@@ -172,7 +181,8 @@ TEST_F(PluginCommands, BadImagesAreRefused) {
   gdk_pixbuf_fill(huge, 0xffffffff);
   std::vector<std::uint8_t> big = encode(huge, "png");
   g_object_unref(huge);
-  EXPECT_EQ(error("plugin:image|from_bytes", {{"bytes", big}}), "the image is larger than 4096 x 4096 pixels");
+  EXPECT_EQ(error("plugin:image|from_bytes", {{"bytes", big}}),
+            "the image is larger than 4096 x 4096 pixels");
 }
 
 TEST_F(PluginCommands, ImageFilesOnlyFromPickedPaths) {
@@ -188,14 +198,17 @@ TEST_F(PluginCommands, ImageFilesOnlyFromPickedPaths) {
   Json rid = value("plugin:image|from_path", {{"path", path}});
   EXPECT_EQ(value("plugin:image|rgba", {{"rid", rid}}), Json(small_rgba()));
   std::filesystem::remove_all(folder);
-  EXPECT_TRUE(error("plugin:image|from_path", {{"path", path}}).starts_with("failed to read " + path));
+  EXPECT_TRUE(
+      error("plugin:image|from_path", {{"path", path}}).starts_with("failed to read " + path));
 }
 
 TEST_F(PluginCommands, AppQueries) {
   EXPECT_EQ(value("plugin:app|name", Json::object()), "Quorvel");
   EXPECT_EQ(value("plugin:app|bundle_type", Json::object()), nullptr);
-  EXPECT_EQ(value("plugin:app|register_listener", {{"event", "back-button"}, {"handler", 3}}), nullptr);
-  EXPECT_EQ(value("plugin:app|remove_listener", {{"event", "back-button"}, {"channelId", 3}}), nullptr);
+  EXPECT_EQ(value("plugin:app|register_listener", {{"event", "back-button"}, {"handler", 3}}),
+            nullptr);
+  EXPECT_EQ(value("plugin:app|remove_listener", {{"event", "back-button"}, {"channelId", 3}}),
+            nullptr);
   EXPECT_EQ(error("plugin:app|register_listener", {{"event", "resume"}, {"handler", 3}}),
             "unknown application event resume");
   EXPECT_NE(error("plugin:app|register_listener", {{"event", "back-button"}}).find("handler"),
@@ -203,11 +216,13 @@ TEST_F(PluginCommands, AppQueries) {
 }
 
 TEST_F(PluginCommands, WindowAndWebViewCommandsNameTheirOwnTarget) {
-  EXPECT_EQ(error("plugin:window|set_size", {{"label", "other"}, {"value", nullptr}}), "window not found");
+  EXPECT_EQ(error("plugin:window|set_size", {{"label", "other"}, {"value", nullptr}}),
+            "window not found");
   EXPECT_EQ(error("plugin:webview|webview_size", {{"label", 3}}), "webview not found");
   EXPECT_EQ(value("plugin:webview|get_all_webviews", {{"label", "main"}}),
             Json::parse(R"([{"label":"main","windowLabel":"main"}])"));
-  EXPECT_EQ(value("plugin:window|get_all_windows", {{"label", "main"}}), Json::parse(R"(["main"])"));
+  EXPECT_EQ(value("plugin:window|get_all_windows", {{"label", "main"}}),
+            Json::parse(R"(["main"])"));
 }
 
 // Every granted command of a registered plug-in runs a handler, except these, which the
@@ -219,12 +234,30 @@ TEST_F(PluginCommands, OnlyTheseGrantedCommandsAreRefused) {
     std::string_view plugin = std::string_view(key).substr(7, key.find('|') - 7);
     if (is_registered_plugin(plugin) && find_plugin_handler(key) == nullptr) refused.insert(key);
   }
-  std::set<std::string> expected = {"plugin:window|activity_name", "plugin:window|scene_identifier"};
-  for (const char* command :
-       {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new",
-        "popup", "prepend", "remove", "remove_at", "set_accelerator", "set_as_app_menu",
-        "set_as_help_menu_for_nsapp", "set_as_window_menu", "set_as_windows_menu_for_nsapp",
-        "set_checked", "set_enabled", "set_icon", "set_text", "text"}) {
+  std::set<std::string> expected = {"plugin:window|activity_name",
+                                    "plugin:window|scene_identifier"};
+  for (const char* command : {"append",
+                              "create_default",
+                              "get",
+                              "insert",
+                              "is_checked",
+                              "is_enabled",
+                              "items",
+                              "new",
+                              "popup",
+                              "prepend",
+                              "remove",
+                              "remove_at",
+                              "set_accelerator",
+                              "set_as_app_menu",
+                              "set_as_help_menu_for_nsapp",
+                              "set_as_window_menu",
+                              "set_as_windows_menu_for_nsapp",
+                              "set_checked",
+                              "set_enabled",
+                              "set_icon",
+                              "set_text",
+                              "text"}) {
     expected.insert(std::string("plugin:menu|") + command);
   }
   EXPECT_EQ(refused, expected);

@@ -40,7 +40,9 @@ class StartupDeathTest : public testing::Test {
 
 TEST_F(StartupDeathTest, AWindowThatCannotBeCreatedFailsTheSetup) {
   RunOptions options;
-  options.create_windows = [](Shell&) { throw std::runtime_error("no web view for the window main"); };
+  options.create_windows = [](Shell&) {
+    throw std::runtime_error("no web view for the window main");
+  };
   EXPECT_EXIT(start(options), testing::ExitedWithCode(101),
               "^quorvel: Failed to setup app: no web view for the window main\n$");
 }

@@ -32,7 +32,8 @@ TEST(WindowGeometry, ReadsLogicalAndPhysicalSizes) {
   for (const Case& c : cases) {
     auto read = read_window_size(nlohmann::json::parse(c.json), c.scale, c.min_side);
     if (c.size) {
-      ASSERT_TRUE(std::holds_alternative<LogicalSize>(read)) << c.json << ": " << std::get<std::string>(read);
+      ASSERT_TRUE(std::holds_alternative<LogicalSize>(read))
+          << c.json << ": " << std::get<std::string>(read);
       EXPECT_EQ(std::get<LogicalSize>(read), *c.size) << c.json;
     } else {
       ASSERT_TRUE(std::holds_alternative<std::string>(read)) << c.json;
