@@ -1,3 +1,4 @@
+import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vitest/config';
 
@@ -9,25 +10,30 @@ if (!/^https:\/\/[^/?#]+/.test(updatePageUrl)) {
   throw new Error(`QUORVEL_UPDATE_PAGE_URL must be an https address, got "${updatePageUrl}"`);
 }
 
-// Build settings: the public addresses of the services the model client reaches without a
-// user-typed base URL. Each may be overridden at build time (tests point them at loopback).
-const SERVICE_ADDRESS_SETTINGS = {
-  anthropicApiBase: ['QUORVEL_ANTHROPIC_API_BASE', 'https://api.anthropic.com'],
-  githubApiBase: ['QUORVEL_GITHUB_API_BASE', 'https://api.github.com'],
-  copilotApiBase: ['QUORVEL_COPILOT_API_BASE', 'https://api.githubcopilot.com'],
-  githubModelsBase: ['QUORVEL_GITHUB_MODELS_BASE', 'https://models.github.ai/inference'],
-  siliconflowApiBase: ['QUORVEL_SILICONFLOW_API_BASE', 'https://api.siliconflow.cn'],
-  productSiteUrl: ['QUORVEL_PRODUCT_SITE_URL', 'https://quorvel.app'],
-  wereadKeyPageUrl: ['QUORVEL_WEREAD_KEY_PAGE_URL', 'https://weread.qq.com/'],
-} as const;
+// Build settings: the public addresses of the services the page reaches without a user-typed
+// base URL, from config/service-addresses.json (the desktop shell reads the same file for its
+// CORS allowlist). Each may be overridden at build time: QUORVEL_SERVICE_ADDRESSES names another
+// file, and QUORVEL_<NAME> one address (tests point them at loopback).
+const SERVICE_ADDRESS_VARIABLES: Record<string, string> = {
+  anthropicApiBase: 'QUORVEL_ANTHROPIC_API_BASE',
+  githubApiBase: 'QUORVEL_GITHUB_API_BASE',
+  copilotApiBase: 'QUORVEL_COPILOT_API_BASE',
+  githubModelsBase: 'QUORVEL_GITHUB_MODELS_BASE',
+  siliconflowApiBase: 'QUORVEL_SILICONFLOW_API_BASE',
+  productSiteUrl: 'QUORVEL_PRODUCT_SITE_URL',
+  wereadKeyPageUrl: 'QUORVEL_WEREAD_KEY_PAGE_URL',
+};
 
 function serviceAddresses(): Record<string, string> {
+  const file =
+    process.env.QUORVEL_SERVICE_ADDRESSES ?? fileURLToPath(new URL('../config/service-addresses.json', import.meta.url));
+  const defaults = JSON.parse(readFileSync(file, 'utf8')) as Record<string, unknown>;
   const addresses: Record<string, string> = {};
-  for (const [name, [variable, fallback]] of Object.entries(SERVICE_ADDRESS_SETTINGS)) {
-    const value = (process.env[variable] ?? fallback).replace(/\/+$/, '');
+  for (const [name, variable] of Object.entries(SERVICE_ADDRESS_VARIABLES)) {
+    const value = String(process.env[variable] ?? defaults[name] ?? '').replace(/\/+$/, '');
     // https anywhere; plain http only to a loopback host (test builds).
     if (!/^(https:\/\/[^/?#]+|http:\/\/(127\.0\.0\.1|localhost|\[::1\])(:\d+)?)(\/[^?#]*)?$/.test(value)) {
-      throw new Error(`${variable} must be an https address (or http to loopback), got "${value}"`);
+      throw new Error(`service address ${name} (${variable}) must be https, or http to loopback: "${value}"`);
     }
     addresses[name] = value;
   }

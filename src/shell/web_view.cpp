@@ -1,10 +1,13 @@
 // The web context (profile folder, the app scheme) and the web view of the window `main`
 // with its bridge, navigation lock and page signals.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "asset_server.h"
 #include "bridge_script.h"
 #include "commands/json_write.h"
+#include "cors_allowlist.h"
 #include "identity.h"
 #include "navigation_policy.h"
 #include "shell.h"
@@ -261,6 +264,13 @@ WebKitWebView* create_web_view(Shell& shell) {
       shell.content, "settings", settings, "is-controlled-by-automation", shell.automation,
       nullptr));
   g_object_unref(settings);
+  // The page's own requests (local model server, messages API, token exchange, model lists) go
+  // to services that would refuse the app's origin; the policy still decides what it may reach.
+  std::vector<std::string> cors = config::cors_allowlist();
+  std::vector<const gchar*> cors_patterns;
+  for (const std::string& pattern : cors) cors_patterns.push_back(pattern.c_str());
+  cors_patterns.push_back(nullptr);
+  webkit_web_view_set_cors_allowlist(view, cors_patterns.data());
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), &shell);

@@ -67,3 +67,30 @@ export function startInvokeRelay(path = invokeDriverPath()) {
       }),
   };
 }
+
+/**
+ * Runs `cmd` in a quorvel-invoke process of its own and answers its output lines as they come:
+ * {event, payload} for each event, then the answer {ok} or {err}. For commands that stream
+ * events (llm_stream), so that a long stream never holds up the shared relay. `close` ends
+ * every process still running.
+ */
+export function startStreamRelay(path = invokeDriverPath()) {
+  if (!existsSync(path)) throw new Error(`quorvel-invoke not found at ${path}; build it first`);
+  const children = new Set();
+  async function* run(cmd, args) {
+    const child = spawn(path, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+    children.add(child);
+    child.on('exit', () => children.delete(child));
+    child.stdin.end(`${JSON.stringify({ cmd, args })}\n`);
+    for await (const line of createInterface({ input: child.stdout })) {
+      if (line.trim() !== '') yield JSON.parse(line);
+    }
+  }
+  return {
+    run,
+    close: () => {
+      for (const child of children) child.kill();
+      children.clear();
+    },
+  };
+}

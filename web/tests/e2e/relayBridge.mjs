@@ -1,7 +1,11 @@
 // Page-side stand-in for the desktop shell's bridge (an init script): commands go to the real
 // command layer through the test server's relay; file dialogs and file access are simulated
-// in the page through `window.__shell`.
-export function relayBridge(invokePath) {
+// in the page through `window.__shell`. `paths` is the relay path, or {invokePath, streamPath,
+// streamed}: the commands named in `streamed` run through the stream path, and the events they
+// emit reach the page's listeners as the shell would deliver them.
+export function relayBridge(paths) {
+  const { invokePath, streamPath = null, streamed = [] } =
+    typeof paths === 'string' ? { invokePath: paths } : paths;
   if (window !== window.top) return;
   const calls = [];
   window.__bridgeCalls = calls;
@@ -35,11 +39,39 @@ export function relayBridge(invokePath) {
         return cmd.startsWith('plugin:window|') ? ok(null) : { ok: false, error: `Command ${cmd} not found` };
     }
   };
+  const listeners = new Map();
+  const emit = (event, payload) => {
+    for (const handler of [...(listeners.get(event) ?? [])]) handler(payload);
+  };
+  const invokeStreamed = async (cmd, args) => {
+    const response = await fetch(streamPath, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ cmd, args }),
+    });
+    const reader = response.body.getReader();
+    const decoder = new TextDecoder();
+    let rest = '';
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) return { ok: false, error: 'stream relay ended without an answer' };
+      const lines = (rest + decoder.decode(value, { stream: true })).split('\n');
+      rest = lines.pop();
+      for (const line of lines) {
+        if (line === '') continue;
+        const out = JSON.parse(line);
+        if ('event' in out) emit(out.event, out.payload ?? undefined);
+        else if ('ok' in out) return { ok: true, value: out.ok };
+        else return { ok: false, error: String(out.err) };
+      }
+    }
+  };
   window.__QUORVEL_BRIDGE__ = {
     invoke: async (cmd, args) => {
       const call = { cmd, args: JSON.parse(JSON.stringify(args ?? {})), at: performance.now() };
       calls.push(call);
       if (cmd.startsWith('plugin:')) return shellOp(cmd, args);
+      if (streamPath && streamed.includes(cmd)) return invokeStreamed(cmd, args);
       const response = await fetch(invokePath, {
         method: 'POST',
         headers: { 'Content-Type': 'application/json' },
@@ -49,6 +81,11 @@ export function relayBridge(invokePath) {
       call.answeredAt = performance.now();
       return reply;
     },
-    listen: async () => () => {},
+    listen: async (event, handler) => {
+      const set = listeners.get(event) ?? new Set();
+      set.add(handler);
+      listeners.set(event, set);
+      return () => set.delete(handler);
+    },
   };
 }

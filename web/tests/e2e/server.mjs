@@ -1,6 +1,7 @@
 import { readFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { extname, join, relative, resolve, sep } from 'node:path';
+import { readBody } from '../fakes/readBody.mjs';
 import { servedPolicies } from './csp.mjs';
 
 const TYPES = {
@@ -14,23 +15,8 @@ const TYPES = {
 };
 
 export const INVOKE_PATH = '/__invoke';
+export const STREAM_INVOKE_PATH = '/__invoke/stream';
 const MAX_INVOKE_BODY = 64 * 1024 * 1024;
-
-function readBody(req, limit) {
-  return new Promise((ok, fail) => {
-    const chunks = [];
-    let size = 0;
-    req.on('data', (chunk) => {
-      size += chunk.length;
-      if (size > limit) {
-        fail(new Error('request body too large'));
-        req.destroy();
-      } else chunks.push(chunk);
-    });
-    req.on('end', () => ok(Buffer.concat(chunks).toString('utf8')));
-    req.on('error', fail);
-  });
-}
 
 /** POST {cmd, args} -> the bridge reply of `relay.call`, for the commands `relay` allows. */
 async function answerInvoke(req, res, relay) {
@@ -48,15 +34,41 @@ async function answerInvoke(req, res, relay) {
   res.end(JSON.stringify(reply));
 }
 
+/** POST {cmd, args} -> the driver's output lines as NDJSON, for the commands `stream` allows. */
+async function answerStreamInvoke(req, res, stream) {
+  let request;
+  try {
+    request = JSON.parse(await readBody(req, MAX_INVOKE_BODY));
+  } catch (error) {
+    res.writeHead(400, { 'Content-Type': 'text/plain' }).end(String(error));
+    return;
+  }
+  res.writeHead(200, { 'Content-Type': 'application/x-ndjson', 'Cache-Control': 'no-store' });
+  if (!stream.allows(request.cmd)) {
+    res.end(`${JSON.stringify({ err: `Command ${request.cmd} not found` })}\n`);
+    return;
+  }
+  for await (const line of stream.run(request.cmd, request.args ?? {})) {
+    res.write(`${JSON.stringify(line)}\n`);
+  }
+  res.end();
+}
+
 /**
  * Serves `root` on 127.0.0.1 (a free port) the way the shell serves the embedded UI, each HTML
  * page with the policy the shell sends with it. With `relay` ({allows(cmd), call(cmd, args)}),
- * POST requests to INVOKE_PATH reach the command layer.
+ * POST requests to INVOKE_PATH reach the command layer; with `stream` ({allows(cmd),
+ * run(cmd, args)}), POST requests to STREAM_INVOKE_PATH answer the output lines of a command
+ * that emits events.
  */
-export async function startStaticServer(root, { relay } = {}) {
+export async function startStaticServer(root, { relay, stream } = {}) {
   const base = resolve(root);
   const { pages, policy } = servedPolicies();
   const server = createServer(async (req, res) => {
+    if (stream && req.method === 'POST' && req.url === STREAM_INVOKE_PATH) {
+      await answerStreamInvoke(req, res, stream);
+      return;
+    }
     if (relay && req.method === 'POST' && req.url === INVOKE_PATH) {
       await answerInvoke(req, res, relay);
       return;

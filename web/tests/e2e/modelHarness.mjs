@@ -1,0 +1,141 @@
+// The browser suite's set-up for the model client and the settings dialog: the fake model
+// server, a build of the interface whose fixed service addresses point at it, the bridge
+// relayed to the real command layer (llm_stream through a driver process of its own), and
+// Chromium.
+import assert from 'node:assert/strict';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { build } from 'vite';
+import { startFakeModelServer } from '../fakes/fakeModelServer.mjs';
+import { launchBrowser, watchPage } from './browser.mjs';
+import { startInvokeRelay, startStreamRelay } from './invokeRelay.mjs';
+import { relayBridge } from './relayBridge.mjs';
+import { INVOKE_PATH, startStaticServer, STREAM_INVOKE_PATH } from './server.mjs';
+
+const WEB_ROOT = fileURLToPath(new URL('../..', import.meta.url));
+
+export const KEY_COMMANDS = new Set([
+  'llm_key_status',
+  'llm_get_key',
+  'llm_save_key',
+  'llm_clear_key',
+  'weread_key_status',
+  'weread_save_key',
+  'weread_clear_key',
+]);
+
+/** Builds the interface and the probe page with every fixed service address on `origin`. */
+async function buildForFake(origin, outDir) {
+  const settings = {
+    QUORVEL_ANTHROPIC_API_BASE: origin,
+    QUORVEL_GITHUB_API_BASE: origin,
+    QUORVEL_COPILOT_API_BASE: `${origin}/copilot`,
+    QUORVEL_GITHUB_MODELS_BASE: `${origin}/github-models`,
+    QUORVEL_SILICONFLOW_API_BASE: `${origin}/siliconflow`,
+    QUORVEL_PRODUCT_SITE_URL: 'https://quorvel.app',
+    QUORVEL_WEREAD_KEY_PAGE_URL: `${origin}/weread-key`,
+  };
+  const saved = Object.fromEntries(Object.keys(settings).map((k) => [k, process.env[k]]));
+  Object.assign(process.env, settings);
+  try {
+    await build({
+      configFile: join(WEB_ROOT, 'vite.config.ts'),
+      logLevel: 'error',
+      build: {
+        outDir,
+        emptyOutDir: true,
+        rollupOptions: {
+          input: { main: join(WEB_ROOT, 'index.html'), probe: join(WEB_ROOT, 'tests/e2e/probe/index.html') },
+        },
+      },
+    });
+  } finally {
+    for (const [k, v] of Object.entries(saved)) {
+      if (v === undefined) delete process.env[k];
+      else process.env[k] = v;
+    }
+  }
+}
+
+export const PROBE_PATH = '/tests/e2e/probe/index.html';
+
+export async function startModelHarness() {
+  const fake = await startFakeModelServer({ idleMs: 300_000 });
+  const dist = await mkdtemp(join(tmpdir(), 'quorvel-model-dist-'));
+  await buildForFake(fake.origin, dist);
+  const relay = startInvokeRelay();
+  const streams = startStreamRelay();
+  const server = await startStaticServer(dist, {
+    relay: { allows: (cmd) => KEY_COMMANDS.has(cmd), call: relay.call },
+    stream: { allows: (cmd) => cmd === 'llm_stream', run: streams.run },
+  });
+  // The fake answers cross-origin requests of the UI's origin only, as a real service would
+  // answer those of an origin it knows.
+  fake.allowOrigin(server.origin);
+  const browser = await launchBrowser();
+  const hasRelay = await relayHasLlmStream(relay);
+  return {
+    fake,
+    relay,
+    server,
+    browser,
+    hasRelay,
+    close: async () => {
+      await browser.close();
+      await server.close();
+      streams.close();
+      await relay.close();
+      await fake.close();
+      await rm(dist, { recursive: true, force: true });
+    },
+  };
+}
+
+/** Whether the command layer offers llm_stream (a call that fails before sending anything). */
+async function relayHasLlmStream(relay) {
+  const reply = await relay.call('llm_stream', { url: 'notaurl', body: '{}', eventId: 'probe' });
+  return !(reply.ok === false && /not found/.test(reply.error));
+}
+
+/**
+ * Opens `path` (the app, or the probe page) with the relayed bridge, the stored settings and
+ * the language given.
+ */
+export async function openModelPage(harness, { path = '/', config = null, lang = 'zh', viewport = null } = {}) {
+  const page = await harness.browser.context.newPage();
+  if (viewport) await page.setViewportSize(viewport);
+  const problems = await watchPage(page);
+  await page.addInitScript(relayBridge, {
+    invokePath: INVOKE_PATH,
+    streamPath: STREAM_INVOKE_PATH,
+    streamed: ['llm_stream'],
+  });
+  // Storage is set from a page of the same origin that runs no interface, so that no start-up
+  // of the interface (its key load writes the settings) can race the entries written here.
+  await page.goto(`${harness.server.origin}/__blank`);
+  await page.evaluate(
+    ({ config, lang }) => {
+      localStorage.clear();
+      if (config) localStorage.setItem('quorvel-config', JSON.stringify({ state: config, version: 0 }));
+      localStorage.setItem('my-app-lang', JSON.stringify({ state: { lang }, version: 0 }));
+    },
+    { config, lang },
+  );
+  await page.goto(`${harness.server.origin}${path}`);
+  await page.locator('.titlebar').waitFor();
+  return { page, problems };
+}
+
+export async function assertClean(problems) {
+  await problems.collect();
+  assert.deepEqual(problems.violations, [], 'policy violations');
+  assert.deepEqual(problems.pageErrors, [], 'page errors');
+}
+
+/** Everything the page keeps in local storage, as one text. */
+export const storedText = (page) =>
+  page.evaluate(() => Object.keys(localStorage).map((k) => `${k}=${localStorage.getItem(k)}`).join('\n'));
+
+export const ask = (page, ...args) => page.evaluate((a) => window.__probe.ask(...a), args);

@@ -1,0 +1,242 @@
+// A fake model server for the browser and desktop suites. It listens on 127.0.0.1 (a free
+// port), records every request, and stops by itself after `idleMs` without requests (and after
+// `lifetimeMs` in any case). It speaks:
+//   POST …/chat/completions   chat-completion event stream (scripted per model)
+//   GET  …/models             model list ({data: [{id}]})
+//   POST /api/chat            local-model NDJSON stream
+//   GET  /api/tags            local-model list ({models: [{name}]})
+//   POST /api/embed           embeddings ({embeddings: [[…]]})
+//   POST /v1/messages         messages-API event stream
+//   GET  /copilot_internal/v2/token   token exchange
+// Cross-origin requests are answered as the real services do: only origins in `allowOrigins`
+// get the CORS headers (and a preflight answer); any other origin gets none, so a browser
+// refuses the reply.
+import { createServer } from 'node:http';
+import { readBody } from './readBody.mjs';
+
+/**
+ * How a chat request for one model is answered:
+ *   {reply: text}          streamed in `pieces` pieces (default: one piece per 3 characters)
+ *   {reasoning, reply}     a reasoning delta first
+ *   {status: 500}          that status with a short body
+ *   {hang: true}           headers and a first comment, then nothing until the client leaves
+ *   {empty: true}          a stream with [DONE] only
+ */
+const DEFAULT_SCRIPT = { reply: 'fake answer' };
+
+function splitText(text, size = 3) {
+  const pieces = [];
+  const chars = [...text];
+  for (let i = 0; i < chars.length; i += size) pieces.push(chars.slice(i, i + size).join(''));
+  return pieces;
+}
+
+function parseJson(text) {
+  try {
+    return JSON.parse(text);
+  } catch {
+    return undefined;
+  }
+}
+
+export async function startFakeModelServer({
+  allowOrigins = [],
+  models = ['fake-small', 'fake-large'],
+  embedding = [0.25, 0.5, 0.75],
+  token = { token: 'fake-copilot-token', expires_at: Date.now() + 3_600_000 },
+  idleMs = 120_000,
+  lifetimeMs = 600_000,
+} = {}) {
+  const requests = [];
+  const scripts = new Map();
+  const hanging = new Set();
+  let idleTimer = null;
+
+  const cors = (req, res) => {
+    const origin = req.headers.origin;
+    if (origin === undefined || !allowOrigins.includes(origin)) return false;
+    res.setHeader('Access-Control-Allow-Origin', origin);
+    res.setHeader('Vary', 'Origin');
+    return true;
+  };
+
+  const sendJson = (res, status, value) => {
+    res.writeHead(status, { 'Content-Type': 'application/json' });
+    res.end(JSON.stringify(value));
+  };
+
+  const streamPieces = async (res, type, pieces) => {
+    res.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' });
+    for (const piece of pieces) {
+      res.write(piece);
+      await new Promise((r) => setTimeout(r, 5));
+    }
+    res.end();
+  };
+
+  const scriptFor = (model) => scripts.get(model) ?? scripts.get('*') ?? DEFAULT_SCRIPT;
+
+  const hang = (res, type, first) => {
+    res.writeHead(200, { 'Content-Type': type });
+    res.write(first);
+    hanging.add(res);
+    res.on('close', () => hanging.delete(res));
+  };
+
+  async function chatCompletions(res, body) {
+    const script = scriptFor(body?.model);
+    if (script.status) return sendJson(res, script.status, { error: { message: `scripted ${script.status}` } });
+    if (script.hang) return hang(res, 'text/event-stream', ': waiting\n\n');
+    const events = [];
+    if (script.reasoning) events.push({ choices: [{ delta: { reasoning_content: script.reasoning } }] });
+    if (!script.empty) {
+      for (const piece of splitText(script.reply ?? '')) events.push({ choices: [{ delta: { content: piece } }] });
+    }
+    const text = events.map((e) => `data: ${JSON.stringify(e)}\r\n\r\n`).join('') + 'data: [DONE]\r\n\r\n';
+    // Cut the stream at arbitrary points, not at event ends.
+    await streamPieces(res, 'text/event-stream', splitText(text, 17));
+  }
+
+  async function localChat(res, body) {
+    const script = scriptFor(body?.model);
+    if (script.status) return sendJson(res, script.status, { error: `scripted ${script.status}` });
+    if (script.hang) return hang(res, 'application/x-ndjson', '');
+    const lines = script.empty
+      ? []
+      : splitText(script.reply ?? '').map((p) => JSON.stringify({ message: { role: 'assistant', content: p }, done: false }));
+    lines.push(JSON.stringify({ message: { role: 'assistant', content: '' }, done: true }));
+    await streamPieces(res, 'application/x-ndjson', splitText(`${lines.join('\n')}\n`, 11));
+  }
+
+  async function messagesApi(res, body) {
+    const script = scriptFor(body?.model);
+    if (script.status) return sendJson(res, script.status, { type: 'error', error: { message: `scripted ${script.status}` } });
+    if (script.hang) return hang(res, 'text/event-stream', 'event: ping\n\n');
+    const events = [{ type: 'message_start' }, { type: 'content_block_start', index: 0 }];
+    if (!script.empty) {
+      for (const piece of splitText(script.reply ?? '')) {
+        events.push({ type: 'content_block_delta', index: 0, delta: { type: 'text_delta', text: piece } });
+      }
+    }
+    events.push({ type: 'message_stop' });
+    const text = events.map((e) => `event: ${e.type}\ndata: ${JSON.stringify(e)}\n\n`).join('');
+    await streamPieces(res, 'text/event-stream', splitText(text, 13));
+  }
+
+  const server = createServer(async (req, res) => {
+    clearTimeout(idleTimer);
+    idleTimer = setTimeout(() => close(), idleMs).unref();
+    const url = new URL(req.url ?? '/', 'http://127.0.0.1');
+    const allowed = cors(req, res);
+    if (req.method === 'OPTIONS') {
+      if (allowed) {
+        res.setHeader('Access-Control-Allow-Methods', 'GET, POST, OPTIONS');
+        res.setHeader('Access-Control-Allow-Headers', req.headers['access-control-request-headers'] ?? '');
+        res.setHeader('Access-Control-Max-Age', '0');
+      }
+      res.writeHead(allowed ? 204 : 403).end();
+      return;
+    }
+    let text = '';
+    try {
+      text = await readBody(req, 8 * 1024 * 1024);
+    } catch {
+      res.writeHead(413).end();
+      return;
+    }
+    const body = parseJson(text);
+    requests.push({
+      method: req.method,
+      path: url.pathname,
+      headers: { ...req.headers },
+      body: body ?? text,
+      at: Date.now(),
+    });
+    const path = url.pathname;
+    if (req.method === 'POST' && path.endsWith('/chat/completions')) return chatCompletions(res, body);
+    if (req.method === 'POST' && path === '/api/chat') return localChat(res, body);
+    if (req.method === 'POST' && path === '/v1/messages') return messagesApi(res, body);
+    if (req.method === 'POST' && path === '/api/embed') return sendJson(res, 200, { model: body?.model, embeddings: [embedding] });
+    if (req.method === 'GET' && path === '/api/tags') return sendJson(res, 200, { models: models.map((name) => ({ name })) });
+    if (req.method === 'GET' && path === '/copilot_internal/v2/token') return sendJson(res, 200, token);
+    if (req.method === 'GET' && path.endsWith('/models')) {
+      return sendJson(res, 200, { object: 'list', data: models.map((id) => ({ id, object: 'model' })) });
+    }
+    sendJson(res, 404, { error: 'not found' });
+  });
+
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  const { port } = server.address();
+  server.unref();
+  const lifetime = setTimeout(() => close(), lifetimeMs).unref();
+  idleTimer = setTimeout(() => close(), idleMs).unref();
+
+  let closed = null;
+  function close() {
+    if (closed) return closed;
+    clearTimeout(idleTimer);
+    clearTimeout(lifetime);
+    for (const res of hanging) res.destroy();
+    closed = new Promise((ok) => server.close(() => ok()));
+    server.closeAllConnections?.();
+    return closed;
+  }
+
+  return {
+    origin: `http://127.0.0.1:${port}`,
+    port,
+    /** Every request received so far, oldest first. */
+    requests,
+    /** Sets how chat requests for `model` ("*" for any other) are answered. */
+    script: (model, script) => scripts.set(model, script),
+    clear: () => {
+      requests.length = 0;
+      scripts.clear();
+    },
+    allowOrigin: (origin) => allowOrigins.push(origin),
+    isListening: () => server.listening,
+    close,
+  };
+}
+
+// Run on its own (the desktop checks): prints {"origin": …} on one line, appends every request
+// it receives to the file given with --log as one JSON line, and stops by itself after
+// --idle-ms without a request. Options:
+//   --log FILE  --idle-ms N  --allow-origin ORIGIN  --script MODEL=JSON (repeatable)
+if (process.argv[1] && import.meta.url === new URL(`file://${process.argv[1]}`).href) {
+  const { appendFileSync } = await import('node:fs');
+  const args = process.argv.slice(2);
+  const option = (name) => {
+    const values = [];
+    for (let i = 0; i < args.length; i += 1) if (args[i] === name && i + 1 < args.length) values.push(args[i + 1]);
+    return values;
+  };
+  const log = option('--log')[0];
+  const fake = await startFakeModelServer({
+    idleMs: Number(option('--idle-ms')[0] ?? 120_000),
+    allowOrigins: option('--allow-origin'),
+  });
+  for (const entry of option('--script')) {
+    const at = entry.indexOf('=');
+    fake.script(entry.slice(0, at), JSON.parse(entry.slice(at + 1)));
+  }
+  if (log) {
+    const push = fake.requests.push.bind(fake.requests);
+    fake.requests.push = (...items) => {
+      for (const item of items) appendFileSync(log, `${JSON.stringify(item)}\n`);
+      return push(...items);
+    };
+  }
+  process.stdout.write(`${JSON.stringify({ origin: fake.origin })}\n`);
+  // The server is unref'd; this keeps the process until it has stopped by itself.
+  const keepAlive = setInterval(() => undefined, 1000);
+  await new Promise((ok) => {
+    const poll = setInterval(() => {
+      if (!fake.isListening()) {
+        clearInterval(poll);
+        ok();
+      }
+    }, 200);
+  });
+  clearInterval(keepAlive);
+}
