@@ -112,7 +112,7 @@ describe('model client against the fake model server', () => {
     // The failed model cools down: the next question goes straight to the fallback.
     await ask(page, [{ role: 'user', content: 'again' }]);
     assert.deepEqual(requestsTo('/api/chat').map((r) => r.body.model), ['broken', 'fake-small', 'fake-small']);
-    await assertClean(problems);
+    await assertClean(problems, [/status of 500/]);
     await page.close();
   });
 

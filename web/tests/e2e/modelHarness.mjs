@@ -3,7 +3,7 @@
 // relayed to the real command layer (llm_stream through a driver process of its own), and
 // Chromium.
 import assert from 'node:assert/strict';
-import { mkdtemp, rm } from 'node:fs/promises';
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -60,11 +60,13 @@ async function buildForFake(origin, outDir) {
 }
 
 export const PROBE_PATH = '/tests/e2e/probe/index.html';
+const BLANK_PATH = '/blank.html';
 
 export async function startModelHarness() {
   const fake = await startFakeModelServer({ idleMs: 300_000 });
   const dist = await mkdtemp(join(tmpdir(), 'quorvel-model-dist-'));
   await buildForFake(fake.origin, dist);
+  await writeFile(join(dist, BLANK_PATH), '<!doctype html><title>blank</title><link rel="icon" href="data:,">\n');
   const relay = startInvokeRelay();
   const streams = startStreamRelay();
   const server = await startStaticServer(dist, {
@@ -114,7 +116,7 @@ export async function openModelPage(harness, { path = '/', config = null, lang =
   });
   // Storage is set from a page of the same origin that runs no interface, so that no start-up
   // of the interface (its key load writes the settings) can race the entries written here.
-  await page.goto(`${harness.server.origin}/__blank`);
+  await page.goto(`${harness.server.origin}${BLANK_PATH}`);
   await page.evaluate(
     ({ config, lang }) => {
       localStorage.clear();
@@ -128,10 +130,13 @@ export async function openModelPage(harness, { path = '/', config = null, lang =
   return { page, problems };
 }
 
-export async function assertClean(problems) {
+/** No policy violation, page error or console error beyond those matching `provoked`. */
+export async function assertClean(problems, provoked = []) {
   await problems.collect();
   assert.deepEqual(problems.violations, [], 'policy violations');
   assert.deepEqual(problems.pageErrors, [], 'page errors');
+  const unexpected = problems.consoleErrors.filter((text) => !provoked.some((re) => re.test(text)));
+  assert.deepEqual(unexpected, [], 'console errors');
 }
 
 /** Everything the page keeps in local storage, as one text. */
