@@ -164,6 +164,45 @@ def first_session(build, env, work, shots, fake):
             check("the relay streams the fake's answer as events", relay.get("end") == "done"
                   and '"content":"来自假' in relay.get("text", ""), str(relay)[:300])
 
+        # The page's own streamed requests, as the local-model and messages-API transports send
+        # them: a JSON POST with their headers, the body read as it arrives.
+        direct = w.s.execute_async("""
+            const read = async (path, headers, body) => {
+              const reply = await fetch(arguments[0] + path, { method: 'POST', headers, body: JSON.stringify(body) });
+              const reader = reply.body.getReader(), decoder = new TextDecoder();
+              let text = '', pieces = 0;
+              for (;;) {
+                const { done, value } = await reader.read();
+                if (done) break;
+                pieces += 1;
+                text += decoder.decode(value, { stream: true });
+              }
+              return { status: reply.status, pieces, text };
+            };
+            try {
+              return {
+                local: await read('/api/chat', { 'Content-Type': 'application/json' },
+                                  { model: 'fake-small', messages: [{ role: 'user', content: 'q' }], stream: true }),
+                messages: await read('/v1/messages', { 'Content-Type': 'application/json', 'x-api-key': 'sk-ant-desk',
+                                                      'anthropic-version': '2023-06-01' },
+                                     { model: 'claude-fake', messages: [{ role: 'user', content: 'q' }], stream: true,
+                                       max_tokens: 4096 }),
+              };
+            } catch (e) {
+              return { thrown: String(e) };
+            }
+        """, fake.origin)
+        local, messages = direct.get("local") or {}, direct.get("messages") or {}
+        check("the page streams the local model server's reply itself",
+              local.get("status") == 200 and '"content":"来自假' in local.get("text", ""), str(direct)[:300])
+        check("the page streams a messages-API reply itself",
+              messages.get("status") == 200 and "content_block_delta" in messages.get("text", ""), str(direct)[:300])
+        sent = fake.requests("/v1/messages")
+        check("the messages-API headers reach the server",
+              sent and sent[-1]["headers"].get("x-api-key") == "sk-ant-desk"
+              and sent[-1]["headers"].get("content-type") == "application/json",
+              str(sent[-1]["headers"] if sent else None))
+
         for tab in ("fallback", "weread", "about"):
             w.click(f"[data-tab='{tab}']")
             time.sleep(0.3)
