@@ -58,6 +58,7 @@ run: build
 
 bench: deps
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(RELEASE_BUILD) -j$(JOBS) --target engine_bench outbound_bench
+	cmake --build $(RELEASE_BUILD) -j$(JOBS) --target engine_bench outbound_bench json_bench
 	$(RELEASE_BUILD)/bench/engine_bench
 	$(RELEASE_BUILD)/src/outbound_bench
+	$(RELEASE_BUILD)/src/json_bench

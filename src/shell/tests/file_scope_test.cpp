@@ -139,8 +139,17 @@ TEST_F(TextFiles, SavingOverAFileKeepsItsModeAndStaysAtomic) {
     ASSERT_EQ(lstat(file_.c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(info.st_mode & 07777, c.mode) << std::oct << c.mode;
-    EXPECT_EQ(info.st_uid, geteuid());
     EXPECT_EQ(contents_of(file_), "new text");
+  }
+  // The owner stays where the process may set it (only a privileged one may give files away).
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(file_.c_str(), 4321, 4321), 0);
+    scope.allow_file(file_.string());
+    ASSERT_EQ(write_text_file(scope, file_.string(), "owned"), commands::Answer::null());
+    struct stat info {};
+    ASSERT_EQ(stat(file_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 4321u);
   }
   // Nothing is left beside the file.
   std::size_t entries = 0;
