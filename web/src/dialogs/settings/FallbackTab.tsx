@@ -3,7 +3,7 @@ import type { CSSProperties, ReactNode } from 'react';
 import type { AppTexts } from '../../i18n/appTexts';
 import { useConfigStore, type ConfigFields, type FallbackEntry } from '../../store/configStore';
 import type { ProviderId } from '../../store/providers';
-import { inputStyle, mutedCentreStyle, noteStyle } from './settingsStyles';
+import { mutedCentreStyle, noteStyle, selectStyle } from './settingsStyles';
 
 const rowLook: CSSProperties = {
   display: 'flex',
@@ -150,7 +150,7 @@ export function FallbackTab({ t }: { t: AppTexts['settings'] }) {
       ))}
       <select
         className="settings-fallback-add"
-        style={inputStyle}
+        style={selectStyle}
         value=""
         disabled={candidates.length === 0}
         onChange={(event) => {

@@ -12,6 +12,7 @@ import {
   inputStyle,
   labelStyle,
   rowStyle,
+  selectStyle,
 } from './settingsStyles';
 
 export const STORED_KEY_PLACEHOLDER = '••••••••（已保存，如需更换请输入新值）';
@@ -157,7 +158,7 @@ export function LlmTab({ t, fetchedModels, listing, testMessage, onProviderChang
         {t.provider}
         <select
           className="settings-provider"
-          style={inputStyle}
+          style={selectStyle}
           value={provider}
           onChange={(event) => onProviderChange(event.target.value as ProviderId)}
         >
@@ -204,7 +205,7 @@ export function LlmTab({ t, fetchedModels, listing, testMessage, onProviderChang
         <div style={rowStyle}>
           <select
             className="settings-model"
-            style={{ ...inputStyle, flex: 1 }}
+            style={{ ...selectStyle, flex: 1 }}
             value={selected}
             onChange={(event) => changeModel(event.target.value)}
           >

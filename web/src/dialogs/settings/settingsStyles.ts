@@ -119,6 +119,21 @@ export const inputStyle: CSSProperties = {
   minWidth: 0,
 };
 
+// Drawn by the page, not the platform, so that the background follows the theme.
+const SELECT_ARROW =
+  "url(\"data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' width='10' height='6'%3E" +
+  "%3Cpath d='M0 0l5 6 5-6z' fill='%238a8aa8'/%3E%3C/svg%3E\")";
+
+export const selectStyle: CSSProperties = {
+  ...inputStyle,
+  appearance: 'none',
+  backgroundImage: SELECT_ARROW,
+  backgroundRepeat: 'no-repeat',
+  backgroundPosition: 'right 10px center',
+  paddingRight: 28,
+  cursor: 'pointer',
+};
+
 export const labelStyle: CSSProperties = {
   display: 'flex',
   flexDirection: 'column',
