@@ -246,6 +246,38 @@ describe('model tab', () => {
   });
 });
 
+describe('model tab details', () => {
+  it.each([
+    ['copilot', 'gho_... or ghp_...'],
+    ['deepseek', 'sk-...'],
+  ])('%s: the key hint is %s', async (provider, hint) => {
+    await open({ llmConfig: { ...defaultLlmConfig(), provider: provider as 'copilot' } });
+    expect($('.settings-key-area input')!.getAttribute('placeholder')).toBe(hint);
+  });
+
+  it('edits the custom model id as a model change', async () => {
+    await open({ llmConfig: { ...defaultLlmConfig(), provider: 'custom', model: 'old' }, providerConfigs: { custom: { baseUrl: 'http://localhost:1' } } });
+    expect($<HTMLInputElement>('.settings-model-id')!.value).toBe('old');
+    await type('.settings-model-id', 'vendor/new');
+    expect(state().llmConfig.model).toBe('vendor/new');
+    expect(state().providerConfigs.custom).toEqual({ baseUrl: 'http://localhost:1', model: 'vendor/new' });
+  });
+
+  it('keeps a listing that answers after a provider switch out of the new provider\'s select', async () => {
+    let answer!: (r: Response) => void;
+    vi.stubGlobal('fetch', vi.fn(() => new Promise<Response>((r) => (answer = r))));
+    await open({ llmConfig: { ...defaultLlmConfig(), provider: 'ollama', model: 'a' }, providerConfigs: { ollama: { baseUrl: 'http://127.0.0.1:1' } } });
+    await click('.settings-test');
+    expect(text('.settings-test')).toBe('测试中...');
+    await choose('.settings-provider', 'deepseek');
+    answer(new Response(JSON.stringify({ models: [{ name: 'late-model' }] })));
+    await settle();
+    expect(optionTexts('.settings-model')).toEqual(['']);
+    expect(state().providerConfigs.ollama!.models).toEqual(['late-model']);
+    expect(text('.settings-test')).toBe('测试连接');
+  });
+});
+
 describe('fallback tab', () => {
   it('has nothing to add without provider records', async () => {
     await open({});
