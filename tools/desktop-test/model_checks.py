@@ -16,6 +16,7 @@ loaded from the Secret Service. Saves SCREENSHOT_DIR/settings-*.png.
 import json
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -85,6 +86,23 @@ class Writer(ArticleDriver):
         return self.s.wait_for(f"return innerWidth === {width} && innerHeight === {height};", timeout=10)
 
 
+def free_port_pair():
+    """A port whose successor is free too: the inspector's and the WebDriver's."""
+    for _ in range(50):
+        with socket.socket() as first:
+            first.bind(("127.0.0.1", 0))
+            port = first.getsockname()[1]
+            if port >= 65535:
+                continue
+            with socket.socket() as second:
+                try:
+                    second.bind(("127.0.0.1", port + 1))
+                except OSError:
+                    continue
+        return port
+    raise RuntimeError("no free pair of loopback ports")
+
+
 def shot(w, directory, name):
     path = os.path.join(directory, f"settings-{name}.png")
     # Two frames drawn, then a pause for the window's pixels to follow.
@@ -95,7 +113,7 @@ def shot(w, directory, name):
 
 
 def first_session(build, env, work, shots, fake):
-    w = Writer(build, env, work, 9791, "model1")
+    w = Writer(build, env, work, free_port_pair(), "model1")
     try:
         w.s.wait_for("return !!document.querySelector('.titlebar');")
         check("the window takes 900 x 600", w.resize(900, 600))
@@ -231,7 +249,7 @@ def first_session(build, env, work, shots, fake):
 
 
 def second_session(build, env, work, shots, fake):
-    w = Writer(build, env, work, 9795, "model2")
+    w = Writer(build, env, work, free_port_pair(), "model2")
     try:
         w.s.wait_for("return !!document.querySelector('.titlebar');")
         w.resize(900, 600)
