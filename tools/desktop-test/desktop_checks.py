@@ -384,6 +384,61 @@ def drop_checks(build, s, program, wid, work):
         source.wait()
 
 
+REFUSED = {"ok": False, "error": "bridge message refused: not from the application's page"}
+
+
+def bridge_refusal_checks(s):
+    """Posts straight to the script message handler, past the page bridge: without the token,
+    from the top page or from the article's sandboxed preview frame, a message is refused and
+    reaches no command (an event it asks to emit never arrives)."""
+    s.execute_async("""
+        window.__forged = [];
+        window.__stopForged = await window.__QUORVEL_BRIDGE__.listen(
+          'desktop-test:forged', (p) => window.__forged.push(p));""")
+    top = s.execute_async("""
+        const channel = window.webkit.messageHandlers.quorvel;
+        const post = (message) => channel.postMessage(message).catch((e) => ({thrown: String(e)}));
+        return {
+          bare: await post({cmd: 'list_themes', args: {}}),
+          wrong: await post({token: '0'.repeat(32), cmd: 'list_themes', args: {}}),
+          emit: await post({cmd: 'plugin:event|emit', args: {event: 'desktop-test:forged', payload: 'top'}}),
+        };""")
+    check("the top page's handler refuses a message without the token",
+          isinstance(top, dict) and top.get("bare") == REFUSED, str(top))
+    check("the top page's handler refuses a message with a wrong token",
+          isinstance(top, dict) and top.get("wrong") == REFUSED, str(top))
+    check("a message without the token emits no event",
+          isinstance(top, dict) and top.get("emit") == REFUSED, str(top))
+
+    s.execute("document.querySelector(\".page-rail [data-page='gzh']\").click(); return true;")
+    check("the article page shows its preview frame",
+          s.wait_for("return !!document.querySelector('.article-preview iframe');"))
+    frame = s.command("POST", "/element", {"using": "css selector", "value": ".article-preview iframe"})
+    s.command("POST", "/frame", {"id": frame})
+    try:
+        framed = s.execute_async("""
+            const handlers = window.webkit && window.webkit.messageHandlers;
+            if (!handlers || !handlers.quorvel) return 'no handler in the frame';
+            const post = (message) => handlers.quorvel.postMessage(message).catch((e) => ({thrown: String(e)}));
+            return {
+              origin: window.origin,
+              themes: await post({cmd: 'list_themes', args: {}}),
+              emit: await post({cmd: 'plugin:event|emit', args: {event: 'desktop-test:forged', payload: 'frame'}}),
+            };""")
+    finally:
+        s.command("POST", "/frame/parent", {})
+    check("the preview frame's post is refused with the shell's message",
+          isinstance(framed, dict) and framed.get("origin") == "null" and framed.get("themes") == REFUSED,
+          str(framed))
+    check("the preview frame's post emits no event",
+          isinstance(framed, dict) and framed.get("emit") == REFUSED, str(framed))
+    forged = s.execute_async("""
+        await new Promise((r) => setTimeout(r, 500));
+        window.__stopForged();
+        return window.__forged;""")
+    check("no refused message reached a command", forged == [], str(forged))
+
+
 def page_checks(build, env, work, screenshot):
     nonce = secrets.token_hex(8)
     program, wid, driver, s = page_session(build, env, work, 9771, "page1")
@@ -490,6 +545,8 @@ def page_checks(build, env, work, screenshot):
         time.sleep(1.0)
         subprocess.run(["import", "-window", wid, screenshot], timeout=30)
         check("a screenshot of the window is saved", os.path.getsize(screenshot) > 10000)
+
+        bridge_refusal_checks(s)
 
         # What the title bar's close button sends; the answer may not outlive the window.
         s.execute("setTimeout(() => window.__QUORVEL_BRIDGE__.invoke('plugin:window|close', {}), 200);"
