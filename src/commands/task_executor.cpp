@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace quorvel::commands {
@@ -51,10 +52,14 @@ void TaskExecutor::enqueue(const std::shared_ptr<Shared>& shared, std::function<
     grow = shared->grows && shared->queue.size() > shared->idle;
   }
   if (grow) {
-    std::thread(&TaskExecutor::worker_loop, shared, false).detach();
-  } else {
-    shared->wake.notify_one();
+    try {
+      std::thread(&TaskExecutor::worker_loop, shared, false).detach();
+      return;
+    } catch (const std::system_error&) {
+      // No thread to spare: the task stays queued for the workers there are.
+    }
   }
+  shared->wake.notify_one();
 }
 
 void TaskExecutor::submit(std::function<void()> task) { enqueue(shared_, std::move(task)); }

@@ -42,6 +42,10 @@ Answer emits_then_answers(CommandArgs&, const CommandContext& context) {
 
 Answer inline_answer(CommandArgs&, const CommandContext&) { return Answer::value("1"); }
 
+// Fails with something that is not a std::exception, which the dispatcher cannot turn into
+// an answer of its own.
+Answer throws_other(CommandArgs&, const CommandContext&) { throw 7; }
+
 std::atomic<bool> g_store_body_on_host{false};
 std::thread::id g_host_thread;
 
@@ -56,6 +60,7 @@ constexpr CommandEntry kTable[] = {
     {"emits", RunMode::Task, emits_then_answers},
     {"inline_one", RunMode::Inline, inline_answer},
     {"store_echo", RunMode::Store, store_echo},
+    {"throws_other", RunMode::Task, throws_other},
 };
 
 // The host side: a queue of handed-back closures drained by the test thread.
@@ -174,6 +179,12 @@ TEST_F(TaskDispatch, ManyTasksEachAnswerExactlyOnce) {
   std::this_thread::sleep_for(20ms);
   std::lock_guard lock(host.mutex);
   EXPECT_TRUE(host.queue.empty());
+}
+
+TEST_F(TaskDispatch, ATaskThatEndsByAnUnknownExceptionStillAnswers) {
+  ASSERT_TRUE(start("throws_other", "{}", "x"));
+  host.run_until(1);
+  EXPECT_EQ(host.log, std::vector<std::string>{"x err command `throws_other` ended without an answer"});
 }
 
 TEST_F(TaskDispatch, InlineCommandsStillAnswerAtOnce) {
