@@ -7,6 +7,7 @@ pkg_check_modules(QUORVEL_GTK QUIET IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(QUORVEL_WEBKIT QUIET IMPORTED_TARGET webkit2gtk-4.1>=2.40)
 pkg_check_modules(QUORVEL_BROTLI QUIET IMPORTED_TARGET libbrotlienc libbrotlidec)
 pkg_check_modules(QUORVEL_GLIB QUIET IMPORTED_TARGET glib-2.0 gdk-pixbuf-2.0)
+pkg_check_modules(QUORVEL_X11 QUIET IMPORTED_TARGET x11)
 if(NOT QUORVEL_GTK_FOUND OR NOT QUORVEL_WEBKIT_FOUND OR NOT QUORVEL_BROTLI_FOUND
    OR NOT QUORVEL_GLIB_FOUND OR NOT TARGET quorvel_commands)
   message(WARNING "desktop shell not built: run scripts/install-shell-deps "

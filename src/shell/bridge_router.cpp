@@ -1,5 +1,5 @@
 // Routes one bridge message: plug-in commands through the permission table to the shell's
-// handlers, bare names to the command layer.
+// handlers, bare names to the shell's own commands or else to the command layer.
 #include <map>
 
 #include "commands/arguments.h"
@@ -22,6 +22,27 @@ const std::map<std::string, PluginHandler, std::less<>>& handlers() {
     return map;
   }();
   return *table;
+}
+
+PluginHandler find_shell_handler(std::string_view name) {
+  static const auto* table = [] {
+    auto* map = new std::map<std::string, PluginHandler, std::less<>>();
+    for (const PluginCommand& command : shell_commands()) map->emplace(command.key, command.handler);
+    return map;
+  }();
+  auto found = table->find(name);
+  return found != table->end() ? found->second : nullptr;
+}
+
+// The message's arguments as a JSON object, or nothing after answering the refusal.
+std::optional<nlohmann::json> object_args(const std::string& cmd, const std::string& args_json,
+                                          commands::Resolver& resolve) {
+  nlohmann::json args = nlohmann::json::parse(args_json.empty() ? "{}" : args_json, nullptr, false);
+  if (args.is_discarded() || !args.is_object()) {
+    answer_error(resolve, "invalid args for command `" + cmd + "`: expected an object");
+    return std::nullopt;
+  }
+  return args;
 }
 
 }  // namespace
@@ -50,6 +71,12 @@ void route_bridge_message(Shell& shell, std::string cmd, std::string args_json,
     return;
   }
   if (!config::is_plugin_command(cmd)) {
+    if (PluginHandler own = find_shell_handler(cmd)) {
+      if (std::optional<nlohmann::json> args = object_args(cmd, args_json, resolve)) {
+        own(shell, *args, resolve);
+      }
+      return;
+    }
     commands::Invocation invocation;
     invocation.name = std::move(cmd);
     invocation.payload = std::move(args_json);
@@ -64,11 +91,9 @@ void route_bridge_message(Shell& shell, std::string cmd, std::string args_json,
                               : commands::command_not_found_message(cmd));
     return;
   }
-  nlohmann::json args = nlohmann::json::parse(args_json.empty() ? "{}" : args_json, nullptr, false);
-  if (args.is_discarded() || !args.is_object()) {
-    answer_error(resolve, "invalid args for command `" + cmd + "`: expected an object");
-    return;
-  }
+  std::optional<nlohmann::json> parsed = object_args(cmd, args_json, resolve);
+  if (!parsed) return;
+  nlohmann::json& args = *parsed;
   // A window or web-view command names its target; the shell has the one of each.
   std::string_view plugin = plugin_of(cmd);
   if (plugin == "window" || plugin == "webview") {

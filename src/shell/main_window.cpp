@@ -2,8 +2,17 @@
 // input areas over the web view's border that start a resize drag of the window manager.
 #include "shell.h"
 
+#if defined(GDK_WINDOWING_X11) && defined(QUORVEL_X11)
+#define QUORVEL_KEEP_X11_CONTENT 1
+#include <gdk/gdkx.h>
+#endif
+
 namespace quorvel::shell {
 namespace {
+
+// The page's starting background (the dark theme's --bg-primary of web/src/styles.css): the
+// window and the web view show it until the page's first frame, so nothing flashes.
+constexpr GdkRGBA kPageStartBackground{0x1a / 255.0, 0x1a / 255.0, 0x2e / 255.0, 1.0};
 
 constexpr int kEdge = 5;
 constexpr int kCorner = 12;
@@ -50,6 +59,39 @@ gboolean on_edge_press(GtkWidget*, GdkEventButton* event, gpointer data) {
 }
 
 void free_edge_context(gpointer data, GClosure*) { delete static_cast<EdgeContext*>(data); }
+
+GdkRGBA start_background(const config::WindowSettings& settings) {
+  if (!settings.background_color) return kPageStartBackground;
+  const auto& [r, g, b, a] = *settings.background_color;
+  return {r / 255.0, g / 255.0, b / 255.0, a / 255.0};
+}
+
+void paint_window_background(GtkWindow* window, const GdkRGBA& colour) {
+  GtkCssProvider* css = gtk_css_provider_new();
+  gchar* text = gdk_rgba_to_string(&colour);
+  std::string rule = std::string("window { background-color: ") + text + "; }";
+  g_free(text);
+  gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
+                                 GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+}
+
+// Without a compositing window manager X asks the window to redraw what a closed tooltip,
+// pop-up or dialog uncovered, and the web view's GTK 3 renderer does not paint such areas
+// again from its last frame: the window's background stayed there. So the X server keeps the
+// window's content itself, as a compositing manager would.
+void on_realize_keep_content(GtkWidget* widget, gpointer) {
+#ifdef QUORVEL_KEEP_X11_CONTENT
+  GdkWindow* gdk = gtk_widget_get_window(widget);
+  if (gdk == nullptr || !GDK_IS_X11_WINDOW(gdk)) return;
+  XSetWindowAttributes attributes{};
+  attributes.backing_store = Always;
+  XChangeWindowAttributes(GDK_WINDOW_XDISPLAY(gdk), GDK_WINDOW_XID(gdk), CWBackingStore, &attributes);
+#else
+  (void)widget;
+#endif
+}
 
 // A maximized or full-screen window is not resized from its edges.
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
@@ -113,9 +155,15 @@ void create_main_window(Shell& shell, const config::WindowSettings& settings) {
   gtk_window_set_icon(window, pixbuf);
   g_object_unref(pixbuf);
 
+  GdkRGBA background = start_background(settings);
+  paint_window_background(window, background);
+  g_signal_connect_after(window, "realize", G_CALLBACK(on_realize_keep_content), nullptr);
+
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(window), overlay);
-  gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(create_web_view(shell)));
+  WebKitWebView* view = create_web_view(shell);
+  webkit_web_view_set_background_color(view, &background);
+  gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
   for (std::size_t i = 0; i < 8; ++i) {
     const EdgeShape& shape = kEdges[i];
     GtkWidget* edge = gtk_event_box_new();

@@ -42,6 +42,12 @@ TEST(BridgeRouter, AnswersWithoutAWindow) {
       {"plugin:event|listen", "{\"event\":\"llm-chunk-1\",\"handler\":7}",
        commands::Answer::value("7")},
       {"no_such_command", "{}", commands::Answer::error("Command no_such_command not found")},
+      // The shell's own clipboard write: its arguments are checked before the clipboard is
+      // looked for, and a shell without a display says so.
+      {"write_article_clipboard", "[]",
+       commands::Answer::error("invalid args for command `write_article_clipboard`: expected an object")},
+      {"write_article_clipboard", "{\"html\":\"<p>a</p>\",\"text\":\"a\"}",
+       commands::Answer::error("clipboard unavailable: no display")},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(route(shell, c.cmd, c.args), c.answer) << c.cmd;
@@ -53,6 +59,11 @@ TEST(BridgeRouter, AnswersWithoutAWindow) {
   commands::Answer missing = route(shell, "plugin:fs|write_text_file", "{\"path\":\"/tmp/x\"}");
   EXPECT_FALSE(missing.ok);
   EXPECT_NE(missing.text.find("contents"), std::string::npos) << missing.text;
+  for (const char* args : {"{\"text\":\"a\"}", "{\"html\":\"<p>a</p>\",\"text\":1}"}) {
+    commands::Answer refused = route(shell, "write_article_clipboard", args);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.text.starts_with("invalid args")) << refused.text;
+  }
 }
 
 TEST(BridgeRouter, BareNamesReachTheCommandLayer) {
