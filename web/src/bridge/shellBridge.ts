@@ -32,6 +32,8 @@
  *                                                                       -> string | string[] | null
  *   plugin:fs|write_text_file      { path: string, contents: string }   -> null (UTF-8, replaces)
  *   plugin:fs|read_text_file       { path: string }                     -> string (UTF-8)
+ *   write_article_clipboard        { html: string, text: string }       -> null (the system
+ *                                  clipboard's HTML and text items, exactly these texts)
  *
  *   FileFilter = { name: string, extensions: string[] }   (extensions without the dot)
  *

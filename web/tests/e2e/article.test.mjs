@@ -166,6 +166,9 @@ describe('article page against the command layer', () => {
       direct.html,
     );
     assert.equal(clip['text/plain'], expectedPlain);
+    // The shell, not the web view, writes the clipboard: it gets the article HTML itself.
+    const [write] = await bridgeCalls(page, 'write_article_clipboard');
+    assert.deepEqual(write.args, { html: direct.html, text: expectedPlain });
     assert.ok(clip['text/html'].includes(direct.html.slice(0, 200)), 'the HTML item holds the article HTML');
     assert.doesNotMatch(clip['text/html'], /<!DOCTYPE|id="content"/, 'not the preview document');
     // The toast goes 3 s after the latest one.

@@ -31,6 +31,14 @@ export function relayBridge(paths) {
       case 'plugin:fs|write_text_file':
         shell.written.push({ path: args.path, contents: args.contents });
         return ok(null);
+      case 'write_article_clipboard':
+        // The shell writes the system clipboard with exactly these two items.
+        return navigator.clipboard
+          .write([new ClipboardItem({
+            'text/html': new Blob([args.html], { type: 'text/html' }),
+            'text/plain': new Blob([args.text], { type: 'text/plain' }),
+          })])
+          .then(() => ok(null), (error) => ({ ok: false, error: String(error) }));
       case 'plugin:fs|read_text_file':
         return args.path in shell.files
           ? ok(shell.files[args.path])
@@ -70,7 +78,7 @@ export function relayBridge(paths) {
     invoke: async (cmd, args) => {
       const call = { cmd, args: JSON.parse(JSON.stringify(args ?? {})), at: performance.now() };
       calls.push(call);
-      if (cmd.startsWith('plugin:')) return shellOp(cmd, args);
+      if (cmd.startsWith('plugin:') || cmd === 'write_article_clipboard') return shellOp(cmd, args);
       if (streamPath && streamed.includes(cmd)) return invokeStreamed(cmd, args);
       const response = await fetch(invokePath, {
         method: 'POST',

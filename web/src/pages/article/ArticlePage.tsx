@@ -6,7 +6,7 @@ import { PageFrame } from '../pageFrame';
 import { articleTextsFor } from './articleTexts';
 import { copyArticleHtml } from './clipboardCopy';
 import { loadDraft, removeDraft, saveDraftText } from './draft';
-import { clampEditorWidth, expandedEditorWidth, initialEditorWidth, MIN_EDITOR_WIDTH } from './editorWidth';
+import { clampEditorWidth, expandedEditorWidth, fittedEditorWidth, initialEditorWidth, MIN_EDITOR_WIDTH } from './editorWidth';
 import { AuthorPanel, KeywordPanel, OptionsPanel, TabBar, type RenderOptionFlags, type TabKey } from './EditorPanels';
 import { errorText } from './errorText';
 import { articleFileName, HTML_EXPORT_FILTERS, MARKDOWN_EXPORT_FILTERS, MARKDOWN_IMPORT_FILTERS } from './exportNames';
@@ -65,6 +65,10 @@ export function ArticlePage() {
   const toastTimer = useRef<number | undefined>(undefined);
   const insertingRef = useRef(false);
   const dragStart = useRef({ x: 0, width: 0 });
+  // The editor's share of the page width, kept when the page changes size.
+  const editorShare = useRef(0.5);
+  const previewShownRef = useRef(previewShown);
+  previewShownRef.current = previewShown;
 
   useEffect(
     () => () => {
@@ -74,9 +78,32 @@ export function ArticlePage() {
     [],
   );
 
+  const pageWidth = () => pageRef.current?.clientWidth ?? 0;
+  const applyEditorWidth = useCallback((width: number) => {
+    const page = pageRef.current?.clientWidth ?? 0;
+    if (page > 0) editorShare.current = width / page;
+    setEditorWidth(width);
+  }, []);
+
   // First layout: the editor takes half of the page.
   useLayoutEffect(() => {
-    setEditorWidth(initialEditorWidth(pageRef.current?.clientWidth ?? 0));
+    applyEditorWidth(initialEditorWidth(pageRef.current?.clientWidth ?? 0));
+  }, [applyEditorWidth]);
+
+  // A resized window keeps the editor's share of the page within the splitter's limits, so the
+  // preview keeps its room.
+  useEffect(() => {
+    const page = pageRef.current;
+    if (!page || typeof ResizeObserver === 'undefined') return;
+    let last = page.clientWidth;
+    const observer = new ResizeObserver(() => {
+      const width = page.clientWidth;
+      if (width === last || width <= 0) return;
+      last = width;
+      setEditorWidth(fittedEditorWidth(editorShare.current, width, previewShownRef.current));
+    });
+    observer.observe(page);
+    return () => observer.disconnect();
   }, []);
 
   // Data-URL images of the opening text move into the image store.
@@ -241,8 +268,6 @@ export function ArticlePage() {
   const openReset = useCallback(() => setResetOpen(true), []);
   const collapsePreview = useCallback(() => setPreviewShown(false), []);
 
-  const pageWidth = () => pageRef.current?.clientWidth ?? 0;
-
   const startResize = (event: ReactPointerEvent) => {
     event.preventDefault();
     dragStart.current = { x: event.clientX, width: editorWidth || MIN_EDITOR_WIDTH };
@@ -252,7 +277,7 @@ export function ArticlePage() {
   };
   const moveResize = (event: ReactPointerEvent) => {
     const { x, width } = dragStart.current;
-    setEditorWidth(clampEditorWidth(width + event.clientX - x, pageWidth(), previewShown));
+    applyEditorWidth(clampEditorWidth(width + event.clientX - x, pageWidth(), previewShown));
   };
   const endResize = () => {
     document.body.style.cursor = '';
@@ -265,7 +290,7 @@ export function ArticlePage() {
   }, []);
 
   const expandPreview = () => {
-    setEditorWidth((width) => expandedEditorWidth(width, pageWidth()));
+    applyEditorWidth(expandedEditorWidth(editorWidth || MIN_EDITOR_WIDTH, pageWidth()));
     setPreviewShown(true);
   };
 
@@ -366,12 +391,17 @@ export function ArticlePage() {
               border: 'none',
               borderLeft: '1px solid var(--border)',
               color: 'var(--text-secondary)',
-              writingMode: 'vertical-rl',
-              letterSpacing: 4,
               cursor: 'pointer',
+              padding: 0,
+              display: 'flex',
+              alignItems: 'center',
+              justifyContent: 'center',
             }}
           >
-            {texts.preview}
+            {/* The web view lays out a button's own text horizontally whatever its writing mode. */}
+            <span className="article-preview-strip-label" style={{ writingMode: 'vertical-rl', letterSpacing: 4 }}>
+              {texts.preview}
+            </span>
           </button>
         )}
       </div>

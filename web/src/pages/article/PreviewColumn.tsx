@@ -1,17 +1,21 @@
-import { memo, type CSSProperties } from 'react';
+import { memo, useEffect, useMemo, useRef, type CSSProperties } from 'react';
 import type { ArticleTexts } from './articleTexts';
 import { buttonStyle } from './articleStyles';
+import { reportedScrollTop, withScrollKeeper } from './previewScroll';
 import type { GzhRenderResult } from './themeTypes';
 
 export type Toast = { message: string; error: boolean } | null;
 
+// A narrow preview wraps the header onto further rows; no control breaks its own label.
 const headerStyle: CSSProperties = {
   display: 'flex',
+  flexWrap: 'wrap',
   alignItems: 'center',
   gap: 10,
   padding: '8px 12px',
   borderBottom: '1px solid var(--border)',
   flexShrink: 0,
+  whiteSpace: 'nowrap',
 };
 
 /** Header with copy, download, reset, toast and status; the sandboxed preview; the findings. */
@@ -37,6 +41,22 @@ export const PreviewColumn = memo(function PreviewColumn({
   onCollapse: () => void;
 }) {
   const findings = result ? result.errors.length + result.warnings.length : 0;
+  // The reading position that the frame reported last; each new document starts there.
+  const frameRef = useRef<HTMLIFrameElement>(null);
+  const scrollTop = useRef(0);
+  useEffect(() => {
+    const onMessage = (event: MessageEvent) => {
+      if (!frameRef.current || event.source !== frameRef.current.contentWindow) return;
+      const top = reportedScrollTop(event.data);
+      if (top !== null) scrollTop.current = top;
+    };
+    window.addEventListener('message', onMessage);
+    return () => window.removeEventListener('message', onMessage);
+  }, []);
+  const frameDocument = useMemo(
+    () => (previewDocument === '' ? '' : withScrollKeeper(previewDocument, scrollTop.current)),
+    [previewDocument],
+  );
   return (
     <section className="article-preview" style={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column' }}>
       <div className="article-preview-header" style={headerStyle}>
@@ -60,7 +80,7 @@ export const PreviewColumn = memo(function PreviewColumn({
           {texts.reset}
         </button>
         {toast && (
-          <span className="article-toast" data-error={toast.error} style={{ fontSize: 12, color: toast.error ? '#ef4444' : '#059669' }}>
+          <span className="article-toast" data-error={toast.error} style={{ fontSize: 12, color: toast.error ? '#ef4444' : '#059669', whiteSpace: 'normal', overflowWrap: 'anywhere', minWidth: 0 }}>
             {toast.message}
           </span>
         )}
@@ -80,11 +100,12 @@ export const PreviewColumn = memo(function PreviewColumn({
         </button>
       </div>
       <div className="article-preview-area" style={{ flex: 1, minHeight: 0, overflow: 'auto' }}>
-        {previewDocument !== '' && (
+        {frameDocument !== '' && (
           <iframe
+            ref={frameRef}
             title="preview"
             sandbox="allow-scripts"
-            srcDoc={previewDocument}
+            srcDoc={frameDocument}
             style={{ display: 'block', width: '100%', height: '100%', border: 'none', background: '#fff' }}
           />
         )}

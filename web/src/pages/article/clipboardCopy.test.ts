@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { BRIDGE_GLOBAL } from '../../bridge/shellBridge';
 import { copyArticleHtml, plainTextOf, RICH_CLIPBOARD_UNAVAILABLE } from './clipboardCopy';
 
 const blobText = (blob: Blob) =>
@@ -11,7 +12,14 @@ const blobText = (blob: Blob) =>
 afterEach(() => {
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
+  delete (window as unknown as Record<string, unknown>)[BRIDGE_GLOBAL];
 });
+
+function desktopBridge(reply: { ok: true; value: null } | { ok: false; error: string }) {
+  const invoke = vi.fn(async () => reply);
+  (window as unknown as Record<string, unknown>)[BRIDGE_GLOBAL] = { invoke, listen: vi.fn() };
+  return invoke;
+}
 
 describe('plainTextOf', () => {
   it('takes the text content without running or loading anything', () => {
@@ -60,5 +68,23 @@ describe('copyArticleHtml', () => {
     vi.stubGlobal('ClipboardItem', undefined);
     document.execCommand = vi.fn(() => false);
     await expect(copyArticleHtml('<p>a</p>')).rejects.toThrow(RICH_CLIPBOARD_UNAVAILABLE);
+  });
+
+  it('lets the desktop shell write both items, not the web view', async () => {
+    const invoke = desktopBridge({ ok: true, value: null });
+    const write = vi.fn(async () => undefined);
+    vi.stubGlobal('navigator', { clipboard: { write } });
+    await copyArticleHtml('<p style="color:#3f3f3f">你好</p>');
+    expect(invoke).toHaveBeenCalledWith('write_article_clipboard', { html: '<p style="color:#3f3f3f">你好</p>', text: '你好' });
+    expect(write).not.toHaveBeenCalled();
+  });
+
+  it('falls back to the copy command when the shell cannot write, and reports the shell when that fails too', async () => {
+    desktopBridge({ ok: false, error: 'clipboard unavailable: no display' });
+    document.execCommand = vi.fn(() => true);
+    await copyArticleHtml('<p>a</p>');
+    expect(document.execCommand).toHaveBeenCalledWith('copy');
+    document.execCommand = vi.fn(() => false);
+    await expect(copyArticleHtml('<p>a</p>')).rejects.toBe('clipboard unavailable: no display');
   });
 });

@@ -1,5 +1,6 @@
 // Copying the article HTML with an HTML and a plain-text item. The HTML is never parsed into
 // the page's own document: the plain text comes from an inert parsed document.
+import { invokeCommand, isDesktop } from '../../bridge/commands';
 
 export const RICH_CLIPBOARD_UNAVAILABLE = 'Rich clipboard API unavailable';
 
@@ -8,7 +9,15 @@ export function plainTextOf(html: string): string {
   return new DOMParser().parseFromString(html, 'text/html').body.textContent ?? '';
 }
 
+/**
+ * The typed clipboard write. In the desktop shell the web view's own write would rewrite the
+ * HTML (colours as rgb(), added styles), so the shell writes both items itself.
+ */
 async function richCopy(html: string, plain: string): Promise<void> {
+  if (isDesktop()) {
+    await invokeCommand('write_article_clipboard', { html, text: plain });
+    return;
+  }
   if (typeof ClipboardItem === 'undefined' || typeof navigator.clipboard?.write !== 'function') {
     throw new Error(RICH_CLIPBOARD_UNAVAILABLE);
   }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { clampEditorWidth, expandedEditorWidth, initialEditorWidth } from './editorWidth';
+import { clampEditorWidth, expandedEditorWidth, fittedEditorWidth, initialEditorWidth } from './editorWidth';
 
 describe('editor width', () => {
   it.each([
@@ -24,5 +24,18 @@ describe('editor width', () => {
     [1000, 2000, 1000],
   ])('expands the preview from %i on %i px to %i', (w, page, want) => {
     expect(expandedEditorWidth(w, page)).toBe(want);
+  });
+
+  // The window at 1440 px opens the editor at half of its 1376 px page; shrinking it to 900 px
+  // leaves an 836 px page, where the preview keeps its 360 px.
+  it.each([
+    [0.5, 836, true, 418],
+    [0.7, 836, true, 472],
+    [0.7, 836, false, 585],
+    [0.2, 836, true, 320],
+    [0.5, 2500, true, 1000],
+    [0.5, 1856, true, 928],
+  ])('fits a share of %f into a %i px page (preview %s) as %i', (share, page, shown, want) => {
+    expect(fittedEditorWidth(share, page, shown)).toBe(want);
   });
 });

@@ -25,3 +25,11 @@ export function expandedEditorWidth(width: number, pageWidth: number): number {
   );
   return Math.min(width, upper);
 }
+
+/**
+ * The width for a page that changed size: the user's share of the page (`share`, editor width
+ * over page width) within the limits the splitter keeps to.
+ */
+export function fittedEditorWidth(share: number, pageWidth: number, previewShown: boolean): number {
+  return clampEditorWidth(Math.round(share * pageWidth), pageWidth, previewShown);
+}

@@ -1,0 +1,28 @@
+// Runs inside the sandboxed article preview frame, in its own opaque origin. It takes up the
+// reading position that the page carried over from the previous render, and reports each new
+// position to the page, so that a new render keeps the writer's place.
+(() => {
+  const script = document.currentScript;
+  const start = Math.max(0, Number(script && script.dataset.scrollTop) || 0);
+  let userMoved = false;
+  let pending = 0;
+
+  const restore = () => {
+    if (start > 0 && !userMoved) window.scrollTo(0, start);
+  };
+  const report = () => {
+    pending = 0;
+    window.parent.postMessage({ previewScrollTop: Math.round(window.scrollY) }, '*');
+  };
+
+  for (const type of ['wheel', 'keydown', 'pointerdown', 'touchstart']) {
+    window.addEventListener(type, () => { userMoved = true; }, { passive: true, capture: true });
+  }
+  window.addEventListener('scroll', () => {
+    if (!pending) pending = requestAnimationFrame(report);
+  }, { passive: true });
+  // Pictures that load late move the text below them: take the place up again unless the
+  // writer has scrolled in between.
+  window.addEventListener('load', restore);
+  restore();
+})();

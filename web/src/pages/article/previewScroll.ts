@@ -1,0 +1,22 @@
+// The preview frame's reading position across renders. The frame is sandboxed without
+// same-origin access, so a small script of the app (public/preview-scroll.js) runs inside it:
+// it restores the position handed over in its data attribute and reports every new one by a
+// message holding only a number.
+
+export const PREVIEW_SCROLL_SCRIPT = '/preview-scroll.js';
+
+/** The preview document with the scroll keeper, which starts the frame at `scrollTop`. */
+export function withScrollKeeper(previewDocument: string, scrollTop: number): string {
+  const top = Number.isFinite(scrollTop) ? Math.max(0, Math.round(scrollTop)) : 0;
+  const tag = `<script src="${PREVIEW_SCROLL_SCRIPT}" data-scroll-top="${top}"></script>`;
+  const end = previewDocument.toLowerCase().lastIndexOf('</body>');
+  if (end < 0) return previewDocument + tag;
+  return previewDocument.slice(0, end) + tag + previewDocument.slice(end);
+}
+
+/** The position a message of the frame reports, or null when it is not such a message. */
+export function reportedScrollTop(data: unknown): number | null {
+  if (typeof data !== 'object' || data === null) return null;
+  const top = (data as { previewScrollTop?: unknown }).previewScrollTop;
+  return typeof top === 'number' && Number.isFinite(top) && top >= 0 ? top : null;
+}
