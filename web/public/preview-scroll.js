@@ -18,8 +18,9 @@
   for (const type of ['wheel', 'keydown', 'pointerdown', 'touchstart']) {
     window.addEventListener(type, () => { userMoved = true; }, { passive: true, capture: true });
   }
+  // A timer, not an animation frame: frames wait while the web view does not paint.
   window.addEventListener('scroll', () => {
-    if (!pending) pending = requestAnimationFrame(report);
+    if (!pending) pending = setTimeout(report, 80);
   }, { passive: true });
   // Pictures that load late move the text below them: take the place up again unless the
   // writer has scrolled in between.
