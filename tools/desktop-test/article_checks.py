@@ -3,9 +3,10 @@ scripts/test-desktop inside xvfb-run after desktop_checks.py). HOME and the XDG 
 a temporary folder.
 
 A writer opens the page, types an article with every block kind, inserts a local picture, waits
-for the preview, copies the article, picks and edits a theme. Saves two screenshots:
-SCREENSHOT_DIR/article-page.png (the text tab) and SCREENSHOT_DIR/article-theme.png (the theme
-tab).
+for the preview, scrolls it and types on, copies the article, shrinks and maximizes the window,
+collapses the preview, picks and edits a theme. Saves screenshots: SCREENSHOT_DIR/article-page.png
+(the text tab), article-theme.png (the theme tab), article-900.png (the window at its minimum
+size) and article-collapsed.png (the collapsed preview strip).
 
   python3 article_checks.py BUILD_DIR SCREENSHOT_DIR
 """
@@ -13,6 +14,7 @@ import base64
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -115,6 +117,25 @@ def check(name, ok, detail=""):
     return ok
 
 
+def free_port_pair():
+    """A loopback port that is free together with the next one (the inspector and the
+    WebDriver server), so that runs on one machine do not meet."""
+    for _ in range(50):
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        if port >= 65535:
+            continue
+        try:
+            with socket.socket() as first, socket.socket() as second:
+                first.bind(("127.0.0.1", port))
+                second.bind(("127.0.0.1", port + 1))
+            return port
+        except OSError:
+            continue
+    raise RuntimeError("no two free loopback ports")
+
+
 def test_env(work):
     env = dict(os.environ)
     for key, sub in (("HOME", ""), ("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"),
@@ -181,11 +202,14 @@ class ArticleDriver:
         return wait(ready, timeout=timeout, step=0.1) is not None
 
     def open_article_page(self):
+        self.s.wait_for("return !!document.querySelector(\".page-rail [data-page='gzh']\");", timeout=30)
         self.click(".page-rail [data-page='gzh']")
         return self.s.wait_for("return !!document.querySelector('textarea.article-markdown');")
 
     def screenshot(self, path):
         run("xdotool", "windowactivate", "--sync", self.wid)
+        # The page has drawn its latest layout once two animation frames have passed.
+        self.s.execute_async("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));")
         time.sleep(0.5)
         subprocess.run(["import", "-window", self.wid, path], timeout=30)
         return os.path.exists(path) and os.path.getsize(path) > 10000
@@ -317,6 +341,14 @@ def clipboard(target):
     return done.stdout.decode("utf-8", errors="replace") if done.returncode == 0 else None
 
 
+def article_html(preview_document):
+    """The article HTML inside a preview document: what gzh_wrap_preview put into #content,
+    without the page's scroll keeper."""
+    body = re.sub(r'<script src="/preview-scroll\.js"[^>]*></script>', "", preview_document)
+    start = body.index('<div id="content">') + len('<div id="content">')
+    return body[start:body.rindex("</div>\n</body>")]
+
+
 def copy_checks(a, article):
     a.click("[data-action='copy']")
     toast = wait(lambda: a.s.execute("const t = document.querySelector('.article-toast');"
@@ -327,24 +359,116 @@ def copy_checks(a, article):
     targets = (clipboard("TARGETS") or "").split()
     check("the clipboard offers an HTML and a plain-text item",
           "text/html" in targets and "text/plain;charset=utf-8" in targets, " ".join(targets))
-    # GTK serves the bare text/plain target as ASCII with \\u escapes; this one is the text.
-    plain = clipboard("text/plain;charset=utf-8")
-    check("the plain-text item is the article's text", plain == article["text"],
-          repr((plain or "")[:120]))
+    for target in ("text/plain;charset=utf-8", "text/plain", "UTF8_STRING"):
+        plain = clipboard(target)
+        check(f"the {target} item is the article's text", plain == article["text"],
+              repr((plain or "")[:120]))
     html = clipboard("text/html") or ""
+    expected = article_html(a.preview_document() or "")
+    check("the HTML item is the article HTML itself, byte for byte",
+          html == expected and "桌面检查：一篇完整的文章" in html,
+          f"{len(html.encode())} bytes against {len(expected.encode())}: "
+          + next((f"first difference at {i}: {html[i:i + 60]!r} / {expected[i:i + 60]!r}"
+                  for i in range(min(len(html), len(expected))) if html[i] != expected[i]), ""))
     check("the HTML item is the article, not the preview document",
-          "桌面检查：一篇完整的文章" in html and "<style" not in html and 'id="content"' not in html
-          and "<title" not in html and "<script" not in html, html[:200])
-    # The web view rewrites copied markup (colours as rgb(), edge blanks as no-break spaces and
-    # spacer spans), so the leaf spans are compared by text and by their style as parsed CSS.
-    copied = a.s.execute("""
-        const doc = new DOMParser().parseFromString(arguments[0], 'text/html');
-        return [...doc.querySelectorAll('span[leaf]')].map(
-          (s) => [s.textContent.replace(/\u00a0/g, ' '), s.style.cssText]);""", html)
-    check("the HTML item keeps every leaf span with its text and style", copied == article["leaves"],
-          next((f"{c} != {p}" for c, p in zip(copied, article["leaves"]) if c != p),
-               f"{len(copied)} vs {len(article['leaves'])} spans"))
+          "<style" not in html and 'id="content"' not in html and "<title" not in html
+          and "<script" not in html, html[:200])
     return html
+
+
+def scroll_checks(a):
+    """The preview keeps the reading position when the next render replaces its document."""
+    area = "textarea.article-markdown"
+    top = a.in_frame("window.scrollTo(0, 600); return Math.round(scrollY);")  # or as far as it goes
+    time.sleep(1.0)  # the frame reports its position a moment after the scroll
+    before = a.preview_document()
+    a.s.execute(f"const t = document.querySelector('{area}'); t.focus();"
+                " t.setSelectionRange(t.value.length, t.value.length); return true;")
+    a.type(area, "续")
+    rendered = a.wait_preview(lambda doc: doc != before and "续" in article_html(doc))
+    check("typing on renders the preview again", rendered, repr((a.preview_document() or "")[-300:]))
+    kept = wait(lambda: a.in_frame("return document.readyState === 'complete' && Math.round(scrollY);")
+                == top, timeout=10)
+    check("a new render keeps the preview's reading position", top > 200 and kept is not None,
+          f"scrolled to {top}, after the render at {a.in_frame('return Math.round(scrollY);')}"
+          f" (handed over: {re.findall(r'data-scroll-top=.[0-9]+.', a.preview_document() or '')})")
+    check("the frame stays on an opaque origin without the bridge",
+          a.in_frame("return [window.origin, typeof window.__QUORVEL_BRIDGE__];") == ["null", "undefined"])
+    a.type(area, BACKSPACE)
+    a.wait_preview(lambda doc: "续" not in article_html(doc))
+
+
+HEADER_CONTROLS = """
+const header = document.querySelector('.article-preview-header');
+const controls = [...header.querySelectorAll('button, .article-status')];
+return {page: document.querySelector('.article-page').clientWidth, inner: innerWidth,
+  editor: document.querySelector('.article-editor').getBoundingClientRect().width,
+  preview: document.querySelector('.article-preview').getBoundingClientRect().width,
+  controls: controls.map((e) => { const r = e.getBoundingClientRect();
+    return [e.dataset.action || e.className, Math.round(r.left), Math.round(r.right), Math.round(r.height)]; })};"""
+
+
+def window_size_checks(a, shots):
+    """Shrinking the window to its minimum keeps every header control of the preview reachable;
+    maximizing widens the editor with the page."""
+    before = a.s.execute(HEADER_CONTROLS)
+    share = before["editor"] / before["page"]
+    run("xdotool", "windowsize", a.wid, "900", "600")
+    # The page lays itself out again a moment after the window changed size.
+    fitted = lambda m: m["inner"] == 900 and abs(m["editor"] - round(share * m["page"])) <= 1
+    small = wait(lambda: (lambda m: m if fitted(m) else None)(a.s.execute(HEADER_CONTROLS)), timeout=10)
+    small = small or a.s.execute(HEADER_CONTROLS)
+    check("the window shrinks to 900 x 600", small["inner"] == 900, str(small["inner"]))
+    check("at 900 px the editor keeps its share of the page and the preview its room",
+          abs(small["editor"] - round(share * small["page"])) <= 1 and small["preview"] >= 360,
+          f"editor {small['editor']}, preview {small['preview']} of {small['page']}")
+    tallest = max(height for name, _, _, height in small["controls"] if name != "article-status")
+    preview_left = small["inner"] - small["preview"]
+    outside = [c for c in small["controls"] if c[1] < preview_left or c[2] > small["inner"]]
+    check("every header control stays inside the window on one line", not outside and tallest <= 32,
+          str(outside or small["controls"]))
+    check("a screenshot of the page at 900 x 600 is saved", a.screenshot(os.path.join(shots, "article-900.png")))
+    a.s.execute("window.__QUORVEL_BRIDGE__.invoke('plugin:window|toggle_maximize', {}); return true;")
+    widened = lambda m: m["inner"] > 1440 and abs(m["editor"] - min(1000, round(share * m["page"]))) <= 1
+    big = wait(lambda: (lambda m: m if widened(m) else None)(a.s.execute(HEADER_CONTROLS)), timeout=10)
+    big = big or a.s.execute(HEADER_CONTROLS)
+    check("maximizing widens the editor with the page", widened(big) and big["editor"] > before["editor"],
+          f"editor {big['editor']} of {big['page']}")
+    a.s.execute("window.__QUORVEL_BRIDGE__.invoke('plugin:window|toggle_maximize', {}); return true;")
+    wait(lambda: a.s.execute("return innerWidth;") == 900, timeout=10)
+    run("xdotool", "windowsize", a.wid, "1440", "1000")
+    wait(lambda: a.s.execute("return innerWidth;") == 1440, timeout=10)
+
+
+STRIP_LABEL = """
+const strip = document.querySelector('.article-preview-strip');
+const label = strip && strip.querySelector('.article-preview-strip-label');
+if (!label) return null;
+const s = strip.getBoundingClientRect(), l = label.getBoundingClientRect(), style = getComputedStyle(label);
+return {text: label.textContent, strip: [Math.round(s.width), Math.round(s.height)],
+  label: [Math.round(l.left - s.left), Math.round(l.right - s.left), Math.round(l.width), Math.round(l.height)],
+  mode: style.writingMode, spacing: style.letterSpacing};"""
+
+
+def strip_checks(a, shots):
+    """The collapsed preview shows its label in vertical writing inside the 28 px strip."""
+    a.click("[data-action='collapse']")
+    for lang, text in (("zh", "预览"), ("en", "Preview")):
+        strip = wait(lambda: (lambda m: m if m and m["text"] == text else None)(a.s.execute(STRIP_LABEL)),
+                     timeout=10)
+        left, right, width, height = strip["label"] if strip else (0, 0, 0, 0)
+        check(f"the collapsed strip shows {text} vertically inside it ({lang})",
+              strip is not None and strip["strip"][0] == 28 and strip["mode"] == "vertical-rl"
+              and strip["spacing"] == "4px" and left >= 0 and right <= 28 and height > width,
+              str(strip))
+        if lang == "zh":
+            check("a screenshot of the collapsed preview is saved",
+                  a.screenshot(os.path.join(shots, "article-collapsed.png")))
+        a.click(".titlebar-button[data-action='lang']")
+    a.s.wait_for("return document.querySelector('.article-preview-strip').title === '展开预览';")
+    a.click(".article-preview-strip")
+    check("the strip expands the preview again",
+          a.s.wait_for("return !!document.querySelector('.article-preview-header');"))
 
 
 def theme_checks(a):
@@ -391,13 +515,16 @@ def main():
     time.sleep(1.0)
     a = None
     try:
-        a = ArticleDriver(build, env, work, 9791, "article")
+        a = ArticleDriver(build, env, work, free_port_pair(), "article")
         check("the rail entry 图文 opens the article page", a.open_article_page()
               and a.s.execute("return document.querySelector(\".page-rail [data-page='gzh']\").textContent.includes('图文');"))
         check("the first render fills the preview", a.wait_preview(lambda doc: "<html" in doc), str(a.status()))
         type_article(a, work)
         article = preview_checks(a)
+        scroll_checks(a)
         copy_checks(a, article)
+        window_size_checks(a, shots)
+        strip_checks(a, shots)
         theme_checks(a)
         check("a screenshot of the theme tab is saved", a.screenshot(os.path.join(shots, "article-theme.png")))
         a.click(".article-tabs [data-tab='markdown']")
