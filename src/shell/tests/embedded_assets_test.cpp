@@ -44,19 +44,19 @@ TEST(EmbeddedAssets, EveryDistFileRoundTrips) {
   EXPECT_TRUE(config::page_hashes(assets, "/index.html").empty());
 }
 
-// Eight files: the page, one style sheet, three scripts, three images. The scripts and the
-// style sheet are "/assets/index-" + 8-character hash; the application script loads the
-// file-dialog and file-system scripts on first use.
-TEST(EmbeddedAssets, TheEightFilesOfTheWebInterface) {
+// Nine files: the page, one style sheet, three scripts, three images and the preview frame's
+// scroll keeper. The scripts and the style sheet are "/assets/index-" + 8-character hash; the
+// application script loads the file-dialog and file-system scripts on first use.
+TEST(EmbeddedAssets, TheNineFilesOfTheWebInterface) {
   config::FrontendAssets assets = config::embedded_frontend_assets();
-  ASSERT_EQ(assets.files.size(), 8u);
+  ASSERT_EQ(assets.files.size(), 9u);
   const std::regex hashed(R"(/assets/index-[A-Za-z0-9_-]{8}\.(js|css))");
   std::vector<std::string> scripts;
   std::size_t styles = 0;
   for (const config::AssetFile& file : assets.files) {
     const std::string path(file.path);
     if (path == "/index.html" || path == "/flag-us.svg" || path == "/flag-cn.svg" ||
-        path == "/quorvel.svg") {
+        path == "/quorvel.svg" || path == "/preview-scroll.js") {
       continue;
     }
     ASSERT_TRUE(std::regex_match(path, hashed)) << path;
@@ -64,7 +64,8 @@ TEST(EmbeddedAssets, TheEightFilesOfTheWebInterface) {
   }
   ASSERT_EQ(scripts.size(), 3u);
   EXPECT_EQ(styles, 1u);
-  EXPECT_EQ(assets.script_hashes.size(), 3u);
+  // Every script file has its hash: the three above and the scroll keeper.
+  EXPECT_EQ(assets.script_hashes.size(), 4u);
 
   std::string page;
   ASSERT_TRUE(decompress_asset(*config::find_asset(assets, "/index.html"), page));
@@ -101,7 +102,7 @@ TEST(EmbeddedAssets, TheEightFilesOfTheWebInterface) {
   for (std::size_t at = policy.find("'sha256-"); at != std::string::npos; at = policy.find("'sha256-", at + 1)) {
     ++hashes;
   }
-  EXPECT_EQ(hashes, 3u) << policy;
+  EXPECT_EQ(hashes, 4u) << policy;
 }
 
 TEST(EmbeddedAssets, TheStartPageIsServedWithThePolicy) {
