@@ -1,4 +1,4 @@
-/* Preloaded into the desktop program by bench/desktop_key_reads.py: logs how long the GTK main
+/* Preloaded into the desktop program by key_read_probe.py: logs how long the GTK main
  * thread goes without turning its loop (a 5 ms tick that comes late), and how long each
  * synchronous Secret Service call takes and on which thread, to the file named by
  * QUORVEL_PROBE_LOG. Lines: "<ms since start> gap <ms>" and "<ms> call <name> <ms> main|worker".
