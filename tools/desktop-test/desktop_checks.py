@@ -439,6 +439,72 @@ def bridge_refusal_checks(s):
     check("no refused message reached a command", forged == [], str(forged))
 
 
+def free_port_pair():
+    """A loopback port whose successor is free too (the inspector and its driver)."""
+    import socket
+    while True:
+        with socket.socket() as a, socket.socket() as b:
+            a.bind(("127.0.0.1", 0))
+            port = a.getsockname()[1]
+            try:
+                b.bind(("127.0.0.1", port + 1))
+            except OSError:
+                continue
+            return port
+
+
+def scale_checks(build, env, work):
+    """On a display at scale 2 the window keeps its logical sizes: every logical pixel is two
+    device pixels, which the size commands and queries tell apart."""
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "3840x2400x24",
+                             "-nolisten", "tcp"], pass_fds=(write_fd,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    number = os.read(read_fd, 16).decode().strip()
+    os.close(read_fd)
+    outer_display = os.environ.get("DISPLAY")
+    os.environ["DISPLAY"] = ":" + number  # for xdotool and xwininfo
+    scaled = dict(env, DISPLAY=":" + number, GDK_SCALE="2")
+    wm = subprocess.Popen(["openbox"], env=scaled, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1.0)
+    program, wid, driver, s = page_session(build, scaled, work, free_port_pair(), "scaled")
+    try:
+        check("at scale 2 the window of 1440 x 1000 opens at 2880 x 2000 device pixels",
+              geometry(wid)[2:] == (2880, 2000), str(geometry(wid)))
+        check("at scale 2 the scale factor is 2", invoke(s, "plugin:window|scale_factor") ==
+              {"ok": True, "value": 2.0})
+        check("at scale 2 the inner size answers device pixels",
+              invoke(s, "plugin:window|inner_size") == {"ok": True, "value": {"width": 2880, "height": 2000}})
+        hints = normal_hints(wid)
+        check("at scale 2 the minimum of 900 x 600 is 1800 x 1200 device pixels",
+              "minimum size: 1800 by 1200" in hints, hints.strip())
+        invoke(s, "plugin:window|set_size", {"value": {"Logical": {"width": 1000, "height": 700}}})
+        check("at scale 2 a logical size of 1000 x 700 is 2000 x 1400 device pixels",
+              wait(lambda: geometry(wid)[2:] == (2000, 1400), timeout=10) is not None, str(geometry(wid)))
+        invoke(s, "plugin:window|set_size", {"value": {"Physical": {"width": 2400, "height": 1600}}})
+        check("at scale 2 a physical size is taken as device pixels",
+              wait(lambda: geometry(wid)[2:] == (2400, 1600), timeout=10) is not None, str(geometry(wid)))
+        monitor = (invoke(s, "plugin:window|current_monitor").get("value") or {})
+        check("at scale 2 the monitor answers device pixels and its factor",
+              monitor.get("size") == {"width": 3840, "height": 2400} and monitor.get("scaleFactor") == 2.0,
+              str(monitor))
+        s.execute("setTimeout(() => window.__QUORVEL_BRIDGE__.invoke('plugin:window|close', {}), 200);"
+                  " return true;")
+        check("the scaled run exits with 0", program.exit_code() == 0)
+    finally:
+        s.close()
+        driver.kill()
+        if program.process.poll() is None:
+            program.process.kill()
+        wm.kill()
+        xvfb.kill()
+        if outer_display is None:
+            os.environ.pop("DISPLAY", None)
+        else:
+            os.environ["DISPLAY"] = outer_display
+
+
 def page_checks(build, env, work, screenshot):
     nonce = secrets.token_hex(8)
     program, wid, driver, s = page_session(build, env, work, 9771, "page1")
@@ -648,6 +714,7 @@ def main():
     try:
         window_checks(build, env, work)
         page_checks(build, env, work, screenshot)
+        scale_checks(build, env, work)
         stream_checks(build, env, work)
     except Exception as error:  # a broken step fails the run with its reason
         check("the desktop checks ran to the end", False, repr(error))
