@@ -7,6 +7,7 @@
 #include "commands/records.h"
 #include "credentials/entry.h"
 #include "outbound/relay_commands.h"
+#include "outbound/service_commands.h"
 
 namespace quorvel::commands {
 
@@ -115,6 +116,9 @@ constexpr std::array kCommandTable = {
     CommandEntry{"llm_stream", RunMode::Task, outbound::body_llm_stream},
     CommandEntry{"llm_call", RunMode::Task, outbound::body_llm_call},
     CommandEntry{"fetch_text", RunMode::Task, outbound::body_fetch_text},
+    CommandEntry{"weread_call", RunMode::Task, outbound::body_weread_call},
+    CommandEntry{"payment_create_order", RunMode::Task, outbound::body_payment_create_order},
+    CommandEntry{"payment_get_order", RunMode::Task, outbound::body_payment_get_order},
 };
 
 }  // namespace

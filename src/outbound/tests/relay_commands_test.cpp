@@ -13,6 +13,7 @@
 #include "outbound/guard.h"
 #include "outbound/http_client.h"
 #include "outbound/relay_commands.h"
+#include "command_harness.h"
 #include "scripted_server.h"
 
 namespace quorvel::outbound {
@@ -20,59 +21,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
+using testing::Event;
+using testing::Harness;
 using testing::ReceivedRequest;
 using testing::Script;
 using testing::ScriptedServer;
-
-struct Event {
-  std::string name;
-  json payload;
-};
-
-// Runs tasks inline and records events, so that a call returns with its answer.
-struct Harness {
-  std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
-  std::shared_ptr<std::vector<Event>> events = std::make_shared<std::vector<Event>>();
-  commands::CommandContext context;
-
-  Harness() {
-    context.spawn_task = [](std::function<void()> f) { f(); };
-    context.hand_back = [](std::function<void()> f) { f(); };
-    context.emit_event = [mutex = mutex, events = events](std::string name, std::string payload) {
-      std::lock_guard lock(*mutex);
-      events->push_back(Event{std::move(name), json::parse(payload)});
-    };
-  }
-
-  commands::Answer call(const std::string& name, const json& args) {
-    std::optional<commands::Answer> answer;
-    commands::Invocation invocation;
-    invocation.name = name;
-    invocation.payload = args.dump();
-    invocation.resolve = [&answer](commands::Answer a) { answer = std::move(a); };
-    commands::deliver_invocation(std::move(invocation), context);
-    EXPECT_TRUE(answer);
-    return answer.value_or(commands::Answer::error("<no answer>"));
-  }
-
-  std::vector<Event> taken() {
-    std::lock_guard lock(*mutex);
-    return *events;
-  }
-
-  // The chunk texts joined, checking that the stream ended with exactly one final event.
-  std::string chunks(const std::string& id, const std::string& final_prefix) {
-    std::string text;
-    std::vector<Event> all = taken();
-    EXPECT_FALSE(all.empty());
-    for (std::size_t i = 0; i + 1 < all.size(); ++i) {
-      EXPECT_EQ(all[i].name, "llm-chunk-" + id) << i;
-      if (all[i].payload.is_string()) text += all[i].payload.get<std::string>();
-    }
-    if (!all.empty()) EXPECT_EQ(all.back().name, final_prefix + id);
-    return text;
-  }
-};
 
 json model_args(const std::string& url, const std::string& body = R"({"model":"m"})") {
   return json{{"url", url}, {"apiKey", "sk-test"}, {"body", body}};
