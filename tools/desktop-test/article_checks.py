@@ -14,13 +14,12 @@ import base64
 import os
 import re
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
 import time
 
-from desktop_checks import Program, policy_violations, run, wait
+from desktop_checks import Program, free_port_pair, policy_violations, run, wait
 import webdriver
 
 STATUS = re.compile(r"^leaf (\d+) · 错误 (\d+) · 警告 (\d+)$")
@@ -115,25 +114,6 @@ def check(name, ok, detail=""):
     results.append(bool(ok))
     print(("PASS " if ok else "FAIL ") + name + ("" if ok or not detail else f": {detail}"), flush=True)
     return ok
-
-
-def free_port_pair():
-    """A loopback port that is free together with the next one (the inspector and the
-    WebDriver server), so that runs on one machine do not meet."""
-    for _ in range(50):
-        with socket.socket() as probe:
-            probe.bind(("127.0.0.1", 0))
-            port = probe.getsockname()[1]
-        if port >= 65535:
-            continue
-        try:
-            with socket.socket() as first, socket.socket() as second:
-                first.bind(("127.0.0.1", port))
-                second.bind(("127.0.0.1", port + 1))
-            return port
-        except OSError:
-            continue
-    raise RuntimeError("no two free loopback ports")
 
 
 def test_env(work):

@@ -10,14 +10,13 @@ card-page-zh-light-grid.png.
 """
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
 import time
 
 from article_checks import ArticleDriver, check, results, test_env
-from desktop_checks import geometry, policy_violations, run, wait
+from desktop_checks import free_port_pair, geometry, policy_violations, run, wait
 
 CANVAS = "document.querySelector('[data-card-canvas]')"
 
@@ -100,21 +99,6 @@ def card_checks(a, shots):
     check("a screenshot of the grid (zh, light) is saved", screenshot(a, os.path.join(shots, "card-page-zh-light-grid.png")))
     overflow = a.s.execute("return document.documentElement.scrollWidth <= window.innerWidth;")
     check("nothing makes the window scroll sideways", overflow)
-
-
-def free_port_pair():
-    """A loopback port p with p + 1 also free: the inspector server and the WebDriver."""
-    for _ in range(50):
-        with socket.socket() as first:
-            first.bind(("127.0.0.1", 0))
-            port = first.getsockname()[1]
-            try:
-                with socket.socket() as second:
-                    second.bind(("127.0.0.1", port + 1))
-                    return port
-            except OSError:
-                continue
-    raise RuntimeError("no free pair of loopback ports")
 
 
 def main():

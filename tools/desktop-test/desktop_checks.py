@@ -7,6 +7,7 @@ import os
 import re
 import secrets
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -36,6 +37,24 @@ def wait(predicate, timeout=20.0, step=0.2):
             return value
         time.sleep(step)
     return None
+
+
+def free_port_pair():
+    """A loopback port p with p + 1 also free: the inspector server and the WebDriver. Fixed
+    ports would collide with another run of these checks on the same machine."""
+    for _ in range(50):
+        with socket.socket() as first:
+            first.bind(("127.0.0.1", 0))
+            port = first.getsockname()[1]
+            if port >= 65535:
+                continue
+            try:
+                with socket.socket() as second:
+                    second.bind(("127.0.0.1", port + 1))
+                    return port
+            except OSError:
+                continue
+    raise RuntimeError("no free pair of loopback ports")
 
 
 def visible_windows(pid):
@@ -507,7 +526,7 @@ def scale_checks(build, env, work):
 
 def page_checks(build, env, work, screenshot):
     nonce = secrets.token_hex(8)
-    program, wid, driver, s = page_session(build, env, work, 9771, "page1")
+    program, wid, driver, s = page_session(build, env, work, free_port_pair(), "page1")
     try:
         check("the page loads from quorvel://localhost/", s.url() == "quorvel://localhost/index.html", s.url())
         check("the page title is Quorvel", s.title() == "Quorvel", s.title())
@@ -628,7 +647,7 @@ def page_checks(build, env, work, screenshot):
     profile = os.path.join(env["XDG_DATA_HOME"], "com.quorvel.app")
     check("the profile folder is named after com.quorvel.app", os.path.isdir(profile), profile)
 
-    program, wid, driver, s = page_session(build, env, work, 9781, "page2")
+    program, wid, driver, s = page_session(build, env, work, free_port_pair(), "page2")
     try:
         s.wait_for("return document.readyState === 'complete'")
         stored = s.execute("return localStorage.getItem('quorvel-desktop-test');")
@@ -671,7 +690,7 @@ def stream_checks(build, env, work):
     order with a split character whole, then one done; a failing endpoint gives one error."""
     server = subprocess.Popen([os.path.join(build, "fake-model-stream")], stdin=subprocess.PIPE,
                               stdout=subprocess.PIPE, text=True)
-    program, _, driver, s = page_session(build, env, work, 9791, "stream")
+    program, _, driver, s = page_session(build, env, work, free_port_pair(), "stream")
     try:
         base = f"http://127.0.0.1:{server.stdout.readline().strip()}"
         s.wait_for("return typeof window.__QUORVEL_BRIDGE__ === 'object'")

@@ -16,14 +16,13 @@ loaded from the Secret Service. Saves SCREENSHOT_DIR/settings-*.png.
 import json
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
 import time
 
 from article_checks import ArticleDriver, CTRL, BACKSPACE, NULL, test_env
-from desktop_checks import run, wait
+from desktop_checks import free_port_pair, run, wait
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 FAKE = os.path.join(ROOT, "web", "tests", "fakes", "fakeModelServer.mjs")
@@ -84,23 +83,6 @@ class Writer(ArticleDriver):
     def resize(self, width, height):
         run("xdotool", "windowsize", self.wid, str(width), str(height))
         return self.s.wait_for(f"return innerWidth === {width} && innerHeight === {height};", timeout=10)
-
-
-def free_port_pair():
-    """A port whose successor is free too: the inspector's and the WebDriver's."""
-    for _ in range(50):
-        with socket.socket() as first:
-            first.bind(("127.0.0.1", 0))
-            port = first.getsockname()[1]
-            if port >= 65535:
-                continue
-            with socket.socket() as second:
-                try:
-                    second.bind(("127.0.0.1", port + 1))
-                except OSError:
-                    continue
-        return port
-    raise RuntimeError("no free pair of loopback ports")
 
 
 def shot(w, directory, name):
