@@ -77,6 +77,25 @@ void paint_window_background(GtkWindow* window, const GdkRGBA& colour) {
   g_object_unref(css);
 }
 
+// The shell's own pop-ups (a select's list, tool tips) and dialogs take the dark or the light
+// variant of the toolkit's theme after the page's theme colour.
+void prefer_dark_widgets(bool dark) {
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
+}
+
+bool is_dark(const GdkRGBA& colour) {
+  return 0.2126 * colour.red + 0.7152 * colour.green + 0.0722 * colour.blue < 0.5;
+}
+
+void on_theme_color(WebKitWebView* view, GParamSpec*, gpointer) {
+#if WEBKIT_CHECK_VERSION(2, 49, 3)
+  GdkRGBA colour{};
+  if (webkit_web_view_get_theme_color(view, &colour)) prefer_dark_widgets(is_dark(colour));
+#else
+  (void)view;
+#endif
+}
+
 // Without a compositing window manager X asks the window to redraw what a closed tooltip,
 // pop-up or dialog uncovered, and the web view's GTK 3 renderer does not paint such areas
 // again from its last frame: the window's background stayed there. So the X server keeps the
@@ -163,6 +182,8 @@ void create_main_window(Shell& shell, const config::WindowSettings& settings) {
   gtk_container_add(GTK_CONTAINER(window), overlay);
   WebKitWebView* view = create_web_view(shell);
   webkit_web_view_set_background_color(view, &background);
+  prefer_dark_widgets(is_dark(background));
+  g_signal_connect(view, "notify::theme-color", G_CALLBACK(on_theme_color), nullptr);
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
   for (std::size_t i = 0; i < 8; ++i) {
     const EdgeShape& shape = kEdges[i];

@@ -29,9 +29,20 @@ const rowStyle: CSSProperties = { flex: 1, display: 'flex', minHeight: 0, overfl
 
 const hostStyle: CSSProperties = { flex: 1, position: 'relative', overflow: 'hidden', minWidth: 0 };
 
-/** Sets `data-theme` on the document's root element; the style variables follow. */
+/**
+ * Sets `data-theme` on the document's root element; the style variables follow. The page's
+ * theme colour follows too: the desktop shell draws its own pop-ups and dialogs to match it.
+ */
 export function applyTheme(theme: string): void {
-  document.documentElement.setAttribute('data-theme', theme);
+  const root = document.documentElement;
+  root.setAttribute('data-theme', theme);
+  let meta = document.head.querySelector('meta[name="theme-color"]');
+  if (!meta) {
+    meta = document.createElement('meta');
+    meta.setAttribute('name', 'theme-color');
+    document.head.append(meta);
+  }
+  meta.setAttribute('content', getComputedStyle(root).getPropertyValue('--bg-primary').trim());
 }
 
 function writeArticleDraft(text: string): void {

@@ -17,12 +17,28 @@ export const inputStyle: CSSProperties = {
   padding: '6px 8px',
   borderRadius: 6,
   border: '1px solid var(--border)',
-  background: 'var(--bg-secondary)',
+  backgroundColor: 'var(--bg-secondary)',
   color: 'var(--text-primary)',
   outline: 'none',
 };
 
-export const selectStyle: CSSProperties = { ...inputStyle, fontSize: 12, padding: '4px 6px' };
+/**
+ * Selects as inputs, drawn by the web view rather than by the toolkit (whose grey control
+ * ignores the page's colours): no native look, a chevron in the text colour at the right.
+ */
+export const selectStyle: CSSProperties = {
+  ...inputStyle,
+  fontSize: 12,
+  padding: '4px 22px 4px 6px',
+  appearance: 'none',
+  WebkitAppearance: 'none',
+  backgroundImage:
+    'linear-gradient(45deg, transparent 50%, currentColor 50%), linear-gradient(135deg, currentColor 50%, transparent 50%)',
+  backgroundPosition: 'calc(100% - 12px) 55%, calc(100% - 8px) 55%',
+  backgroundSize: '4px 4px, 4px 4px',
+  backgroundRepeat: 'no-repeat',
+  cursor: 'pointer',
+};
 
 export const sectionLabelStyle: CSSProperties = {
   fontSize: 12,

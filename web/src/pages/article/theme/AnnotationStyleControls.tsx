@@ -1,7 +1,7 @@
 import type { ArticleTexts } from '../articleTexts';
 import { buttonStyle, checkRowStyle, sectionLabelStyle } from '../articleStyles';
 import { DEFAULT_ACCENT, type AnnotationStyle } from './annotationStyle';
-import { ColorField } from './ColorField';
+import { COLOR_FIELD_COLUMNS, ColorField } from './ColorField';
 
 /** Underline, bold and accent colour of emphasised keywords. */
 export function AnnotationStyleControls({
@@ -26,7 +26,7 @@ export function AnnotationStyleControls({
           {texts.bold}
         </label>
       </div>
-      <div style={{ display: 'flex', gap: 6, alignItems: 'center' }}>
+      <div style={{ display: 'grid', gridTemplateColumns: `${COLOR_FIELD_COLUMNS} auto`, columnGap: 6, alignItems: 'center' }}>
         <ColorField field="accent" label={texts.accent} value={style.color} onChange={(color) => onChange({ color })} />
         <button
           type="button"

@@ -5,7 +5,13 @@ function pickerValue(value: string): string {
   return /^#[0-9a-fA-F]{6}$/.test(value) ? value.toLowerCase() : '#000000';
 }
 
-/** A label, a colour picker and a free text input over one colour value. */
+/**
+ * Columns of a grid that holds ColorField rows: the labels as wide as the widest of them in the
+ * current language (at least 50 px), the picker, the text input; further columns may follow.
+ */
+export const COLOR_FIELD_COLUMNS = 'minmax(50px, max-content) 32px minmax(0, 1fr)';
+
+/** A label, a colour picker and a free text input over one colour value; a row of its grid. */
 export function ColorField({
   label,
   field,
@@ -18,21 +24,25 @@ export function ColorField({
   onChange: (value: string) => void;
 }) {
   return (
-    <div className="color-field" data-field={field} style={{ display: 'flex', alignItems: 'center', gap: 6, minWidth: 0, flex: 1 }}>
-      <span style={{ fontSize: 12, color: 'var(--text-muted)', width: 50, flexShrink: 0 }}>{label}</span>
+    <div
+      className="color-field"
+      data-field={field}
+      style={{ display: 'grid', gridColumn: '1 / span 3', gridTemplateColumns: 'subgrid', alignItems: 'center', minWidth: 0 }}
+    >
+      <span style={{ fontSize: 12, color: 'var(--text-muted)', whiteSpace: 'nowrap' }}>{label}</span>
       <input
         type="color"
         aria-label={label}
         value={pickerValue(value)}
         onChange={(event) => onChange(event.target.value)}
-        style={{ width: 32, height: 24, padding: 0, border: '1px solid var(--border)', borderRadius: 4, background: 'transparent', flexShrink: 0, cursor: 'pointer' }}
+        style={{ width: 32, height: 24, padding: 0, border: '1px solid var(--border)', borderRadius: 4, background: 'transparent', cursor: 'pointer' }}
       />
       <input
         type="text"
         aria-label={label}
         value={value}
         onChange={(event) => onChange(event.target.value)}
-        style={{ ...inputStyle, flex: 1, minWidth: 0 }}
+        style={{ ...inputStyle, minWidth: 0 }}
       />
     </div>
   );

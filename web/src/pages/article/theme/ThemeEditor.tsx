@@ -1,7 +1,7 @@
 import type { ArticleTexts } from '../articleTexts';
 import { buttonStyle, checkRowStyle, sectionLabelStyle, selectStyle } from '../articleStyles';
 import type { ThemeMeta } from '../themeTypes';
-import { ColorField } from './ColorField';
+import { COLOR_FIELD_COLUMNS, ColorField } from './ColorField';
 
 type NumberField = {
   [K in keyof ThemeMeta]: ThemeMeta[K] extends number ? K : never;
@@ -93,15 +93,17 @@ export function ThemeEditor({
   return (
     <div className="theme-editor" style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
       <div style={{ ...sectionLabelStyle, marginTop: 8 }}>{texts.colors}</div>
-      {COLOR_FIELDS.map(([key, field]) => (
-        <ColorField
-          key={field}
-          field={field}
-          label={texts[key]}
-          value={String(record[field])}
-          onChange={(value) => onEdit({ [field]: value })}
-        />
-      ))}
+      <div className="theme-colors" style={{ display: 'grid', gridTemplateColumns: COLOR_FIELD_COLUMNS, gap: '8px 6px' }}>
+        {COLOR_FIELDS.map(([key, field]) => (
+          <ColorField
+            key={field}
+            field={field}
+            label={texts[key]}
+            value={String(record[field])}
+            onChange={(value) => onEdit({ [field]: value })}
+          />
+        ))}
+      </div>
       <div style={{ ...sectionLabelStyle, marginTop: 8 }}>{texts.titleLayout}</div>
       {HEADING_ROWS.map((row) => (
         <div key={row.size} style={{ display: 'grid', gridTemplateColumns: '58px 1fr 1fr', gap: 6, alignItems: 'center' }}>

@@ -1,6 +1,7 @@
 import { useEffect, useRef, type CSSProperties } from 'react';
 import type { Lang } from '../../../i18n/langStore';
 import type { ThemeMeta, ThemeSummary } from '../themeTypes';
+import { selectStyle } from '../articleStyles';
 import { cardOffset, chosenIndex, isImageryTheme, steppedThemeId } from './galleryMath';
 import { ThemeMiniature } from './ThemeMiniature';
 
@@ -177,19 +178,7 @@ export function ThemeGallery({
         disabled={n === 0}
         onChange={(event) => onSelect(event.target.value)}
         onKeyDown={(event) => event.stopPropagation()}
-        style={{
-          position: 'absolute',
-          left: 0,
-          right: 0,
-          bottom: 0,
-          height: 30,
-          fontSize: 12,
-          borderRadius: 6,
-          border: '1px solid var(--border)',
-          background: 'var(--bg-secondary)',
-          color: 'var(--text-primary)',
-          padding: '4px 6px',
-        }}
+        style={{ ...selectStyle, position: 'absolute', left: 0, right: 0, bottom: 0, height: 30 }}
       >
         {n === 0 ? (
           <option value="">{t.loading}</option>
