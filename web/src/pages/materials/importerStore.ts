@@ -1,0 +1,228 @@
+// Page state of the WeChat Read importer and its async actions. The state lives while the
+// materials page is open; results of loads that end after the page closed are dropped.
+import { create } from 'zustand';
+import { invokeCommand } from '../../bridge/commands';
+import {
+  normaliseSelection,
+  readSelection,
+  saveSelection,
+  type ImportSelection,
+} from './importSelection';
+import { buildNotesMarkdown, chapterKey } from './noteText';
+import {
+  listWeReadNotebooks,
+  loadBookNotes,
+  wereadCall,
+  type WeReadBook,
+  type WeReadCall,
+  type WeReadId,
+  type WeReadNote,
+} from './wereadApi';
+
+export type KeyStatus = 'unknown' | 'connected' | 'disconnected';
+
+export interface ImporterState {
+  status: KeyStatus;
+  busy: boolean;
+  error: string;
+  books: WeReadBook[];
+  query: string;
+  openBook: WeReadBook | null;
+  notes: WeReadNote[];
+  picked: ReadonlySet<WeReadId>;
+  collapsed: ReadonlySet<string>;
+}
+
+const initial = (): ImporterState => ({
+  status: 'unknown',
+  busy: false,
+  error: '',
+  books: [],
+  query: '',
+  openBook: null,
+  notes: [],
+  picked: new Set(),
+  collapsed: new Set(),
+});
+
+export const useImporterStore = create<ImporterState>()(initial);
+
+/** What the importer talks to; tests give their own. */
+export interface ImporterServices {
+  keyStatus: () => Promise<boolean>;
+  call: WeReadCall;
+}
+
+const defaultServices: ImporterServices = {
+  keyStatus: () => invokeCommand<boolean>('weread_key_status', {}),
+  call: wereadCall,
+};
+
+let services = defaultServices;
+// Bumped when the page opens and closes: a load started in another session changes nothing.
+let session = 0;
+// The selection read when the page opened, used by the restore.
+let opened: ImportSelection = normaliseSelection(null);
+
+const get = useImporterStore.getState;
+const set = (fields: Partial<ImporterState>) => useImporterStore.setState(fields);
+
+/** The rejection message of a command as it came, or the text form of any other failure. */
+export function failureText(error: unknown): string {
+  return typeof error === 'string' ? error : String(error);
+}
+
+/** Runs `work` under the busy flag; its result applies only while the same page session lasts. */
+async function load<T>(
+  work: () => Promise<T>,
+  apply: (value: T) => Promise<void> | void,
+): Promise<void> {
+  const mine = session;
+  set({ busy: true, error: '' });
+  try {
+    const value = await work();
+    if (mine === session) await apply(value);
+  } catch (error) {
+    if (mine === session) set({ error: failureText(error) });
+  } finally {
+    if (mine === session) set({ busy: false });
+  }
+}
+
+async function openWithPicks(book: WeReadBook, ids: readonly WeReadId[]): Promise<void> {
+  const mine = session;
+  const notes = await loadBookNotes(book, services.call);
+  if (mine !== session) return;
+  const wanted = new Set(ids);
+  const picked = new Set(notes.filter((note) => wanted.has(note.id)).map((note) => note.id));
+  set({ openBook: book, notes, picked, collapsed: new Set() });
+  saveSelection({ selectedBookId: book.bookId, selectedNoteIds: idsInOrder(notes, picked) });
+}
+
+function idsInOrder(notes: readonly WeReadNote[], picked: ReadonlySet<WeReadId>): WeReadId[] {
+  return notes.filter((note) => picked.has(note.id)).map((note) => note.id);
+}
+
+async function loadBooks(restore: boolean): Promise<void> {
+  await load(
+    () => listWeReadNotebooks(services.call),
+    async (books) => {
+      set({ books, openBook: null, notes: [], picked: new Set(), collapsed: new Set() });
+      if (!restore || opened.selectedBookId === null) return;
+      const book = books.find((b) => b.bookId === opened.selectedBookId);
+      if (book) await openWithPicks(book, opened.selectedNoteIds);
+    },
+  );
+}
+
+/** The page opened: read the selection once, ask for the key, and load the books when connected. */
+export async function openImporter(given: ImporterServices = defaultServices): Promise<void> {
+  services = given;
+  session += 1;
+  const mine = session;
+  opened = readSelection();
+  useImporterStore.setState({ ...initial(), query: opened.query });
+  let connected = false;
+  try {
+    connected = (await services.keyStatus()) === true;
+  } catch (error) {
+    if (mine === session) set({ error: failureText(error) });
+  }
+  if (mine !== session) return;
+  set({ status: connected ? 'connected' : 'disconnected' });
+  if (connected) await loadBooks(true);
+}
+
+/** The page closed: running loads change nothing from now on. */
+export function closeImporter(): void {
+  session += 1;
+}
+
+export function refreshBooks(): Promise<void> {
+  return loadBooks(false);
+}
+
+export function openBook(book: WeReadBook): Promise<void> {
+  return load(
+    async () => book,
+    (b) => openWithPicks(b, []),
+  );
+}
+
+export function backToBooks(): void {
+  set({ openBook: null, notes: [], picked: new Set(), collapsed: new Set(), error: '' });
+}
+
+export function setQuery(query: string): void {
+  set({ query });
+  saveSelection({ query });
+}
+
+function setPicked(picked: Set<WeReadId>): void {
+  set({ picked });
+  saveSelection({ selectedNoteIds: idsInOrder(get().notes, picked) });
+}
+
+export function toggleNote(id: WeReadId): void {
+  const picked = new Set(get().picked);
+  if (picked.has(id)) picked.delete(id);
+  else picked.add(id);
+  setPicked(picked);
+}
+
+export function pickAll(): void {
+  setPicked(new Set(get().notes.map((note) => note.id)));
+}
+
+export function clearPicks(): void {
+  setPicked(new Set());
+}
+
+/** Unpicks the chapter's notes when all are picked, else picks all of them. */
+export function toggleChapter(key: string): void {
+  const ids = get()
+    .notes.filter((note) => chapterKey(note) === key)
+    .map((note) => note.id);
+  const picked = new Set(get().picked);
+  const all = ids.every((id) => picked.has(id));
+  for (const id of ids) {
+    if (all) picked.delete(id);
+    else picked.add(id);
+  }
+  setPicked(picked);
+}
+
+export function toggleCollapsed(key: string): void {
+  const collapsed = new Set(get().collapsed);
+  if (collapsed.has(key)) collapsed.delete(key);
+  else collapsed.add(key);
+  set({ collapsed });
+}
+
+export function collapseAll(): void {
+  set({ collapsed: new Set(get().notes.map(chapterKey)) });
+}
+
+export function expandAll(): void {
+  set({ collapsed: new Set() });
+}
+
+export function canOutput(state: ImporterState): boolean {
+  return !state.busy && state.openBook !== null && state.picked.size > 0;
+}
+
+/** The Markdown of the open book's picked notes, or null when output is not possible now. */
+export function takeOutput(): string | null {
+  const state = get();
+  if (!canOutput(state) || state.openBook === null) return null;
+  set({ error: '' });
+  const notes = state.notes.filter((note) => state.picked.has(note.id));
+  return buildNotesMarkdown(state.openBook, notes);
+}
+
+/** The books whose title, a blank and author hold the trimmed search text, case ignored. */
+export function visibleBooks(books: readonly WeReadBook[], query: string): WeReadBook[] {
+  const needle = query.trim().toLowerCase();
+  if (needle === '') return [...books];
+  return books.filter((book) => `${book.title} ${book.author}`.toLowerCase().includes(needle));
+}
