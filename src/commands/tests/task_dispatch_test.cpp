@@ -351,18 +351,34 @@ TEST(AnswerOnce, TheRejectionOfADropGoesThroughHandBack) {
 }
 
 TEST(TaskExecutorShutdown, DoesNotWaitForRunningTasks) {
-  auto finished = std::make_shared<std::atomic<bool>>(false);
+  // The task starts, then waits for a release that comes only after the executor is gone:
+  // a destructor that waited for it would never return.
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
+    bool release = false;
+    bool finished = false;
+  };
+  auto state = std::make_shared<State>();
   {
     TaskExecutor executor(1);
-    executor.submit([finished] {
-      std::this_thread::sleep_for(200ms);
-      *finished = true;
+    executor.submit([state] {
+      std::unique_lock lock(state->mutex);
+      state->started = true;
+      state->changed.notify_all();
+      state->changed.wait(lock, [&] { return state->release; });
+      state->finished = true;
+      state->changed.notify_all();
     });
-    std::this_thread::sleep_for(20ms);
+    std::unique_lock lock(state->mutex);
+    ASSERT_TRUE(state->changed.wait_for(lock, 30s, [&] { return state->started; }));
   }
-  EXPECT_FALSE(*finished);  // the destructor returned while the task was still running
-  std::this_thread::sleep_for(300ms);  // the worker ends by itself
-  EXPECT_TRUE(*finished);
+  std::unique_lock lock(state->mutex);
+  EXPECT_FALSE(state->finished);  // the destructor returned while the task was still running
+  state->release = true;
+  state->changed.notify_all();
+  EXPECT_TRUE(state->changed.wait_for(lock, 30s, [&] { return state->finished; }));  // the worker ends by itself
 }
 
 // A task that runs for long (a model stream) must not hold back the tasks behind it.
