@@ -6,7 +6,7 @@ BUILD := build
 ASAN_BUILD := build-asan
 RELEASE_BUILD := build-release
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := render_fuzz validate_fuzz json_fuzz url_guard_fuzz
+FUZZ_TARGETS := render_fuzz validate_fuzz json_fuzz url_guard_fuzz image_reply_fuzz
 
 .PHONY: deps build run test test-unit test-asan test-fuzz test-web test-desktop bench check-format
 

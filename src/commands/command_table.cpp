@@ -6,6 +6,7 @@
 #include "commands/json_write.h"
 #include "commands/records.h"
 #include "credentials/entry.h"
+#include "outbound/image_commands.h"
 #include "outbound/relay_commands.h"
 #include "outbound/service_commands.h"
 
@@ -119,6 +120,8 @@ constexpr std::array kCommandTable = {
     CommandEntry{"weread_call", RunMode::Task, outbound::body_weread_call},
     CommandEntry{"payment_create_order", RunMode::Task, outbound::body_payment_create_order},
     CommandEntry{"payment_get_order", RunMode::Task, outbound::body_payment_get_order},
+    CommandEntry{"image_generate", RunMode::Task, outbound::body_image_generate},
+    CommandEntry{"image_style_transfer", RunMode::Task, outbound::body_image_style_transfer},
 };
 
 }  // namespace

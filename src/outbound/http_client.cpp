@@ -52,7 +52,7 @@ struct Transfer {
   ResponseHandlers* handlers = nullptr;
   CURL* easy = nullptr;
   ResponseHead head;
-  std::string pending_content_type;
+  std::optional<std::string> pending_content_type;
   bool head_arrived = false;
   bool peer_refused = false;
   bool stopped_by_handler = false;
@@ -85,18 +85,20 @@ std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void
   const std::size_t length = size * count;
   const std::string_view line(data, length);
   if (line.starts_with("HTTP/")) {
-    transfer->pending_content_type.clear();
+    transfer->pending_content_type.reset();
   } else if (line == "\r\n" || line == "\n") {
     long status = 0;
     curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 200 && !transfer->head_arrived) {
       transfer->head_arrived = true;
       transfer->head.status = status;
-      transfer->head.content_type = transfer->pending_content_type;
+      transfer->head.has_content_type = transfer->pending_content_type.has_value();
+      transfer->head.content_type = transfer->pending_content_type.value_or(std::string());
       if (transfer->handlers->on_head) transfer->handlers->on_head(transfer->head);
     }
-  } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos &&
-                                                        same_name(line.substr(0, colon), "content-type")) {
+  } else if (const std::size_t colon = line.find(':');
+             colon != std::string_view::npos && !transfer->pending_content_type &&
+             same_name(line.substr(0, colon), "content-type")) {
     transfer->pending_content_type = std::string(trim_ows(line.substr(colon + 1)));
   }
   return length;

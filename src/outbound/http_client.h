@@ -92,7 +92,8 @@ struct HttpRequest {
 
 struct ResponseHead {
   long status = 0;
-  std::string content_type;  // the last Content-Type of the final head, or empty
+  std::string content_type;  // the first Content-Type of the final head, or empty
+  bool has_content_type = false;
 };
 
 // Callbacks run on the thread that performs the request.

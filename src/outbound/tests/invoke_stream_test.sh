@@ -18,6 +18,10 @@ base="http://127.0.0.1:$port"
   printf '%s\n' "{\"cmd\":\"llm_call\",\"args\":{\"url\":\"$base/error\",\"body\":\"{}\"}}"
   printf '%s\n' "{\"cmd\":\"llm_stream\",\"args\":{\"url\":\"$base/stream\",\"body\":\"{}\",\"eventId\":\"a b\"}}"
   printf '%s\n' '{"cmd":"fetch_text","args":{"url":"http://10.0.0.1/"}}'
+  printf '%s\n' "{\"cmd\":\"payment_get_order\",\"args\":{\"baseUrl\":\"$base\",\"orderId\":\"o1\"}}"
+  printf '%s\n' "{\"cmd\":\"payment_create_order\",\"args\":{\"baseUrl\":\"$base\",\"provider\":\"paypal\",\"amount\":\"1\"}}"
+  printf '%s\n' "{\"cmd\":\"image_generate\",\"args\":{\"baseUrl\":\"$base\",\"apiKey\":\"\",\"model\":\"m\",\"prompt\":\"p\"}}"
+  printf '%s\n' '{"cmd":"weread_call","args":{"apiName":"/book/chapterinfo","params":{}}}'
 } | "$driver" >"$work/errors"
 
 cat >"$work/stream.expected" <<'LINES'
@@ -34,6 +38,10 @@ cat >"$work/errors.expected" <<'LINES'
 {"event":"llm-error-a2","payload":"HTTP 500 Internal Server Error: {\"error\":{\"message\":\"模型过载\"}}"}
 {"ok":null}
 {"err":"HTTP 500 Internal Server Error: {\"error\":{\"message\":\"模型过载\"}}"}
+{"ok":{"orderId":"o1","status":"pending"}}
+{"err":"不支持的支付方式"}
+{"ok":"data:image/png;base64,QUJD"}
+{"err":"不支持该微信读书接口"}
 LINES
 
 status=0

@@ -3,6 +3,8 @@
 // when its standard input closes, or after two minutes.
 //   /stream  a 200 event stream in pieces, one character split between two pieces
 //   /error   a 500 reply with a JSON body
+//   /api/payments/orders...  an order reply
+//   /images/generations      an image reply with Base64 text
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -17,7 +19,14 @@ using quorvel::outbound::testing::ScriptedServer;
 
 int main() {
   ScriptedServer server([](const ReceivedRequest& request) {
-    if (request.request_line().find(" /error ") != std::string::npos) {
+    const std::string line = request.request_line();
+    if (line.find(" /api/payments/orders") != std::string::npos) {
+      return Script::reply(200, R"({"status":"pending","orderId":"o1"})", {"Content-Type: application/json"});
+    }
+    if (line.find(" /images/generations ") != std::string::npos) {
+      return Script::reply(200, R"({"data":[{"b64_json":"QUJD"}]})", {"Content-Type: application/json"});
+    }
+    if (line.find(" /error ") != std::string::npos) {
       return Script::reply(500, R"({"error":{"message":"模型过载"}})", {"Content-Type: application/json"});
     }
     Script script = Script::head(200, {"Content-Type: text/event-stream"});

@@ -1,0 +1,20 @@
+// Fuzz target: the strict reader of image service replies on arbitrary text.
+// Invariants: a reply is exactly one of an error (with a message), an empty `data`, or a first
+// item; a reply that the JSON reader refuses is never accepted.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "commands/json_value.h"
+#include "outbound/image_commands.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 65536) return 0;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const quorvel::outbound::ImageReplyParse parsed = quorvel::outbound::parse_image_reply(text);
+  const int outcomes = (!parsed.error.empty() ? 1 : 0) + (parsed.empty ? 1 : 0) + (parsed.first ? 1 : 0);
+  if (outcomes != 1) std::abort();
+  if (!quorvel::commands::parse_json(text).value && parsed.error.empty()) std::abort();
+  return 0;
+}
