@@ -62,7 +62,8 @@ struct HostQueue {
 Script stream_script(std::size_t total, std::size_t piece) {
   Script script = Script::head(200, {"Content-Type: text/event-stream"});
   std::string chunk;
-  while (chunk.size() < piece) chunk += "data: {\"choices\":[{\"delta\":{\"content\":\"中文 token\"}}]}\n\n";
+  while (chunk.size() < piece)
+    chunk += "data: {\"choices\":[{\"delta\":{\"content\":\"中文 token\"}}]}\n\n";
   chunk.resize(piece);
   for (std::size_t sent = 0; sent < total; sent += piece) script.send(chunk);
   return script;
@@ -123,7 +124,8 @@ void BM_FiftyConcurrentStreams(benchmark::State& state) {
   double worst_stall_ms = 0;
   for (auto _ : state) {
     Run run = relay(server, 50);
-    worst_stall_ms = std::max(worst_stall_ms, std::chrono::duration<double, std::milli>(run.stall).count());
+    worst_stall_ms =
+        std::max(worst_stall_ms, std::chrono::duration<double, std::milli>(run.stall).count());
   }
   state.counters["max_main_loop_stall_ms"] = worst_stall_ms;
 }

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 65536) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const quorvel::outbound::ImageReplyParse parsed = quorvel::outbound::parse_image_reply(text);
-  const int outcomes = (!parsed.error.empty() ? 1 : 0) + (parsed.empty ? 1 : 0) + (parsed.first ? 1 : 0);
+  const int outcomes =
+      (!parsed.error.empty() ? 1 : 0) + (parsed.empty ? 1 : 0) + (parsed.first ? 1 : 0);
   if (outcomes != 1) std::abort();
   if (!quorvel::commands::parse_json(text).value && parsed.error.empty()) std::abort();
   return 0;

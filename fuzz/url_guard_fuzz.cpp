@@ -39,9 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(url.scheme == "https" || url.scheme == "http");
     if (url.host->is_ip()) require(!quorvel::outbound::is_private_or_reserved_ip(url.host->ip));
     if (url.scheme == "http") {
-      const bool local = (url.host->kind == UrlHost::Kind::Domain && url.host->text == "localhost") ||
-                         (url.host->kind == UrlHost::Kind::Ipv4 && url.host->ip.bytes[0] == 127) ||
-                         (url.host->kind == UrlHost::Kind::Ipv6 && url.host->serialize() == "[::1]");
+      const bool local =
+          (url.host->kind == UrlHost::Kind::Domain && url.host->text == "localhost") ||
+          (url.host->kind == UrlHost::Kind::Ipv4 && url.host->ip.bytes[0] == 127) ||
+          (url.host->kind == UrlHost::Kind::Ipv6 && url.host->serialize() == "[::1]");
       require(local);
     }
     require(quorvel::outbound::validate_remote_url(url.serialize()).url.has_value());

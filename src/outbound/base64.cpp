@@ -63,7 +63,8 @@ Base64Decode base64_decode(std::string_view text) {
         continue;
       }
       if (padding > 0 || kDecode[c] < 0) {
-        return failure("invalid Base64 symbol " + std::to_string(c) + " at offset " + std::to_string(i + k));
+        return failure("invalid Base64 symbol " + std::to_string(c) + " at offset " +
+                       std::to_string(i + k));
       }
       v = v << 6 | static_cast<unsigned>(kDecode[c]);
     }

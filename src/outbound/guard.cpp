@@ -25,9 +25,7 @@ bool is_local_host(const UrlHost& host) {
   return false;
 }
 
-bool has_host(const Url& url) {
-  return url.host && url.host->kind != UrlHost::Kind::Empty;
-}
+bool has_host(const Url& url) { return url.host && url.host->kind != UrlHost::Kind::Empty; }
 
 }  // namespace
 
@@ -97,7 +95,8 @@ std::string describe_request_error(const RequestFailure& failure) {
   }
   std::vector<std::string_view> distinct;
   for (const std::string& text : failure.chain) {
-    if (std::find(distinct.begin(), distinct.end(), text) == distinct.end()) distinct.push_back(text);
+    if (std::find(distinct.begin(), distinct.end(), text) == distinct.end())
+      distinct.push_back(text);
   }
   std::string out(category);
   out += ": ";

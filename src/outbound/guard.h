@@ -15,7 +15,8 @@ namespace quorvel::outbound {
 inline constexpr std::string_view kUrlInvalid = "请求地址格式无效";
 inline constexpr std::string_view kUrlHasCredentials = "请求地址不能包含用户名或密码";
 inline constexpr std::string_view kUrlNoHost = "请求地址缺少主机名";
-inline constexpr std::string_view kUrlNeedsHttps = "远程请求必须使用 HTTPS；HTTP 仅允许本机回环地址";
+inline constexpr std::string_view kUrlNeedsHttps =
+    "远程请求必须使用 HTTPS；HTTP 仅允许本机回环地址";
 inline constexpr std::string_view kIpRefused = "不允许访问内网或保留 IP 地址";
 inline constexpr std::string_view kLookupFailed = "域名解析失败: ";
 inline constexpr std::string_view kLookupEmpty = "域名解析结果为空";

@@ -28,9 +28,9 @@ bool is_token_char(unsigned char c) {
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return ascii_lower(x) == ascii_lower(y);
+         });
 }
 
 struct CurlHandle {
@@ -73,8 +73,8 @@ curl_socket_t open_socket(void* clientp, curlsocktype purpose, curl_sockaddr* ad
 
 std::string_view trim_ows(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' ||
-                        s.back() == '\n')) {
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
     s.remove_suffix(1);
   }
   return s;
@@ -108,8 +108,7 @@ std::size_t on_body_piece(char* data, std::size_t size, std::size_t count, void*
   auto* transfer = static_cast<Transfer*>(userdata);
   const std::size_t length = size * count;
   if (length == 0) return 0;
-  if (transfer->handlers->on_data &&
-      !transfer->handlers->on_data(std::string_view(data, length))) {
+  if (transfer->handlers->on_data && !transfer->handlers->on_data(std::string_view(data, length))) {
     transfer->stopped_by_handler = true;
     return CURL_WRITEFUNC_ERROR;
   }
@@ -163,8 +162,7 @@ std::optional<std::string> configure(CurlHandle& handle, const HttpRequest& requ
                        static_cast<long>(request.connect_timeout.count())));
   set(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout.count())));
   if (!request.ca_pem.empty()) {
-    curl_blob blob{const_cast<char*>(request.ca_pem.data()), request.ca_pem.size(),
-                   CURL_BLOB_COPY};
+    curl_blob blob{const_cast<char*>(request.ca_pem.data()), request.ca_pem.size(), CURL_BLOB_COPY};
     set(curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob));
   }
   set(curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, open_socket));
@@ -229,8 +227,7 @@ std::string RequestFailure::text() const {
 
 OutboundError classify_curl_code(int code) {
   switch (static_cast<CURLcode>(code)) {
-    case CURLE_OPERATION_TIMEDOUT:
-      return OutboundError::Timeout;
+    case CURLE_OPERATION_TIMEDOUT: return OutboundError::Timeout;
     case CURLE_COULDNT_CONNECT:
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -246,8 +243,7 @@ OutboundError classify_curl_code(int code) {
     case CURLE_SSL_ENGINE_INITFAILED:
     case CURLE_SSL_ENGINE_NOTFOUND:
     case CURLE_SSL_ENGINE_SETFAILED:
-    case CURLE_SSL_CLIENTCERT:
-      return OutboundError::Connect;
+    case CURLE_SSL_CLIENTCERT: return OutboundError::Connect;
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
     case CURLE_PARTIAL_FILE:
@@ -260,12 +256,9 @@ OutboundError classify_curl_code(int code) {
     case CURLE_HTTP2_STREAM:
     case CURLE_HTTP3:
     case CURLE_SSL_SHUTDOWN_FAILED:
-    case CURLE_AGAIN:
-      return OutboundError::Transfer;
-    case CURLE_FILESIZE_EXCEEDED:
-      return OutboundError::TooLarge;
-    default:
-      return OutboundError::Setup;
+    case CURLE_AGAIN: return OutboundError::Transfer;
+    case CURLE_FILESIZE_EXCEEDED: return OutboundError::TooLarge;
+    default: return OutboundError::Setup;
   }
 }
 
@@ -321,7 +314,8 @@ TransferOutcome perform(const HttpRequest& request, ResponseHandlers& handlers) 
     return outcome;
   }
   std::size_t header_bytes = 0;
-  for (const auto& [name, value] : request.headers.entries()) header_bytes += name.size() + value.size() + 4;
+  for (const auto& [name, value] : request.headers.entries())
+    header_bytes += name.size() + value.size() + 4;
   if (header_bytes > kMaxRequestHeaderBytes) {
     outcome.failure = setup_failure(std::string(kHeadersTooLarge));
     return outcome;
@@ -350,8 +344,8 @@ TransferOutcome perform(const HttpRequest& request, ResponseHandlers& handlers) 
     failure.chain.emplace_back(kPeerRefused);
   }
   const auto add = [&failure](std::string text) {
-    if (!text.empty() && std::find(failure.chain.begin(), failure.chain.end(), text) ==
-                             failure.chain.end()) {
+    if (!text.empty() &&
+        std::find(failure.chain.begin(), failure.chain.end(), text) == failure.chain.end()) {
       failure.chain.push_back(std::move(text));
     }
   };

@@ -19,17 +19,17 @@ namespace quorvel::outbound {
 
 // What went wrong with a request. Branch on this, never on message text.
 enum class OutboundError {
-  Timeout,       // the connect or total time-out fired
-  Connect,       // TCP connection or TLS session could not be established, or a peer refused
-  Transfer,      // the exchange broke after the connection stood (send or receive)
-  TooLarge,      // the reply exceeded the caller's limit
-  Setup,         // the request could not be built
+  Timeout,   // the connect or total time-out fired
+  Connect,   // TCP connection or TLS session could not be established, or a peer refused
+  Transfer,  // the exchange broke after the connection stood (send or receive)
+  TooLarge,  // the reply exceeded the caller's limit
+  Setup,     // the request could not be built
 };
 
 struct RequestFailure {
   OutboundError kind = OutboundError::Setup;
-  bool head_arrived = false;        // the final response head had been received
-  std::vector<std::string> chain;   // the failure's own text first, then its causes
+  bool head_arrived = false;       // the final response head had been received
+  std::vector<std::string> chain;  // the failure's own text first, then its causes
 
   // The client's error text: the chain joined by ": ".
   std::string text() const;
@@ -78,8 +78,8 @@ struct HttpRequest {
   std::string method = "GET";  // "GET" or "POST"
   std::string url;             // absolute, already checked
   HeaderMap headers;
-  std::optional<std::string> body;  // POST body
-  std::vector<MultipartField> multipart;  // a multipart/form-data body when not empty
+  std::optional<std::string> body;               // POST body
+  std::vector<MultipartField> multipart;         // a multipart/form-data body when not empty
   std::chrono::milliseconds connect_timeout{0};  // 0: none of our own
   std::chrono::milliseconds total_timeout{0};    // 0: none
   // Guarded: the name is resolved only to `pin`, and every connection is checked against

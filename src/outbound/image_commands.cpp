@@ -52,7 +52,8 @@ ReadError read_optional_text(JsonValue& value, std::optional<std::string>& out) 
 }
 
 constexpr commands::FieldReader<ImageEditData> kDataFields[] = {
-    {"b64_json", false, [](JsonValue& v, ImageEditData& d) { return read_optional_text(v, d.b64_json); }},
+    {"b64_json", false,
+     [](JsonValue& v, ImageEditData& d) { return read_optional_text(v, d.b64_json); }},
     {"url", false, [](JsonValue& v, ImageEditData& d) { return read_optional_text(v, d.url); }},
 };
 
@@ -65,7 +66,8 @@ ReadError read_data_list(JsonValue& value, ImageEditResponse& out) {
   for (JsonValue& item : value.items) {
     ImageEditData data;
     if (ReadError err = commands::read_record<ImageEditData>(
-            item, kDataFields, commands::RecordNames{"struct ImageEditData", "struct ImageEditData with 2 elements"},
+            item, kDataFields,
+            commands::RecordNames{"struct ImageEditData", "struct ImageEditData with 2 elements"},
             data)) {
       return err;
     }
@@ -111,17 +113,20 @@ ImageResult download_image(const std::string& url, std::chrono::milliseconds tim
   request.url = checked.url->serialize();
   request.total_timeout = timeout;
   request.ca_pem = settings.ca_pem;
-  if (std::optional<std::string> error = resolve_and_pin_host(request, *checked.url, settings.resolver)) {
+  if (std::optional<std::string> error =
+          resolve_and_pin_host(request, *checked.url, settings.resolver)) {
     return image_failure(std::move(*error));
   }
   WholeResult result = fetch_whole(request, kMaxDownloadBytes);
   if (!result.response) {
-    if (result.failure->kind == OutboundError::TooLarge) return image_failure(std::string(kDownloadTooLarge));
+    if (result.failure->kind == OutboundError::TooLarge)
+      return image_failure(std::string(kDownloadTooLarge));
     return image_failure(result.failure->text(), result.failure->kind == OutboundError::Timeout);
   }
   const ResponseHead& head = result.response->head;
-  const std::string type =
-      head.has_content_type && is_visible_ascii(head.content_type) ? head.content_type : "image/png";
+  const std::string type = head.has_content_type && is_visible_ascii(head.content_type)
+                               ? head.content_type
+                               : "image/png";
   return ImageResult{"data:" + type + ";base64," + base64_encode(result.response->body), {}, false};
 }
 
@@ -173,7 +178,8 @@ BaseRequest base_request(const std::string& base_url, const OutboundSettings& se
   }
   out.request.method = "POST";
   out.request.ca_pem = settings.ca_pem;
-  if (std::optional<std::string> error = resolve_and_pin_host(out.request, *checked.url, settings.resolver)) {
+  if (std::optional<std::string> error =
+          resolve_and_pin_host(out.request, *checked.url, settings.resolver)) {
     out.error = std::move(*error);
     return out;
   }
@@ -199,7 +205,8 @@ ImageReplyParse parse_image_reply(std::string_view text) {
   ImageEditResponse response;
   if (ReadError err = commands::read_record<ImageEditResponse>(
           *parsed.value, kResponseFields,
-          commands::RecordNames{"struct ImageEditResponse", "struct ImageEditResponse with 1 element"},
+          commands::RecordNames{"struct ImageEditResponse",
+                                "struct ImageEditResponse with 1 element"},
           response)) {
     out.error = std::move(*err);
     return out;
@@ -225,14 +232,18 @@ ImageResult read_image_response(const WholeResult& reply, std::string_view label
                          std::string(first_chars(text, kExcerpt)));
   }
   ImageReplyParse parsed = parse_image_reply(text);
-  if (!parsed.error.empty()) return image_failure("无法解析" + std::string(label) + "响应: " + parsed.error);
+  if (!parsed.error.empty())
+    return image_failure("无法解析" + std::string(label) + "响应: " + parsed.error);
   if (parsed.empty) return image_failure(std::string(label) + "未返回图片");
-  if (parsed.first->b64_json) return ImageResult{"data:image/png;base64," + *parsed.first->b64_json, {}, false};
+  if (parsed.first->b64_json)
+    return ImageResult{"data:image/png;base64," + *parsed.first->b64_json, {}, false};
   if (parsed.first->url) return download_image(*parsed.first->url, download_timeout, settings);
   return image_failure(std::string(label) + "响应不含图片数据");
 }
 
-std::string_view split_data_url_mime(std::string_view rest) { return rest.substr(0, rest.find(';')); }
+std::string_view split_data_url_mime(std::string_view rest) {
+  return rest.substr(0, rest.find(';'));
+}
 
 bool is_media_type(std::string_view text) {
   const auto token_end = [&](std::size_t from) {
@@ -308,7 +319,8 @@ Answer body_image_generate(CommandArgs& args, const CommandContext& context) {
     }
     const long status = reply.response ? reply.response->head.status : 0;
     if ((status == 503 || status == 429) && attempt < 2) {
-      const auto wait = settings.scaled(std::chrono::milliseconds(std::chrono::seconds(2 << attempt)));
+      const auto wait =
+          settings.scaled(std::chrono::milliseconds(std::chrono::seconds(2 << attempt)));
       if (wait >= left_until(deadline)) {
         std::this_thread::sleep_for(left_until(deadline));
         return cut();
@@ -317,7 +329,8 @@ Answer body_image_generate(CommandArgs& args, const CommandContext& context) {
       continue;
     }
     request.headers.wipe_values();
-    ImageResult result = read_image_response(reply, kGenerationLabel, left_until(deadline), settings);
+    ImageResult result =
+        read_image_response(reply, kGenerationLabel, left_until(deadline), settings);
     if (!result.data_url && result.timed_out) return cut();  // the download ran until the deadline
     if (!result.data_url) return Answer::error(std::move(result.error));
     return Answer::value(commands::json_string(*result.data_url));
@@ -330,7 +343,8 @@ Answer body_image_style_transfer(CommandArgs& args, const CommandContext& contex
   if (ReadError err = commands::arg_string(args, "baseUrl", a.base_url)) return Answer::error(*err);
   if (ReadError err = commands::arg_string(args, "apiKey", a.api_key)) return Answer::error(*err);
   if (ReadError err = commands::arg_string(args, "model", a.model)) return Answer::error(*err);
-  if (ReadError err = commands::arg_string(args, "imageDataUrl", a.image_data_url)) return Answer::error(*err);
+  if (ReadError err = commands::arg_string(args, "imageDataUrl", a.image_data_url))
+    return Answer::error(*err);
   if (ReadError err = commands::arg_string(args, "prompt", a.prompt)) return Answer::error(*err);
   const OutboundSettings& settings = context.outbound;
   const Clock::time_point started = Clock::now();
@@ -360,8 +374,10 @@ Answer body_image_style_transfer(CommandArgs& args, const CommandContext& contex
     if (comma == std::string::npos) return Answer::error("图片 Data URL 格式无效");
     const std::string_view header = std::string_view(a.image_data_url).substr(0, comma);
     const std::string mime(header.starts_with("data:") ? split_data_url_mime(header.substr(5))
-                                                        : std::string_view("image/webp"));
-    const std::string extension = mime == "image/jpeg" ? "jpg" : mime == "image/png" ? "png" : "webp";
+                                                       : std::string_view("image/webp"));
+    const std::string extension = mime == "image/jpeg"  ? "jpg"
+                                  : mime == "image/png" ? "png"
+                                                        : "webp";
     Base64Decode decoded = base64_decode(std::string_view(a.image_data_url).substr(comma + 1));
     if (!decoded.bytes) return Answer::error("图片解码失败: " + decoded.error);
     if (!is_media_type(mime)) return Answer::error("invalid media type for the image part");
@@ -382,7 +398,8 @@ Answer body_image_style_transfer(CommandArgs& args, const CommandContext& contex
   // The download of a returned address is bounded by what is left of the command's 300 s.
   const auto left = settings.scaled(kStyleTotal) -
                     std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-  ImageResult result = read_image_response(reply, label, std::max(left, std::chrono::milliseconds(1)), settings);
+  ImageResult result =
+      read_image_response(reply, label, std::max(left, std::chrono::milliseconds(1)), settings);
   if (!result.data_url) return Answer::error(std::move(result.error));
   return Answer::value(commands::json_string(*result.data_url));
 }

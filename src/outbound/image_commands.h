@@ -25,7 +25,7 @@ struct ImageEditData {
 
 struct ImageResult {
   std::optional<std::string> data_url;
-  std::string error;  // set when `data_url` is empty
+  std::string error;       // set when `data_url` is empty
   bool timed_out = false;  // a download ran into its time limit
 };
 

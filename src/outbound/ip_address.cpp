@@ -60,8 +60,8 @@ bool is_refused_v4(std::uint32_t a) {
 bool is_refused_v6(const std::array<std::uint8_t, 16>& b) {
   bool unspecified = true;
   for (std::uint8_t byte : b) unspecified = unspecified && byte == 0;
-  return unspecified || b[0] == 0xFF ||        // ff00::/8 multicast
-         (b[0] & 0xFE) == 0xFC ||              // fc00::/7 unique local
+  return unspecified || b[0] == 0xFF ||            // ff00::/8 multicast
+         (b[0] & 0xFE) == 0xFC ||                  // fc00::/7 unique local
          (b[0] == 0xFE && (b[1] & 0xC0) == 0x80);  // fe80::/10 link-local
 }
 

@@ -44,7 +44,8 @@ ReadError arg_optional_string_map(CommandArgs& args, std::string_view key, Heade
   JsonValue* value = commands::find_last_member(args.payload, key);
   if (value == nullptr || value->is_null()) return std::nullopt;
   if (!value->is_object()) {
-    return commands::invalid_args_message(args.command, key, commands::invalid_type(*value, "a map"));
+    return commands::invalid_args_message(args.command, key,
+                                          commands::invalid_type(*value, "a map"));
   }
   for (commands::JsonMember& member : value->members) {
     std::string text;
@@ -166,11 +167,13 @@ Answer body_llm_stream(CommandArgs& args, const CommandContext& context) {
   TransferOutcome outcome = perform(request, handlers);
   wipe_headers(request);
   if (!outcome.head_arrived) {
-    return Answer::error(outcome.failure ? outcome.failure->text() : std::string("error sending request"));
+    return Answer::error(outcome.failure ? outcome.failure->text()
+                                         : std::string("error sending request"));
   }
   if (!is_success(head.status)) {
     const bool readable = !outcome.failure || error_body_cut;
-    const std::string text = readable ? decode_body_text(error_body, head.content_type) : std::string();
+    const std::string text =
+        readable ? decode_body_text(error_body, head.content_type) : std::string();
     emit(error_event, commands::json_string(status_message(head.status, text, kStreamExcerpt)));
     return Answer::null();
   }
@@ -193,7 +196,8 @@ Answer body_llm_call(CommandArgs& args, const CommandContext& context) {
   WholeResult result = fetch_whole(*prepared.request, kMaxWholeBody);
   wipe_headers(*prepared.request);
   if (!result.response) return Answer::error(result.failure->text());
-  const std::string text = decode_body_text(result.response->body, result.response->head.content_type);
+  const std::string text =
+      decode_body_text(result.response->body, result.response->head.content_type);
   if (!is_success(result.response->head.status)) {
     return Answer::error(status_message(result.response->head.status, text, kCallExcerpt));
   }

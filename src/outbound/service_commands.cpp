@@ -38,7 +38,9 @@ constexpr std::size_t kMaxReplyBytes = std::size_t{32} * 1024 * 1024;
 
 bool is_success(long status) { return status >= 200 && status <= 299; }
 
-std::string fetch_error(const WholeResult& result) { return request_failure_message(*result.failure); }
+std::string fetch_error(const WholeResult& result) {
+  return request_failure_message(*result.failure);
+}
 
 void add_string_member(JsonValue& object, std::string key, std::string value) {
   JsonValue text;
@@ -55,7 +57,8 @@ std::optional<std::string> error_code(const JsonValue& reply) {
     return std::to_string(code->signed_value);
   }
   if (code->kind == JsonValue::Kind::Unsigned && code->unsigned_value != 0 &&
-      code->unsigned_value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      code->unsigned_value <=
+          static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
     return std::to_string(code->unsigned_value);
   }
   return std::nullopt;
@@ -74,13 +77,16 @@ Answer read_weread_reply(const WholeResult& result) {
   const JsonValue& reply = *parsed.value;
   if (reply.is_object()) {
     if (const JsonValue* upgrade = commands::find_last_member(reply, "upgrade_info")) {
-      const JsonValue* message = upgrade->is_object() ? commands::find_last_member(*upgrade, "message") : nullptr;
-      return Answer::error(message != nullptr && message->is_string() ? message->text
-                                                                      : std::string("微信读书接口协议需要升级"));
+      const JsonValue* message =
+          upgrade->is_object() ? commands::find_last_member(*upgrade, "message") : nullptr;
+      return Answer::error(message != nullptr && message->is_string()
+                               ? message->text
+                               : std::string("微信读书接口协议需要升级"));
     }
     if (std::optional<std::string> code = error_code(reply)) {
       const JsonValue* errmsg = commands::find_last_member(reply, "errmsg");
-      const std::string what = errmsg != nullptr && errmsg->is_string() ? errmsg->text : "微信读书接口调用失败";
+      const std::string what =
+          errmsg != nullptr && errmsg->is_string() ? errmsg->text : "微信读书接口调用失败";
       return Answer::error(what + "（" + *code + "）");
     }
   }
@@ -96,8 +102,9 @@ Answer read_payment_reply(const WholeResult& result) {
     const JsonValue* error = parsed.value && parsed.value->is_object()
                                  ? commands::find_last_member(*parsed.value, "error")
                                  : nullptr;
-    const std::string detail = error != nullptr && error->is_string() ? error->text
-                                                                      : std::string(first_chars(text, kExcerpt));
+    const std::string detail = error != nullptr && error->is_string()
+                                   ? error->text
+                                   : std::string(first_chars(text, kExcerpt));
     return Answer::error("支付服务 HTTP " + status_text(response.head.status) + ": " + detail);
   }
   if (!parsed.value) return Answer::error("无法解析支付服务响应: " + parsed.error);
@@ -121,7 +128,8 @@ PaymentRequest payment_request(const std::string& base_url, const std::string& p
   request.connect_timeout = settings.scaled(kPaymentConnect);
   request.total_timeout = settings.scaled(kPaymentTotal);
   request.ca_pem = settings.ca_pem;
-  if (std::optional<std::string> error = resolve_and_pin_host(request, *checked.url, settings.resolver)) {
+  if (std::optional<std::string> error =
+          resolve_and_pin_host(request, *checked.url, settings.resolver)) {
     return PaymentRequest{std::nullopt, std::move(*error)};
   }
   return PaymentRequest{std::move(request), {}};
@@ -155,7 +163,8 @@ Answer body_weread_call(CommandArgs& args, const CommandContext& context) {
   JsonValue params;
   if (ReadError err = commands::arg_string(args, "apiName", api_name)) return Answer::error(*err);
   if (ReadError err = commands::arg_json(args, "params", params)) return Answer::error(*err);
-  if (std::find(std::begin(kWereadApis), std::end(kWereadApis), api_name) == std::end(kWereadApis)) {
+  if (std::find(std::begin(kWereadApis), std::end(kWereadApis), api_name) ==
+      std::end(kWereadApis)) {
     return Answer::error("不支持该微信读书接口");
   }
   if (!params.is_object()) return Answer::error("微信读书请求参数必须是对象");

@@ -28,7 +28,12 @@ struct SpecialScheme {
   std::optional<std::uint16_t> port;
 };
 constexpr std::array<SpecialScheme, 6> kSpecialSchemes = {{
-    {"ftp", 21}, {"file", std::nullopt}, {"http", 80}, {"https", 443}, {"ws", 80}, {"wss", 443},
+    {"ftp", 21},
+    {"file", std::nullopt},
+    {"http", 80},
+    {"https", 443},
+    {"ws", 80},
+    {"wss", 443},
 }};
 
 const SpecialScheme* special_scheme(std::string_view scheme) {
@@ -58,11 +63,11 @@ bool in_encode_set(unsigned char c, EncodeSet set) {
     case EncodeSet::Query: return c == ' ' || c == '"' || c == '#' || c == '<' || c == '>';
     case EncodeSet::SpecialQuery: return in_encode_set(c, EncodeSet::Query) || c == '\'';
     case EncodeSet::Path:
-      return in_encode_set(c, EncodeSet::Query) || c == '?' || c == '^' || c == '`' ||
-             c == '{' || c == '}';
+      return in_encode_set(c, EncodeSet::Query) || c == '?' || c == '^' || c == '`' || c == '{' ||
+             c == '}';
     case EncodeSet::Userinfo:
-      return in_encode_set(c, EncodeSet::Path) || c == '/' || c == ':' || c == ';' ||
-             c == '=' || c == '@' || (c >= '[' && c <= ']') || c == '|';
+      return in_encode_set(c, EncodeSet::Path) || c == '/' || c == ':' || c == ';' || c == '=' ||
+             c == '@' || (c >= '[' && c <= ']') || c == '|';
   }
   return true;
 }
@@ -98,11 +103,24 @@ std::string percent_decode(std::string_view text) {
 
 bool is_forbidden_host_byte(unsigned char c) {
   switch (c) {
-    case 0x00: case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':':
-    case '<': case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
-      return true;
-    default:
-      return false;
+    case 0x00:
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
+    case '#':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '|': return true;
+    default: return false;
   }
 }
 
@@ -251,7 +269,8 @@ std::optional<std::array<std::uint16_t, 8>> parse_ipv6(std::string_view input) {
           if (ipv4_piece > 255) return std::nullopt;
           ++p;
         }
-        address[piece_index] = static_cast<std::uint16_t>(address[piece_index] * 0x100 + ipv4_piece);
+        address[piece_index] =
+            static_cast<std::uint16_t>(address[piece_index] * 0x100 + ipv4_piece);
         ++numbers_seen;
         if (numbers_seen == 2 || numbers_seen == 4) ++piece_index;
       }
@@ -283,7 +302,8 @@ std::optional<std::array<std::uint16_t, 8>> parse_ipv6(std::string_view input) {
 
 std::string serialize_ipv6(const IpAddress& ip) {
   std::array<std::uint16_t, 8> pieces{};
-  for (int i = 0; i < 8; ++i) pieces[i] = static_cast<std::uint16_t>(ip.bytes[2 * i] << 8 | ip.bytes[2 * i + 1]);
+  for (int i = 0; i < 8; ++i)
+    pieces[i] = static_cast<std::uint16_t>(ip.bytes[2 * i] << 8 | ip.bytes[2 * i + 1]);
   int best_start = -1;
   int best_len = 1;
   for (int i = 0; i < 8;) {
@@ -332,10 +352,10 @@ struct IdnaCloser {
 const UIDNA* uts46() {
   static const std::unique_ptr<UIDNA, IdnaCloser> idna = [] {
     UErrorCode status = U_ZERO_ERROR;
-    UIDNA* opened = uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ |
-                                        UIDNA_NONTRANSITIONAL_TO_ASCII |
-                                        UIDNA_NONTRANSITIONAL_TO_UNICODE,
-                                    &status);
+    UIDNA* opened =
+        uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII |
+                            UIDNA_NONTRANSITIONAL_TO_UNICODE,
+                        &status);
     return std::unique_ptr<UIDNA, IdnaCloser>(U_SUCCESS(status) ? opened : nullptr);
   }();
   return idna.get();
@@ -350,8 +370,8 @@ std::optional<std::string> domain_to_ascii(const std::string& domain) {
     UErrorCode status = U_ZERO_ERROR;
     UIDNAInfo info = UIDNA_INFO_INITIALIZER;
     const int32_t length =
-        uidna_nameToASCII_UTF8(idna, domain.data(), static_cast<int32_t>(domain.size()),
-                               out.data(), static_cast<int32_t>(out.size()), &info, &status);
+        uidna_nameToASCII_UTF8(idna, domain.data(), static_cast<int32_t>(domain.size()), out.data(),
+                               static_cast<int32_t>(out.size()), &info, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       out.assign(static_cast<std::size_t>(length) + 1, '\0');
       continue;
@@ -387,7 +407,8 @@ HostResult parse_host(std::string_view input, bool special) {
   }
   if (!special) {
     for (char c : input) {
-      if (is_forbidden_host_byte(static_cast<unsigned char>(c))) return host_failure(kInvalidDomain);
+      if (is_forbidden_host_byte(static_cast<unsigned char>(c)))
+        return host_failure(kInvalidDomain);
     }
     UrlHost host;
     host.kind = input.empty() ? UrlHost::Kind::Empty : UrlHost::Kind::Opaque;
@@ -398,7 +419,8 @@ HostResult parse_host(std::string_view input, bool special) {
   std::optional<std::string> ascii = domain_to_ascii(domain);
   if (!ascii) return host_failure(kInvalidIdna);
   for (char c : *ascii) {
-    if (is_forbidden_domain_byte(static_cast<unsigned char>(c))) return host_failure(kInvalidDomain);
+    if (is_forbidden_domain_byte(static_cast<unsigned char>(c)))
+      return host_failure(kInvalidDomain);
   }
   if (ends_in_a_number(*ascii)) {
     std::optional<std::uint32_t> v4 = parse_ipv4(*ascii);
@@ -450,9 +472,22 @@ std::string preprocess(std::string_view input) {
 }
 
 enum class State {
-  SchemeStart, Scheme, SpecialAuthoritySlashes, SpecialAuthorityIgnoreSlashes,
-  PathOrAuthority, Authority, Host, Port, File, FileSlash, FileHost, PathStart, Path,
-  OpaquePath, Query, Fragment,
+  SchemeStart,
+  Scheme,
+  SpecialAuthoritySlashes,
+  SpecialAuthorityIgnoreSlashes,
+  PathOrAuthority,
+  Authority,
+  Host,
+  Port,
+  File,
+  FileSlash,
+  FileHost,
+  PathStart,
+  Path,
+  OpaquePath,
+  Query,
+  Fragment,
 };
 
 class Parser {
@@ -699,7 +734,8 @@ class Parser {
           }
           break;
         case State::Fragment:
-          if (!eof) percent_encode_byte(*url_.fragment, static_cast<unsigned char>(c), EncodeSet::Fragment);
+          if (!eof)
+            percent_encode_byte(*url_.fragment, static_cast<unsigned char>(c), EncodeSet::Fragment);
           break;
       }
       if (p >= size) break;
@@ -708,7 +744,9 @@ class Parser {
   }
 
  private:
-  UrlParseResult fail(std::string_view error) { return UrlParseResult{std::nullopt, std::string(error)}; }
+  UrlParseResult fail(std::string_view error) {
+    return UrlParseResult{std::nullopt, std::string(error)};
+  }
 
   bool remaining_starts_with(char c) const {
     const auto next = static_cast<std::size_t>(pointer_ + 1);
@@ -773,9 +811,7 @@ std::string Url::serialize() const {
   return out;
 }
 
-UrlParseResult parse_url(std::string_view input) {
-  return Parser(preprocess(input)).run();
-}
+UrlParseResult parse_url(std::string_view input) { return Parser(preprocess(input)).run(); }
 
 std::optional<UrlHost> parse_special_host(std::string_view input) {
   return parse_host(input, true).host;

@@ -31,8 +31,8 @@ struct Url {
   std::optional<UrlHost> host;
   std::optional<std::uint16_t> port;  // none when absent or the scheme's default
   bool opaque_path = false;
-  std::string opaque;                 // the path when opaque_path
-  std::vector<std::string> path;      // the segments otherwise
+  std::string opaque;             // the path when opaque_path
+  std::vector<std::string> path;  // the segments otherwise
   std::optional<std::string> query;
   std::optional<std::string> fragment;
 

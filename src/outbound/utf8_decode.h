@@ -17,7 +17,12 @@ class Utf8StreamDecoder {
   // Ends the stream: bytes still held back become one U+FFFD.
   void finish(std::string& out);
   // Drops bytes held back.
-  void reset() { needed_ = seen_ = 0; held_size_ = 0; lower_ = 0x80; upper_ = 0xBF; }
+  void reset() {
+    needed_ = seen_ = 0;
+    held_size_ = 0;
+    lower_ = 0x80;
+    upper_ = 0xBF;
+  }
   std::size_t held_bytes() const { return held_size_; }
 
  private:

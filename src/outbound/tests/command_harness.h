@@ -28,7 +28,8 @@ struct Harness {
   std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
   std::shared_ptr<std::vector<Event>> events = std::make_shared<std::vector<Event>>();
   commands::CommandContext context;
-  std::shared_ptr<credentials::MemoryStoreState> store = std::make_shared<credentials::MemoryStoreState>();
+  std::shared_ptr<credentials::MemoryStoreState> store =
+      std::make_shared<credentials::MemoryStoreState>();
   std::shared_ptr<int> store_reads = std::make_shared<int>(0);
 
   Harness() {

@@ -33,8 +33,10 @@ TEST(ImageReply, StrictRecordForms) {
   const Case cases[] = {
       {R"({"data":[{"b64_json":"QUJD"}]})", "QUJD", std::nullopt, false, false},
       {R"({"data":[{"b64_json":"","url":"https://x/"}]})", "", "https://x/", false, false},
-      {R"({"data":[{"b64_json":null,"url":"https://x/"}]})", std::nullopt, "https://x/", false, false},
-      {R"({"created":1,"data":[{"revised_prompt":"p","url":"u"},{"b64_json":"later"}]})", std::nullopt, "u", false, false},
+      {R"({"data":[{"b64_json":null,"url":"https://x/"}]})", std::nullopt, "https://x/", false,
+       false},
+      {R"({"created":1,"data":[{"revised_prompt":"p","url":"u"},{"b64_json":"later"}]})",
+       std::nullopt, "u", false, false},
       {R"({"data":[{}]})", std::nullopt, std::nullopt, false, false},
       {R"({"data":[]})", std::nullopt, std::nullopt, true, false},
       {R"([[["QUJD",null]]])", "QUJD", std::nullopt, false, false},
@@ -73,7 +75,8 @@ TEST(Base64, StrictDecodeAndPaddedEncode) {
   EXPECT_EQ(base64_encode(std::string("\xFF\xFE\x00", 3)), "//4A");
   EXPECT_EQ(base64_decode("Zm9vYg==").bytes, "foob");
   EXPECT_EQ(base64_decode("").bytes, "");
-  for (const char* bad : {"Zm9vYg", "Zm9v Yg==", "Zm9v\nYg==", "Zm9vYh==", "Zm-v", "Zm_v", "Zg=a", "Z===", "=Zm9"}) {
+  for (const char* bad :
+       {"Zm9vYg", "Zm9v Yg==", "Zm9v\nYg==", "Zm9vYh==", "Zm-v", "Zm_v", "Zg=a", "Z===", "=Zm9"}) {
     EXPECT_FALSE(base64_decode(bad).bytes) << bad;
   }
 }
@@ -83,8 +86,10 @@ json generate_args(const std::string& base, const std::string& model = "gpt-imag
   return json{{"baseUrl", base}, {"apiKey", key}, {"model", model}, {"prompt", "一只猫"}};
 }
 
-ScriptedServer reply_server(int status, std::string body, std::vector<std::string> headers = {"Content-Type: application/json"}) {
-  return ScriptedServer([=](const ReceivedRequest&) { return Script::reply(status, body, headers); });
+ScriptedServer reply_server(int status, std::string body,
+                            std::vector<std::string> headers = {"Content-Type: application/json"}) {
+  return ScriptedServer(
+      [=](const ReceivedRequest&) { return Script::reply(status, body, headers); });
 }
 
 TEST(ImageGenerate, BodyByModelFamilyAndTheBearerRule) {
@@ -94,8 +99,10 @@ TEST(ImageGenerate, BodyByModelFamilyAndTheBearerRule) {
     std::string body;  // with MODEL standing for the model
     std::optional<std::string> authorization;
   };
-  const std::string standard = R"({"model":"MODEL","prompt":"一只猫","response_format":"b64_json","size":"1024x1024"})";
-  const std::string agnes = R"({"model":"MODEL","prompt":"一只猫","ratio":"3:4","return_base64":true,"size":"1K"})";
+  const std::string standard =
+      R"({"model":"MODEL","prompt":"一只猫","response_format":"b64_json","size":"1024x1024"})";
+  const std::string agnes =
+      R"({"model":"MODEL","prompt":"一只猫","ratio":"3:4","return_base64":true,"size":"1K"})";
   const Case cases[] = {
       {"gpt-image-1", "sk", standard, "Bearer sk"},
       {"Agnes-IMAGE-pro", " sk ", agnes, "Bearer  sk"},
@@ -106,7 +113,8 @@ TEST(ImageGenerate, BodyByModelFamilyAndTheBearerRule) {
   for (const Case& c : cases) {
     ScriptedServer server = reply_server(200, R"({"data":[{"b64_json":"QUJD"}]})");
     Harness h;
-    const commands::Answer answer = h.call("image_generate", generate_args(server.url("/v1/"), c.model, c.key));
+    const commands::Answer answer =
+        h.call("image_generate", generate_args(server.url("/v1/"), c.model, c.key));
     ASSERT_TRUE(answer.ok) << c.model << ": " << answer.text;
     EXPECT_EQ(json::parse(answer.text), "data:image/png;base64,QUJD");
     const ReceivedRequest request = server.requests().at(0);
@@ -115,7 +123,8 @@ TEST(ImageGenerate, BodyByModelFamilyAndTheBearerRule) {
     body.replace(body.find("MODEL"), 5, c.model);
     EXPECT_EQ(request.body, body) << c.model;
     EXPECT_EQ(request.header("authorization"), c.authorization) << c.model;
-    if (c.key == " sk ") EXPECT_NE(request.head.find("\r\nAuthorization: Bearer  sk \r\n"), std::string::npos);
+    if (c.key == " sk ")
+      EXPECT_NE(request.head.find("\r\nAuthorization: Bearer  sk \r\n"), std::string::npos);
   }
 }
 
@@ -157,7 +166,8 @@ TEST(ImageGenerate, RetriesBusyRepliesThenReadsTheThird) {
 TEST(ImageGenerate, RealWaitsOfTwoAndFourSeconds) {
   std::atomic<int> seen{0};
   ScriptedServer server([&](const ReceivedRequest&) {
-    return ++seen < 3 ? Script::reply(503, "busy") : Script::reply(200, R"({"data":[{"b64_json":"QUJD"}]})");
+    return ++seen < 3 ? Script::reply(503, "busy")
+                      : Script::reply(200, R"({"data":[{"b64_json":"QUJD"}]})");
   });
   Harness h;
   const auto start = std::chrono::steady_clock::now();
@@ -168,7 +178,9 @@ TEST(ImageGenerate, RealWaitsOfTwoAndFourSeconds) {
 }
 
 TEST(ImageGenerate, TheDeadlineCutsASlowSecondAttempt) {
-  ScriptedServer server([](const ReceivedRequest&) { return Script().delay(1000ms).send("HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n"); });
+  ScriptedServer server([](const ReceivedRequest&) {
+    return Script().delay(1000ms).send("HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n");
+  });
   Harness h;
   h.context.outbound.time_scale = 0.01;  // deadline 1.2 s, attempts 1.1 s, first wait 20 ms
   EXPECT_EQ(h.call("image_generate", generate_args(server.url())).text, kGenerationDeadline);
@@ -182,7 +194,8 @@ TEST(ImageGenerate, SendingFailuresAreNotRetried) {
     closed = gone.port();
   }
   Harness h;
-  const commands::Answer answer = h.call("image_generate", generate_args("http://127.0.0.1:" + std::to_string(closed)));
+  const commands::Answer answer =
+      h.call("image_generate", generate_args("http://127.0.0.1:" + std::to_string(closed)));
   EXPECT_TRUE(answer.text.starts_with("连接失败: ")) << answer.text;
   EXPECT_EQ(h.call("image_generate", generate_args("http://example.com/")).text, kUrlNeedsHttps);
 }
@@ -195,7 +208,9 @@ TEST(ImageReplyDownload, FetchesAReturnedAddressWithoutTheKey) {
   };
   const Case cases[] = {
       {{"Content-Type: image/jpeg"}, 200, "image/jpeg"},
-      {{"Content-Type: text/html; charset=utf-8", "Content-Type: image/png"}, 404, "text/html; charset=utf-8"},
+      {{"Content-Type: text/html; charset=utf-8", "Content-Type: image/png"},
+       404,
+       "text/html; charset=utf-8"},
       {{}, 200, "image/png"},
       {{"Content-Type: image/\xC3\xA9"}, 200, "image/png"},
       {{"Content-Type:"}, 200, ""},
@@ -212,7 +227,8 @@ TEST(ImageReplyDownload, FetchesAReturnedAddressWithoutTheKey) {
     Harness h;
     const commands::Answer answer = h.call("image_generate", generate_args(server.url()));
     ASSERT_TRUE(answer.ok) << answer.text;
-    EXPECT_EQ(json::parse(answer.text), "data:" + c.type + ";base64," + base64_encode(std::string("\x89PNG\x00\x01", 6)));
+    EXPECT_EQ(json::parse(answer.text),
+              "data:" + c.type + ";base64," + base64_encode(std::string("\x89PNG\x00\x01", 6)));
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_TRUE(requests[0].has_header("authorization"));
@@ -234,7 +250,8 @@ TEST(ImageReplyDownload, ReturnedAddressesPassTheGuard) {
     Harness h;
     h.context.outbound.resolver = [port = server.port()](const std::string& host, std::uint16_t p) {
       ResolveResult r;
-      r.addresses = {SocketAddress{*parse_ip_literal(host == "127.0.0.1" ? "127.0.0.1" : "10.0.0.7"), p}};
+      r.addresses = {
+          SocketAddress{*parse_ip_literal(host == "127.0.0.1" ? "127.0.0.1" : "10.0.0.7"), p}};
       (void)port;
       return r;
     };
@@ -256,9 +273,11 @@ TEST(ImageReplyDownload, AnEndlessImageIsCut) {
   });
   image_url = server.url("/big");
   Harness h;
-  EXPECT_EQ(h.call("image_style_transfer",
-                   json{{"baseUrl", server.url()}, {"apiKey", ""}, {"model", "agnes-image-1"},
-                        {"imageDataUrl", "x"}, {"prompt", "p"}})
+  EXPECT_EQ(h.call("image_style_transfer", json{{"baseUrl", server.url()},
+                                                {"apiKey", ""},
+                                                {"model", "agnes-image-1"},
+                                                {"imageDataUrl", "x"},
+                                                {"prompt", "p"}})
                 .text,
             kDownloadTooLarge);
 }
@@ -284,18 +303,24 @@ TEST(ImageReply, ReplyMessagesCarryTheLabel) {
 
 json style_args(const std::string& base, const std::string& model, const std::string& data_url,
                 const std::string& key = "sk") {
-  return json{{"baseUrl", base}, {"apiKey", key}, {"model", model}, {"imageDataUrl", data_url}, {"prompt", "水彩"}};
+  return json{{"baseUrl", base},
+              {"apiKey", key},
+              {"model", model},
+              {"imageDataUrl", data_url},
+              {"prompt", "水彩"}};
 }
 
 TEST(StyleTransfer, AgnesModelsSendTheDataUrlInAJsonBody) {
   ScriptedServer server = reply_server(200, R"({"data":[{"b64_json":"T1VU"}]})");
   Harness h;
-  const commands::Answer answer = h.call("image_style_transfer", style_args(server.url("/api"), "AGNES-image-2", "no comma"));
+  const commands::Answer answer =
+      h.call("image_style_transfer", style_args(server.url("/api"), "AGNES-image-2", "no comma"));
   EXPECT_EQ(json::parse(answer.text), "data:image/png;base64,T1VU");
   const ReceivedRequest request = server.requests().at(0);
   EXPECT_EQ(request.request_line(), "POST /api/images/generations HTTP/1.1");
-  EXPECT_EQ(request.body,
-            R"({"extra_body":{"image":["no comma"],"response_format":"b64_json"},"model":"AGNES-image-2","prompt":"水彩","size":"1K"})");
+  EXPECT_EQ(
+      request.body,
+      R"({"extra_body":{"image":["no comma"],"response_format":"b64_json"},"model":"AGNES-image-2","prompt":"水彩","size":"1K"})");
   EXPECT_EQ(request.header("content-type"), "application/json");
 }
 
@@ -317,7 +342,8 @@ TEST(StyleTransfer, OtherModelsUploadTheDecodedImageAsMultipart) {
     ScriptedServer server = reply_server(200, R"({"data":[{"b64_json":"T1VU"}]})");
     Harness h;
     const commands::Answer answer =
-        h.call("image_style_transfer", style_args(server.url(), "gpt-image-1", c.header + "," + base64_encode(bytes), " "));
+        h.call("image_style_transfer",
+               style_args(server.url(), "gpt-image-1", c.header + "," + base64_encode(bytes), " "));
     ASSERT_TRUE(answer.ok) << answer.text;
     const ReceivedRequest request = server.requests().at(0);
     EXPECT_EQ(request.request_line(), "POST /images/edits HTTP/1.1");
@@ -328,8 +354,9 @@ TEST(StyleTransfer, OtherModelsUploadTheDecodedImageAsMultipart) {
     const std::size_t model = body.find("name=\"model\"\r\n\r\ngpt-image-1\r\n");
     const std::size_t prompt = body.find("name=\"prompt\"\r\n\r\n水彩\r\n");
     const std::size_t format = body.find("name=\"response_format\"\r\n\r\nb64_json\r\n");
-    const std::size_t image = body.find("name=\"image\"; filename=\"" + c.file + "\"\r\nContent-Type: " + c.type +
-                                        "\r\n\r\n" + bytes + "\r\n");
+    const std::size_t image =
+        body.find("name=\"image\"; filename=\"" + c.file + "\"\r\nContent-Type: " + c.type +
+                  "\r\n\r\n" + bytes + "\r\n");
     ASSERT_NE(model, std::string::npos) << body;
     ASSERT_NE(image, std::string::npos) << c.header << "\n" << body;
     EXPECT_LT(model, prompt);
@@ -350,17 +377,21 @@ TEST(StyleTransfer, DataUrlRefusalsSendNothing) {
       {"data:image/png\r\nX-Evil: 1;base64,QUJD", "invalid media type for the image part"},
   };
   for (const auto& [data_url, message] : cases) {
-    const commands::Answer answer = h.call("image_style_transfer", style_args(server.url(), "gpt-image-1", data_url));
+    const commands::Answer answer =
+        h.call("image_style_transfer", style_args(server.url(), "gpt-image-1", data_url));
     EXPECT_TRUE(answer.text.starts_with(message)) << data_url << ": " << answer.text;
   }
   EXPECT_EQ(server.connection_count(), 0u);
 }
 
 TEST(StyleTransfer, ABusyReplyIsNotRetried) {
-  for (const auto& [model, label] : {std::pair{"agnes-image-1", "Agnes 图像模型"}, std::pair{"dall-e-2", "图像模型"}}) {
+  for (const auto& [model, label] :
+       {std::pair{"agnes-image-1", "Agnes 图像模型"}, std::pair{"dall-e-2", "图像模型"}}) {
     ScriptedServer server = reply_server(503, "busy");
     Harness h;
-    EXPECT_EQ(h.call("image_style_transfer", style_args(server.url(), model, "data:image/png;base64,QUJD")).text,
+    EXPECT_EQ(h.call("image_style_transfer",
+                     style_args(server.url(), model, "data:image/png;base64,QUJD"))
+                  .text,
               std::string(label) + " HTTP 503 Service Unavailable: busy");
     EXPECT_EQ(server.requests().size(), 1u);
   }

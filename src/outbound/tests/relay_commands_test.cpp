@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "command_harness.h"
 #include "commands/dispatch.h"
 #include "outbound/guard.h"
 #include "outbound/http_client.h"
 #include "outbound/relay_commands.h"
-#include "command_harness.h"
 #include "scripted_server.h"
 
 namespace quorvel::outbound {
@@ -39,21 +39,25 @@ json stream_args(const std::string& url, const std::string& id = "s1") {
 
 ScriptedServer reply_server(int status, std::string body,
                             std::vector<std::string> headers = {"Content-Type: text/plain"}) {
-  return ScriptedServer([=](const ReceivedRequest&) { return Script::reply(status, body, headers); });
+  return ScriptedServer(
+      [=](const ReceivedRequest&) { return Script::reply(status, body, headers); });
 }
 
 TEST(LlmCall, SendsTheBodyCompactWithSortedKeysAndAnswersTheText) {
   ScriptedServer server = reply_server(200, "{\"ok\":\"中\"}", {"Content-Type: application/json"});
   Harness h;
   const commands::Answer answer = h.call(
-      "llm_call", model_args(server.url("/v1/chat/completions"),
-                             R"({ "model": "m", "stream": false, "messages": [ {"role":"user","content":"你好"} ] })"));
+      "llm_call",
+      model_args(
+          server.url("/v1/chat/completions"),
+          R"({ "model": "m", "stream": false, "messages": [ {"role":"user","content":"你好"} ] })"));
   ASSERT_TRUE(answer.ok) << answer.text;
   EXPECT_EQ(json::parse(answer.text), "{\"ok\":\"中\"}");
   ASSERT_EQ(server.requests().size(), 1u);
   const ReceivedRequest request = server.requests()[0];
   EXPECT_EQ(request.request_line(), "POST /v1/chat/completions HTTP/1.1");
-  EXPECT_EQ(request.body, R"({"messages":[{"content":"你好","role":"user"}],"model":"m","stream":false})");
+  EXPECT_EQ(request.body,
+            R"({"messages":[{"content":"你好","role":"user"}],"model":"m","stream":false})");
   EXPECT_EQ(request.header("content-type"), "application/json");
   EXPECT_EQ(request.header("authorization"), "Bearer sk-test");
   EXPECT_FALSE(request.has_header("user-agent"));
@@ -77,7 +81,7 @@ TEST(LlmCall, AnyJsonValueIsABody) {
 TEST(ModelHeaders, BearerAndExtraHeadersInOrderWithReplacement) {
   struct Case {
     const char* name;
-    json api_key;       // null: the key is left out
+    json api_key;  // null: the key is left out
     bool key_present;
     json extra;
     std::optional<std::string> authorization;
@@ -87,9 +91,11 @@ TEST(ModelHeaders, BearerAndExtraHeadersInOrderWithReplacement) {
       {"absent key", nullptr, false, nullptr, std::nullopt, "application/json"},
       {"null key", nullptr, true, nullptr, std::nullopt, "application/json"},
       {"empty key", "", true, nullptr, "Bearer", "application/json"},
-      {"extra replaces bearer", "sk", true, json{{"authorization", "Token t"}}, "Token t", "application/json"},
-      {"extra replaces content type", "sk", true, json{{"Content-Type", "application/json; charset=utf-8"}},
-       "Bearer sk", "application/json; charset=utf-8"},
+      {"extra replaces bearer", "sk", true, json{{"authorization", "Token t"}}, "Token t",
+       "application/json"},
+      {"extra replaces content type", "sk", true,
+       json{{"Content-Type", "application/json; charset=utf-8"}}, "Bearer sk",
+       "application/json; charset=utf-8"},
       {"extra adds", "sk", true, json{{"X-Title", "Quorvel\t中"}}, "Bearer sk", "application/json"},
   };
   for (const Case& c : cases) {
@@ -103,7 +109,8 @@ TEST(ModelHeaders, BearerAndExtraHeadersInOrderWithReplacement) {
     EXPECT_EQ(request.header("authorization"), c.authorization) << c.name;
     EXPECT_EQ(request.header("content-type"), c.content_type) << c.name;
     if (std::string(c.name) == "empty key") {
-      EXPECT_NE(request.head.find("\r\nAuthorization: Bearer \r\n"), std::string::npos) << request.head;
+      EXPECT_NE(request.head.find("\r\nAuthorization: Bearer \r\n"), std::string::npos)
+          << request.head;
     }
     if (std::string(c.name) == "extra adds") EXPECT_EQ(request.header("x-title"), "Quorvel\t中");
   }
@@ -129,7 +136,13 @@ TEST(ModelHeaders, InvalidHeadersFailBeforeAnythingIsSentWithoutEchoingTheValue)
   }
   json bad_key = model_args(server.url());
   bad_key["apiKey"] = "sk-\nsecret";
-  EXPECT_EQ(h.call("llm_stream", [&] { json a = bad_key; a["eventId"] = "k"; return a; }()).text,
+  EXPECT_EQ(h.call("llm_stream",
+                   [&] {
+                     json a = bad_key;
+                     a["eventId"] = "k";
+                     return a;
+                   }())
+                .text,
             kInvalidHeaderValue);
   EXPECT_EQ(server.connection_count(), 0u);
   EXPECT_TRUE(h.taken().empty());
@@ -166,7 +179,8 @@ TEST(LlmCall, NonSuccessIsAMessageWithA500CharacterExcerptAndRedirectsAreNotFoll
   std::string body;
   for (int i = 0; i < 600; ++i) body += "错";
   ScriptedServer server([&](const ReceivedRequest&) {
-    return Script::reply(301, body, {"Location: http://127.0.0.1:1/elsewhere", "Content-Type: text/plain"});
+    return Script::reply(301, body,
+                         {"Location: http://127.0.0.1:1/elsewhere", "Content-Type: text/plain"});
   });
   Harness h;
   const commands::Answer answer = h.call("llm_call", model_args(server.url()));
@@ -178,7 +192,8 @@ TEST(LlmCall, NonSuccessIsAMessageWithA500CharacterExcerptAndRedirectsAreNotFoll
 }
 
 TEST(FetchText, AnswersTheBodyWhateverTheStatusWithItsCharset) {
-  ScriptedServer server = reply_server(404, "\xD5\xD2\xB2\xBB\xB5\xBD", {"Content-Type: text/html; charset=gbk"});
+  ScriptedServer server =
+      reply_server(404, "\xD5\xD2\xB2\xBB\xB5\xBD", {"Content-Type: text/html; charset=gbk"});
   Harness h;
   const commands::Answer answer = h.call("fetch_text", json{{"url", server.url("/release?x=1")}});
   ASSERT_TRUE(answer.ok) << answer.text;
@@ -192,7 +207,13 @@ TEST(FetchText, AnswersTheBodyWhateverTheStatusWithItsCharset) {
 TEST(LlmStream, PiecesBecomeChunksThenOneDoneAndASplitCharacterArrivesWhole) {
   ScriptedServer server([](const ReceivedRequest&) {
     Script script = Script::head(200, {"Content-Type: text/event-stream; charset=gbk"});
-    script.send("data: a\xE4").delay(40ms).send("\xB8").delay(40ms).send("\xAD\n\n").delay(40ms).send("data: [DONE]\n\n");
+    script.send("data: a\xE4")
+        .delay(40ms)
+        .send("\xB8")
+        .delay(40ms)
+        .send("\xAD\n\n")
+        .delay(40ms)
+        .send("data: [DONE]\n\n");
     return script;
   });
   Harness h;
@@ -202,19 +223,30 @@ TEST(LlmStream, PiecesBecomeChunksThenOneDoneAndASplitCharacterArrivesWhole) {
   EXPECT_EQ(h.chunks("chat-1/a:b_c", "llm-done-"), "data: a中\n\ndata: [DONE]\n\n");
   EXPECT_TRUE(h.taken().back().payload.is_null());
   for (const Event& e : h.taken()) {
-    if (e.payload.is_string()) EXPECT_EQ(e.payload.get<std::string>().find("\xEF\xBF\xBD"), std::string::npos);
+    if (e.payload.is_string())
+      EXPECT_EQ(e.payload.get<std::string>().find("\xEF\xBF\xBD"), std::string::npos);
   }
 }
 
 TEST(LlmStream, InvalidUtf8AndACutLastCharacterBecomeReplacements) {
   ScriptedServer server([](const ReceivedRequest&) {
     Script script = Script::head(200);
-    script.send("\xFF" "a").delay(30ms).send("\xC0\xAF").delay(30ms).send("b\xE4\xB8");
+    script
+        .send(
+            "\xFF"
+            "a")
+        .delay(30ms)
+        .send("\xC0\xAF")
+        .delay(30ms)
+        .send("b\xE4\xB8");
     return script;
   });
   Harness h;
   ASSERT_TRUE(h.call("llm_stream", stream_args(server.url())).ok);
-  EXPECT_EQ(h.chunks("s1", "llm-done-"), "\xEF\xBF\xBD" "a\xEF\xBF\xBD\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_EQ(h.chunks("s1", "llm-done-"),
+            "\xEF\xBF\xBD"
+            "a\xEF\xBF\xBD\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
 }
 
 TEST(LlmStream, NonSuccessGivesOneErrorEventWithA300CharacterExcerptInTheReplysCharset) {
@@ -253,7 +285,10 @@ TEST(LlmStream, ABrokenBodyGivesItsChunksThenExactlyOneError) {
     if (tls) options.tls = &ca;
     ScriptedServer server(options, [](const ReceivedRequest&) {
       Script script;
-      script.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\ndata: 1\n\n").delay(30ms).send("data: 2\n\n").close();
+      script.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\ndata: 1\n\n")
+          .delay(30ms)
+          .send("data: 2\n\n")
+          .close();
       return script;
     });
     Harness h;
@@ -304,8 +339,10 @@ TEST(Pinning, ANameResolvedToAPrivateAddressIsRefusedWithNothingSent) {
                    SocketAddress{*parse_ip_literal("10.1.2.3"), port}};
     return r;
   };
-  EXPECT_EQ(h.call("llm_call", model_args("http://localhost:" + std::to_string(server.port()) + "/")).text,
-            kLookupRefused);
+  EXPECT_EQ(
+      h.call("llm_call", model_args("http://localhost:" + std::to_string(server.port()) + "/"))
+          .text,
+      kLookupRefused);
   EXPECT_EQ(lookups, 1);
   EXPECT_EQ(server.connection_count(), 0u);
 }
@@ -316,7 +353,8 @@ TEST(Pinning, TheConnectionGoesToThePinnedAddressOnly) {
   ScriptedServer::Options options;
   options.bind = "127.0.0.2";
   options.tls = &ca;
-  ScriptedServer server(options, [](const ReceivedRequest&) { return Script::reply(200, "pinned"); });
+  ScriptedServer server(options,
+                        [](const ReceivedRequest&) { return Script::reply(200, "pinned"); });
   Harness h;
   h.context.outbound.ca_pem = ca.ca_pem;
   std::vector<std::string> looked_up;
@@ -331,7 +369,8 @@ TEST(Pinning, TheConnectionGoesToThePinnedAddressOnly) {
   ASSERT_TRUE(answer.ok) << answer.text;
   EXPECT_EQ(json::parse(answer.text), "pinned");
   EXPECT_EQ(looked_up, std::vector<std::string>{"models.quorvel.test"});
-  EXPECT_EQ(server.requests().at(0).header("host"), "models.quorvel.test:" + std::to_string(server.port()));
+  EXPECT_EQ(server.requests().at(0).header("host"),
+            "models.quorvel.test:" + std::to_string(server.port()));
 }
 
 TEST(Pinning, OpenSocketRefusesAnAddressThatWasNotChecked) {
@@ -343,7 +382,8 @@ TEST(Pinning, OpenSocketRefusesAnAddressThatWasNotChecked) {
   TransferOutcome outcome = perform(request, handlers);
   ASSERT_TRUE(outcome.failure);
   EXPECT_EQ(outcome.failure->kind, OutboundError::Connect);
-  EXPECT_EQ(describe_request_error(*outcome.failure).rfind("连接失败: error sending request -> ", 0), 0u)
+  EXPECT_EQ(
+      describe_request_error(*outcome.failure).rfind("连接失败: error sending request -> ", 0), 0u)
       << describe_request_error(*outcome.failure);
   EXPECT_EQ(server.connection_count(), 0u);
 }
@@ -381,7 +421,8 @@ TEST(Timeouts, TheTotalTimeOutCutsACallAndAStream) {
 
   EXPECT_EQ(h.call("llm_stream", stream_args(server.url("/stream"))).text, "null");
   EXPECT_EQ(h.chunks("s1", "llm-error-"), "data: 1\n\n");
-  EXPECT_NE(h.taken().back().payload.get<std::string>().find("Timeout was reached"), std::string::npos);
+  EXPECT_NE(h.taken().back().payload.get<std::string>().find("Timeout was reached"),
+            std::string::npos);
 }
 
 TEST(HostileReplies, EndlessBodiesAndHeadsEndWithAnError) {

@@ -27,8 +27,12 @@ constexpr std::size_t kMaxRequestBytes = std::size_t{8} * 1024 * 1024;
 
 // ---- certificates ----
 
-struct KeyFree { void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); } };
-struct CertFree { void operator()(X509* c) const { X509_free(c); } };
+struct KeyFree {
+  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+};
+struct CertFree {
+  void operator()(X509* c) const { X509_free(c); }
+};
 using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
 using Cert = std::unique_ptr<X509, CertFree>;
 
@@ -71,7 +75,8 @@ Cert new_cert(EVP_PKEY* key, const std::string& common_name, long serial) {
   X509_set_pubkey(cert.get(), key);
   X509_NAME* name = X509_get_subject_name(cert.get());
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                             reinterpret_cast<const unsigned char*>(common_name.c_str()), -1, -1, 0);
+                             reinterpret_cast<const unsigned char*>(common_name.c_str()), -1, -1,
+                             0);
   return cert;
 }
 
@@ -127,7 +132,8 @@ class Connection {
     while (!bytes.empty()) {
       long rc = 0;
       if (ssl_ != nullptr) {
-        rc = SSL_write(ssl_, bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 20)));
+        rc = SSL_write(ssl_, bytes.data(),
+                       static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 20)));
         if (rc <= 0) return false;
       } else {
         rc = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -156,13 +162,14 @@ class Connection {
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -308,7 +315,8 @@ void ScriptedServer::Shared::serve(int fd) {
       if (!connection.write_all(step.bytes)) break;
     } else if (step.kind == Step::Kind::Delay) {
       const auto until = Clock::now() + step.delay;
-      while (!stop && Clock::now() < until) std::this_thread::sleep_for(std::min<Clock::duration>(until - Clock::now(), 10ms));
+      while (!stop && Clock::now() < until)
+        std::this_thread::sleep_for(std::min<Clock::duration>(until - Clock::now(), 10ms));
     } else if (step.kind == Step::Kind::Close) {
       return finish();  // no TLS close_notify: the stream breaks
     } else {
@@ -328,10 +336,12 @@ ScriptedServer::ScriptedServer(Options options, Handler handler)
   shared_->end_of_life = Clock::now() + options.lifetime;
   if (options.tls != nullptr) {
     shared_->tls = SSL_CTX_new(TLS_server_method());
-    BIO* cert_bio = BIO_new_mem_buf(options.tls->cert_pem.data(), static_cast<int>(options.tls->cert_pem.size()));
+    BIO* cert_bio = BIO_new_mem_buf(options.tls->cert_pem.data(),
+                                    static_cast<int>(options.tls->cert_pem.size()));
     X509* cert = PEM_read_bio_X509(cert_bio, nullptr, nullptr, nullptr);
     BIO_free(cert_bio);
-    BIO* key_bio = BIO_new_mem_buf(options.tls->key_pem.data(), static_cast<int>(options.tls->key_pem.size()));
+    BIO* key_bio =
+        BIO_new_mem_buf(options.tls->key_pem.data(), static_cast<int>(options.tls->key_pem.size()));
     EVP_PKEY* key = PEM_read_bio_PrivateKey(key_bio, nullptr, nullptr, nullptr);
     BIO_free(key_bio);
     SSL_CTX_use_certificate(shared_->tls, cert);
@@ -346,12 +356,14 @@ ScriptedServer::ScriptedServer(Options options, Handler handler)
   if (v6) {
     auto* a = reinterpret_cast<sockaddr_in6*>(&address);
     a->sin6_family = AF_INET6;
-    if (inet_pton(AF_INET6, options.bind.c_str(), &a->sin6_addr) != 1) throw std::runtime_error("bad bind address");
+    if (inet_pton(AF_INET6, options.bind.c_str(), &a->sin6_addr) != 1)
+      throw std::runtime_error("bad bind address");
     address_length = sizeof *a;
   } else {
     auto* a = reinterpret_cast<sockaddr_in*>(&address);
     a->sin_family = AF_INET;
-    if (inet_pton(AF_INET, options.bind.c_str(), &a->sin_addr) != 1) throw std::runtime_error("bad bind address");
+    if (inet_pton(AF_INET, options.bind.c_str(), &a->sin_addr) != 1)
+      throw std::runtime_error("bad bind address");
     if ((ntohl(a->sin_addr.s_addr) >> 24) != 127) throw std::runtime_error("loopback only");
     address_length = sizeof *a;
   }
@@ -397,7 +409,8 @@ ScriptedServer::~ScriptedServer() {
 }
 
 std::string ScriptedServer::url(std::string_view path) const {
-  const std::string host = shared_->bind.find(':') != std::string::npos ? "[" + shared_->bind + "]" : shared_->bind;
+  const std::string host =
+      shared_->bind.find(':') != std::string::npos ? "[" + shared_->bind + "]" : shared_->bind;
   return url_for_host(host, path);
 }
 

@@ -51,13 +51,17 @@ TEST(WereadCall, RefusalsBeforeTheStoreIsTouched) {
       {json{{"apiName", "/User/notebooks"}, {"params", json::object()}}, "不支持该微信读书接口"},
       {json{{"apiName", "/user/notebooks "}, {"params", json::object()}}, "不支持该微信读书接口"},
       {json{{"apiName", "/user/notebooks"}, {"params", nullptr}}, "微信读书请求参数必须是对象"},
-      {json{{"apiName", "/user/notebooks"}, {"params", json::array()}}, "微信读书请求参数必须是对象"},
+      {json{{"apiName", "/user/notebooks"}, {"params", json::array()}},
+       "微信读书请求参数必须是对象"},
       {json{{"apiName", "/user/notebooks"}, {"params", "x"}}, "微信读书请求参数必须是对象"},
-      {json{{"apiName", "/user/notebooks"}, {"params", {{"skill_version", 1}}}}, "请求参数不能覆盖协议字段"},
-      {json{{"apiName", "/user/notebooks"}, {"params", {{"api_name", nullptr}}}}, "请求参数不能覆盖协议字段"},
+      {json{{"apiName", "/user/notebooks"}, {"params", {{"skill_version", 1}}}},
+       "请求参数不能覆盖协议字段"},
+      {json{{"apiName", "/user/notebooks"}, {"params", {{"api_name", nullptr}}}},
+       "请求参数不能覆盖协议字段"},
   };
   Gateway gateway;
-  for (const auto& [args, message] : cases) EXPECT_EQ(gateway.call(args).text, message) << args.dump();
+  for (const auto& [args, message] : cases)
+    EXPECT_EQ(gateway.call(args).text, message) << args.dump();
   EXPECT_EQ(*gateway.h.store_reads, 0);
   EXPECT_EQ(gateway.server->connection_count(), 0u);
 }
@@ -72,19 +76,22 @@ TEST(WereadCall, WithoutAKeyNothingIsSent) {
 TEST(WereadCall, PostsSortedParamsWithTheProtocolFieldsAndTheStoredKey) {
   Gateway gateway;
   const commands::Answer answer = gateway.call(
-      json{{"apiName", "/book/bookmarklist"}, {"params", {{"bookId", "123"}, {"Count", 5}, {"z", {{"y", 1}, {"b", 2}}}}}});
+      json{{"apiName", "/book/bookmarklist"},
+           {"params", {{"bookId", "123"}, {"Count", 5}, {"z", {{"y", 1}, {"b", 2}}}}}});
   ASSERT_TRUE(answer.ok) << answer.text;
   EXPECT_EQ(answer.text, R"({"data":{"a":2,"b":1},"errcode":0})");
   const ReceivedRequest request = gateway.server->requests().at(0);
   EXPECT_EQ(request.request_line(), "POST /api/agent/gateway HTTP/1.1");
-  EXPECT_EQ(request.body,
-            R"({"Count":5,"api_name":"/book/bookmarklist","bookId":"123","skill_version":"1.0.4","z":{"b":2,"y":1}})");
+  EXPECT_EQ(
+      request.body,
+      R"({"Count":5,"api_name":"/book/bookmarklist","bookId":"123","skill_version":"1.0.4","z":{"b":2,"y":1}})");
   EXPECT_EQ(request.header("authorization"), "Bearer wrk-key");  // saved trimmed, sent as stored
   EXPECT_EQ(request.header("content-type"), "application/json");
   EXPECT_FALSE(request.has_header("user-agent"));
 
   gateway.call(json{{"apiName", "/user/notebooks"}, {"params", json::object()}});
-  EXPECT_EQ(gateway.server->requests().at(1).body, R"({"api_name":"/user/notebooks","skill_version":"1.0.4"})");
+  EXPECT_EQ(gateway.server->requests().at(1).body,
+            R"({"api_name":"/user/notebooks","skill_version":"1.0.4"})");
 }
 
 TEST(WereadCall, ReplyChecks) {
@@ -110,7 +117,8 @@ TEST(WereadCall, ReplyChecks) {
     Gateway gateway;
     gateway.status = c.status;
     gateway.reply_body = c.body;
-    const commands::Answer answer = gateway.call(json{{"apiName", "/review/list/mine"}, {"params", json::object()}});
+    const commands::Answer answer =
+        gateway.call(json{{"apiName", "/review/list/mine"}, {"params", json::object()}});
     if (c.message.empty()) {
       EXPECT_TRUE(answer.ok) << c.body << ": " << answer.text;
       EXPECT_EQ(json::parse(answer.text), json::parse(c.body));
@@ -124,7 +132,8 @@ TEST(WereadCall, ReplyChecks) {
 TEST(WereadCall, TransportFailuresUseTheSharedWording) {
   Gateway gateway;
   gateway.h.context.outbound.weread_gateway = "https://127.0.0.1:1";
-  const commands::Answer answer = gateway.call(json{{"apiName", "/user/notebooks"}, {"params", json::object()}});
+  const commands::Answer answer =
+      gateway.call(json{{"apiName", "/user/notebooks"}, {"params", json::object()}});
   EXPECT_TRUE(answer.text.starts_with("连接失败: error sending request -> ")) << answer.text;
 }
 
@@ -137,28 +146,35 @@ TEST(WereadCall, TheEndpointIsTheBuildsHttpsOrigin) {
   EXPECT_EQ(parsed.url->serialize(), endpoint);
 }
 
-json order_args(const std::string& base, const std::string& provider = "alipay", const std::string& amount = "6.66") {
+json order_args(const std::string& base, const std::string& provider = "alipay",
+                const std::string& amount = "6.66") {
   return json{{"baseUrl", base}, {"provider", provider}, {"amount", amount}};
 }
 
 TEST(Payment, ProviderAndOrderIdAreCheckedBeforeTheAddress) {
   Harness h;
   for (const char* provider : {"Alipay", "alipay ", "paypal", ""}) {
-    EXPECT_EQ(h.call("payment_create_order", order_args("http://10.0.0.1/", provider)).text, "不支持的支付方式");
+    EXPECT_EQ(h.call("payment_create_order", order_args("http://10.0.0.1/", provider)).text,
+              "不支持的支付方式");
   }
-  for (const std::string& id : {std::string(), std::string(129, 'a'), std::string("a/b"), std::string("a.b"),
-                                std::string("订单")}) {
-    EXPECT_EQ(h.call("payment_get_order", json{{"baseUrl", "http://10.0.0.1/"}, {"orderId", id}}).text,
-              "支付订单号格式无效") << id;
+  for (const std::string& id : {std::string(), std::string(129, 'a'), std::string("a/b"),
+                                std::string("a.b"), std::string("订单")}) {
+    EXPECT_EQ(
+        h.call("payment_get_order", json{{"baseUrl", "http://10.0.0.1/"}, {"orderId", id}}).text,
+        "支付订单号格式无效")
+        << id;
   }
-  EXPECT_EQ(h.call("payment_get_order", json{{"baseUrl", "http://10.0.0.1/"}, {"orderId", std::string(128, 'a')}}).text,
+  EXPECT_EQ(h.call("payment_get_order",
+                   json{{"baseUrl", "http://10.0.0.1/"}, {"orderId", std::string(128, 'a')}})
+                .text,
             kUrlNeedsHttps);
 }
 
 TEST(Payment, CreateAndReadOrders) {
   ScriptedServer server([](const ReceivedRequest& request) {
     if (request.request_line().starts_with("POST")) {
-      return Script::reply(200, R"({"qrCode":"weixin://x","orderId":"o_1","amount":"6.66"})", {"Content-Type: application/json"});
+      return Script::reply(200, R"({"qrCode":"weixin://x","orderId":"o_1","amount":"6.66"})",
+                           {"Content-Type: application/json"});
     }
     return Script::reply(200, R"(["pending"])", {"Content-Type: application/json"});
   });
@@ -167,7 +183,8 @@ TEST(Payment, CreateAndReadOrders) {
     const commands::Answer created = h.call("payment_create_order", order_args(base, "wechat", ""));
     ASSERT_TRUE(created.ok) << created.text;
     EXPECT_EQ(created.text, R"({"amount":"6.66","orderId":"o_1","qrCode":"weixin://x"})");
-    const commands::Answer read = h.call("payment_get_order", json{{"baseUrl", base}, {"orderId", "o_1-Z"}});
+    const commands::Answer read =
+        h.call("payment_get_order", json{{"baseUrl", base}, {"orderId", "o_1-Z"}});
     EXPECT_EQ(read.text, R"(["pending"])");
   }
   const auto requests = server.requests();
@@ -210,7 +227,8 @@ TEST(Payment, ATimedOutRequestReadsAsATimeOut) {
   ScriptedServer server([](const ReceivedRequest&) { return Script().silence(); });
   Harness h;
   h.context.outbound.time_scale = 0.01;  // 30 s -> 300 ms
-  const commands::Answer answer = h.call("payment_get_order", json{{"baseUrl", server.url()}, {"orderId", "o1"}});
+  const commands::Answer answer =
+      h.call("payment_get_order", json{{"baseUrl", server.url()}, {"orderId", "o1"}});
   EXPECT_TRUE(answer.text.starts_with("请求超时: error sending request -> ")) << answer.text;
 }
 

@@ -21,18 +21,24 @@ int main() {
   ScriptedServer server([](const ReceivedRequest& request) {
     const std::string line = request.request_line();
     if (line.find(" /api/payments/orders") != std::string::npos) {
-      return Script::reply(200, R"({"status":"pending","orderId":"o1"})", {"Content-Type: application/json"});
+      return Script::reply(200, R"({"status":"pending","orderId":"o1"})",
+                           {"Content-Type: application/json"});
     }
     if (line.find(" /images/generations ") != std::string::npos) {
-      return Script::reply(200, R"({"data":[{"b64_json":"QUJD"}]})", {"Content-Type: application/json"});
+      return Script::reply(200, R"({"data":[{"b64_json":"QUJD"}]})",
+                           {"Content-Type: application/json"});
     }
     if (line.find(" /error ") != std::string::npos) {
-      return Script::reply(500, R"({"error":{"message":"模型过载"}})", {"Content-Type: application/json"});
+      return Script::reply(500, R"({"error":{"message":"模型过载"}})",
+                           {"Content-Type: application/json"});
     }
     Script script = Script::head(200, {"Content-Type: text/event-stream"});
-    script.send("data: {\"delta\":\"你好\xE4").delay(50ms)
-        .send("\xB8\xAD\"}\n\n").delay(50ms)
-        .send("data: {\"delta\":\"world\"}\n\n").delay(50ms)
+    script.send("data: {\"delta\":\"你好\xE4")
+        .delay(50ms)
+        .send("\xB8\xAD\"}\n\n")
+        .delay(50ms)
+        .send("data: {\"delta\":\"world\"}\n\n")
+        .delay(50ms)
         .send("data: [DONE]\n\n");
     return script;
   });

@@ -35,7 +35,10 @@ TEST(Utf8Stream, ACharacterSplitOverPiecesArrivesWhole) {
   decoder.decode("a\xE4\xB8", first);
   EXPECT_EQ(first, "a");
   EXPECT_EQ(decoder.held_bytes(), 2u);
-  decoder.decode("\xAD" "b", second);
+  decoder.decode(
+      "\xAD"
+      "b",
+      second);
   EXPECT_EQ(second, zhong + "b");
 }
 
@@ -44,8 +47,8 @@ TEST(Utf8Stream, IllFormedSequencesBecomeOneReplacementEach) {
   const std::pair<std::string, std::string> cases[] = {
       {"\xFF", fffd},
       {"\xC0\x80", fffd + fffd},
-      {"\xED\xA0\x80", fffd + fffd + fffd},    // a surrogate
-      {"\xE4\xB8", fffd},                      // cut at the end
+      {"\xED\xA0\x80", fffd + fffd + fffd},  // a surrogate
+      {"\xE4\xB8", fffd},                    // cut at the end
       {"\xE4\xB8x", fffd + "x"},
       {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
@@ -56,8 +59,9 @@ TEST(Utf8Stream, IllFormedSequencesBecomeOneReplacementEach) {
 // Any split of any byte string decodes to the same text as the whole.
 TEST(Utf8Stream, EverySplitEqualsTheWholeDecode) {
   std::mt19937 random(20261216);
-  const std::string alphabet[] = {"a", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xC3\xA9", "\xFF",
-                                  "\xE4\xB8", "\x80", "\xED\xA0\x80", "\xF4\x90", "\n"};
+  const std::string alphabet[] = {
+      "a",        "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xC3\xA9", "\xFF",
+      "\xE4\xB8", "\x80",         "\xED\xA0\x80",     "\xF4\x90", "\n"};
   for (int round = 0; round < 2000; ++round) {
     std::string bytes;
     const int parts = 1 + static_cast<int>(random() % 12);
@@ -91,7 +95,8 @@ TEST(BodyText, CharsetLabelBomAndFallback) {
       {"\xFF", "text/plain; charset=gbk", "\xEF\xBF\xBD"},
       {"a\xFF", "", "a\xEF\xBF\xBD"},
   };
-  for (const Case& c : cases) EXPECT_EQ(decode_body_text(c.body, c.content_type), c.text) << c.content_type;
+  for (const Case& c : cases)
+    EXPECT_EQ(decode_body_text(c.body, c.content_type), c.text) << c.content_type;
 }
 
 TEST(StatusMessage, ReasonPhraseAndExcerptInCharacters) {
