@@ -1,82 +1,78 @@
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
-import { invokeCommand } from '../../bridge/commands';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { useLang } from '../../i18n/langStore';
-import { openTextFile, saveTextFile } from '../../services/textFiles';
 import { PageFrame } from '../pageFrame';
 import { articleTextsFor } from './articleTexts';
-import { copyArticleHtml } from './clipboardCopy';
-import { loadDraft, removeDraft, saveDraftText } from './draft';
+import {
+  applyEdit,
+  changeFlags,
+  closeMessage,
+  closeReset,
+  collapsePreview,
+  copyArticle,
+  downloadArticleHtml,
+  expandPreview as showPreviewAgain,
+  exportMarkdown,
+  importMarkdown,
+  insertLocalImage,
+  openArticleSession,
+  openReset,
+  renderArticle,
+  resetArticle,
+  saveDraft,
+  setAnnotationMode,
+  setAuthor,
+  setBio,
+  setEditorWidth,
+  setTab,
+  setText,
+  useArticleStore,
+} from './articleStore';
+import { loadDraft } from './draft';
 import { clampEditorWidth, expandedEditorWidth, fittedEditorWidth, initialEditorWidth, MIN_EDITOR_WIDTH } from './editorWidth';
-import { AuthorPanel, KeywordPanel, OptionsPanel, TabBar, type RenderOptionFlags, type TabKey } from './EditorPanels';
-import { errorText } from './errorText';
-import { articleFileName, HTML_EXPORT_FILTERS, MARKDOWN_EXPORT_FILTERS, MARKDOWN_IMPORT_FILTERS } from './exportNames';
-import { inlineLocalImages, storeInlineImages } from './images/imageRefs';
-import { pickArticleImage } from './images/imagePick';
-import { storeArticleImage } from './images/imageStore';
-import { formatLines, insertImageMarkdown, insertRule, wrapSelection, type TextEdit } from './markdownEdits';
+import { AuthorPanel, KeywordPanel, OptionsPanel, TabBar } from './EditorPanels';
+import { formatLines, insertRule, wrapSelection } from './markdownEdits';
 import { MarkdownToolbar, type ToolAction } from './MarkdownToolbar';
 import { MessageBox } from './MessageBox';
-import { PreviewColumn, type Toast } from './PreviewColumn';
-import { createPreviewRenderer } from './previewRenderer';
-import { statusLine, type AnnotationMode } from './renderRequest';
+import { PreviewColumn } from './PreviewColumn';
+import { statusLine } from './renderRequest';
 import { ResetConfirmation } from './ResetConfirmation';
-import { SAMPLE_ARTICLE } from './sampleArticle';
 import { sectionLabelStyle } from './articleStyles';
 import { ThemeEditor } from './theme/ThemeEditor';
 import { ThemeGallery } from './theme/ThemeGallery';
-import { useThemeState } from './theme/useThemeState';
-import type { GzhRenderResult } from './themeTypes';
+import { changeAnnotationStyle, chooseTheme, editTheme, openThemeSession, resetThemeEdits, useThemeStore } from './theme/themeStore';
 
 /** Wait after the last change of a render input before the article is rendered. */
 export const RENDER_DELAY_MS = 350;
-const TOAST_MS = 3000;
 
 export function ArticlePage() {
   const lang = useLang();
   const texts = articleTextsFor(lang);
-  const textsRef = useRef(texts);
-  textsRef.current = texts;
-
-  const [openingText] = useState(loadDraft);
-  const [text, setText] = useState(openingText);
-  const textRef = useRef(text);
-  textRef.current = text;
-  const [annotationMode, setAnnotationMode] = useState<AnnotationMode>('rule');
-  const [aiKeywords, setAiKeywords] = useState<string[]>([]);
-  const [author, setAuthor] = useState('');
-  const [bio, setBio] = useState('');
-  const [flags, setFlags] = useState<RenderOptionFlags>({ fullwidthPunct: true, autoNumber: true, toc: true });
-  const [result, setResult] = useState<GzhRenderResult | null>(null);
-  const [previewDocument, setPreviewDocument] = useState('');
-  const [rendering, setRendering] = useState(false);
-  const [toast, setToast] = useState<Toast>(null);
-  const [insertingImage, setInsertingImage] = useState(false);
-  const [previewShown, setPreviewShown] = useState(true);
-  const [editorWidth, setEditorWidth] = useState(0);
-  const [tab, setTab] = useState<TabKey>('markdown');
-  const [resetOpen, setResetOpen] = useState(false);
-  const [message, setMessage] = useState<string | null>(null);
+  const {
+    text,
+    annotationMode,
+    aiKeywords,
+    author,
+    bio,
+    flags,
+    result,
+    previewDocument,
+    rendering,
+    toast,
+    insertingImage,
+    previewShown,
+    editorWidth,
+    tab,
+    resetOpen,
+    message,
+  } = useArticleStore();
   const [resizing, setResizing] = useState(false);
-  const theme = useThemeState();
+  const theme = useThemeStore();
 
-  const mounted = useRef(true);
   const pageRef = useRef<HTMLDivElement>(null);
   const textareaRef = useRef<HTMLTextAreaElement>(null);
-  const toastTimer = useRef<number | undefined>(undefined);
-  const insertingRef = useRef(false);
   const dragStart = useRef({ x: 0, width: 0 });
   // The editor's share of the page width, kept when the page changes size.
   const editorShare = useRef(0.5);
-  const previewShownRef = useRef(previewShown);
-  previewShownRef.current = previewShown;
-
-  useEffect(
-    () => () => {
-      mounted.current = false;
-      window.clearTimeout(toastTimer.current);
-    },
-    [],
-  );
 
   const pageWidth = () => pageRef.current?.clientWidth ?? 0;
   const applyEditorWidth = useCallback((width: number) => {
@@ -85,7 +81,27 @@ export function ArticlePage() {
     setEditorWidth(width);
   }, []);
 
-  // First layout: the editor takes half of the page.
+  // Opening the page starts its session with the draft; closing ends it. Then the first layout
+  // gives the editor half of the page.
+  useLayoutEffect(openThemeSession, []);
+  useLayoutEffect(
+    () =>
+      openArticleSession(loadDraft(), {
+        editor: () => {
+          const area = textareaRef.current;
+          if (!area) return null;
+          return {
+            selection: () => ({ start: area.selectionStart, end: area.selectionEnd }),
+            select: (start, end) => {
+              area.focus();
+              area.setSelectionRange(start, end);
+            },
+          };
+        },
+        logFailure: (error) => console.error('Article render failed:', error),
+      }),
+    [],
+  );
   useLayoutEffect(() => {
     applyEditorWidth(initialEditorWidth(pageRef.current?.clientWidth ?? 0));
   }, [applyEditorWidth]);
@@ -100,42 +116,17 @@ export function ArticlePage() {
       const width = page.clientWidth;
       if (width === last || width <= 0) return;
       last = width;
-      setEditorWidth(fittedEditorWidth(editorShare.current, width, previewShownRef.current));
+      setEditorWidth(fittedEditorWidth(editorShare.current, width, useArticleStore.getState().previewShown));
     });
     observer.observe(page);
     return () => observer.disconnect();
   }, []);
 
-  // Data-URL images of the opening text move into the image store.
-  useEffect(() => {
-    storeInlineImages(openingText).then(
-      (migrated) => {
-        if (mounted.current && migrated !== openingText) {
-          setText((current) => (current === openingText ? migrated : current));
-        }
-      },
-      (error) => console.error('Failed to migrate inline Markdown images', error),
-    );
-  }, [openingText]);
-
   // Render loop: 350 ms after the page opened and after the last change of any input.
-  const renderer = useMemo(
-    () =>
-      createPreviewRenderer(
-        {
-          inlineImages: (markdown) => inlineLocalImages(markdown),
-          invoke: (cmd, args) => invokeCommand(cmd, args),
-          logFailure: (error) => console.error('Article render failed:', error),
-        },
-        { setRendering, setResult, setPreviewDocument },
-      ),
-    [],
-  );
-  useEffect(() => () => renderer.dispose(), [renderer]);
   const { themeId, themeRecord, edited } = theme;
   useEffect(() => {
     const timer = window.setTimeout(() => {
-      void renderer.render(
+      void renderArticle(
         {
           markdown: text,
           themeId,
@@ -153,120 +144,16 @@ export function ArticlePage() {
       );
     }, RENDER_DELAY_MS);
     return () => window.clearTimeout(timer);
-  }, [renderer, text, themeId, annotationMode, aiKeywords, author, bio, flags, edited, themeRecord, texts.previewTitle]);
+  }, [text, themeId, annotationMode, aiKeywords, author, bio, flags, edited, themeRecord, texts.previewTitle]);
 
-  const showToast = useCallback((messageText: string, error = false) => {
-    setToast({ message: messageText, error });
-    window.clearTimeout(toastTimer.current);
-    toastTimer.current = window.setTimeout(() => setToast(null), TOAST_MS);
-  }, []);
-
-  const showMessage = useCallback((messageText: string) => {
-    if (mounted.current) setMessage(messageText);
-  }, []);
-
-  const applyEdit = useCallback((edit: TextEdit) => {
-    setText(edit.text);
-    requestAnimationFrame(() => {
-      const area = textareaRef.current;
-      if (!area) return;
-      area.focus();
-      area.setSelectionRange(edit.start, edit.end);
-    });
-  }, []);
-
-  const onTool = useCallback(
-    (action: ToolAction) => {
-      const area = textareaRef.current;
-      if (!area) return;
-      const { value, selectionStart: s, selectionEnd: e } = area;
-      if (action.kind === 'wrap') applyEdit(wrapSelection(value, s, e, action.prefix, action.suffix, action.placeholder));
-      else if (action.kind === 'format') applyEdit(formatLines(value, s, e, action.format));
-      else applyEdit(insertRule(value, s, e));
-    },
-    [applyEdit],
-  );
-
-  const insertLocalImage = useCallback(async () => {
-    if (insertingRef.current) return;
+  const onTool = useCallback((action: ToolAction) => {
     const area = textareaRef.current;
-    const s = area?.selectionStart ?? textRef.current.length;
-    const e = area?.selectionEnd ?? s;
-    insertingRef.current = true;
-    setInsertingImage(true);
-    try {
-      const picked = await pickArticleImage();
-      if (!picked) return;
-      const reference = await storeArticleImage(picked.dataUrl);
-      if (!mounted.current) return;
-      const current = textRef.current;
-      applyEdit(insertImageMarkdown(current, Math.min(s, current.length), Math.min(e, current.length), picked.name, reference));
-    } catch (error) {
-      showMessage(`${textsRef.current.imageFailed}: ${errorText(error)}`);
-    } finally {
-      insertingRef.current = false;
-      if (mounted.current) setInsertingImage(false);
-    }
-  }, [applyEdit, showMessage]);
-
-  const saveDraft = useCallback(() => {
-    try {
-      saveDraftText(textRef.current);
-      showMessage(textsRef.current.saved);
-    } catch (error) {
-      showMessage(`${textsRef.current.saveFailed}: ${errorText(error)}`);
-    }
-  }, [showMessage]);
-
-  const importMarkdown = useCallback(async () => {
-    try {
-      const imported = await openTextFile(MARKDOWN_IMPORT_FILTERS);
-      if (imported === null) return;
-      const stored = await storeInlineImages(imported);
-      if (mounted.current) setText(stored);
-    } catch (error) {
-      showMessage(`${textsRef.current.importFailed}: ${errorText(error)}`);
-    }
-  }, [showMessage]);
-
-  const exportMarkdown = useCallback(async () => {
-    try {
-      const markdown = await inlineLocalImages(textRef.current);
-      const written = await saveTextFile(markdown, articleFileName('md'), MARKDOWN_EXPORT_FILTERS);
-      if (written) showMessage(textsRef.current.exported);
-    } catch (error) {
-      showMessage(`${textsRef.current.exportFailed}: ${errorText(error)}`);
-    }
-  }, [showMessage]);
-
-  const copyArticle = useCallback(() => {
-    if (!result) return;
-    showToast(textsRef.current.copying);
-    copyArticleHtml(result.html).then(
-      () => mounted.current && showToast(textsRef.current.copied),
-      (error) => mounted.current && showToast(`${textsRef.current.copyFailed}: ${errorText(error)}`, true),
-    );
-  }, [result, showToast]);
-
-  const downloadArticleHtml = useCallback(() => {
-    if (!result) return;
-    showToast(textsRef.current.chooseLocation);
-    saveTextFile(result.html, articleFileName('html'), HTML_EXPORT_FILTERS).then(
-      (written) => mounted.current && showToast(written ? textsRef.current.htmlExported : textsRef.current.exportCanceled),
-      (error) => mounted.current && showToast(`${textsRef.current.exportFailed}: ${errorText(error)}`, true),
-    );
-  }, [result, showToast]);
-
-  const resetArticle = useCallback(() => {
-    removeDraft();
-    setText(SAMPLE_ARTICLE);
-    setAiKeywords([]);
-    setAnnotationMode('rule');
-    setResetOpen(false);
+    if (!area) return;
+    const { value, selectionStart: s, selectionEnd: e } = area;
+    if (action.kind === 'wrap') applyEdit(wrapSelection(value, s, e, action.prefix, action.suffix, action.placeholder));
+    else if (action.kind === 'format') applyEdit(formatLines(value, s, e, action.format));
+    else applyEdit(insertRule(value, s, e));
   }, []);
-
-  const openReset = useCallback(() => setResetOpen(true), []);
-  const collapsePreview = useCallback(() => setPreviewShown(false), []);
 
   const startResize = (event: ReactPointerEvent) => {
     event.preventDefault();
@@ -290,8 +177,9 @@ export function ArticlePage() {
   }, []);
 
   const expandPreview = () => {
-    applyEditorWidth(expandedEditorWidth(editorWidth || MIN_EDITOR_WIDTH, pageWidth()));
-    setPreviewShown(true);
+    const width = expandedEditorWidth(editorWidth || MIN_EDITOR_WIDTH, pageWidth());
+    applyEditorWidth(width);
+    showPreviewAgain(width);
   };
 
   const status = rendering ? texts.rendering : result ? statusLine(result, texts) : '';
@@ -346,17 +234,17 @@ export function ArticlePage() {
             {tab === 'theme' && (
               <>
                 <div style={sectionLabelStyle}>{texts.theme}</div>
-                <ThemeGallery themes={theme.themeList} details={theme.themeDetails} themeId={theme.themeId} lang={lang} onSelect={theme.chooseTheme} />
+                <ThemeGallery themes={theme.themeList} details={theme.themeDetails} themeId={theme.themeId} lang={lang} onSelect={chooseTheme} />
                 {theme.themeRecord && (
-                  <ThemeEditor texts={texts} record={theme.themeRecord} onEdit={theme.editTheme} onReset={theme.resetThemeEdits} />
+                  <ThemeEditor texts={texts} record={theme.themeRecord} onEdit={editTheme} onReset={resetThemeEdits} />
                 )}
               </>
             )}
             {tab === 'keyword' && (
-              <KeywordPanel texts={texts} mode={annotationMode} onMode={setAnnotationMode} style={theme.annotationStyle} onStyle={theme.changeAnnotationStyle} />
+              <KeywordPanel texts={texts} mode={annotationMode} onMode={setAnnotationMode} style={theme.annotationStyle} onStyle={changeAnnotationStyle} />
             )}
             {tab === 'author' && <AuthorPanel texts={texts} author={author} bio={bio} onAuthor={setAuthor} onBio={setBio} />}
-            {tab === 'options' && <OptionsPanel texts={texts} flags={flags} onChange={(patch) => setFlags((f) => ({ ...f, ...patch }))} />}
+            {tab === 'options' && <OptionsPanel texts={texts} flags={flags} onChange={changeFlags} />}
           </div>
         </div>
         <div
@@ -414,8 +302,8 @@ export function ArticlePage() {
           style={{ position: 'fixed', inset: 0, zIndex: 2147483647, cursor: 'col-resize', background: 'transparent' }}
         />
       )}
-      {resetOpen && <ResetConfirmation texts={texts} onCancel={() => setResetOpen(false)} onConfirm={resetArticle} />}
-      {message !== null && <MessageBox message={message} okLabel={texts.ok} onClose={() => setMessage(null)} />}
+      {resetOpen && <ResetConfirmation texts={texts} onCancel={closeReset} onConfirm={resetArticle} />}
+      {message !== null && <MessageBox message={message} okLabel={texts.ok} onClose={closeMessage} />}
     </PageFrame>
   );
 }
