@@ -397,5 +397,28 @@ TEST(StyleTransfer, ABusyReplyIsNotRetried) {
   }
 }
 
+// One 300 s limit (scaled here) bounds the request and the download of a returned address.
+TEST(StyleTransfer, TheTotalTimeOutBoundsTheRequestAndTheDownload) {
+  std::string image_url;
+  ScriptedServer server([&](const ReceivedRequest& request) {
+    const std::string line = request.request_line();
+    if (line.find("/silent/") != std::string::npos) return Script().silence();
+    if (line.find("/stall.png") != std::string::npos) return Script::head(200).silence();
+    return Script::reply(200, R"({"data":[{"url":")" + image_url + R"("}]})");
+  });
+  image_url = server.url("/stall.png");
+  Harness h;
+  h.context.outbound.time_scale = 0.001;  // 300 s -> 300 ms
+  for (const char* base : {"/silent/", "/"}) {
+    const auto start = std::chrono::steady_clock::now();
+    const commands::Answer answer =
+        h.call("image_style_transfer",
+               style_args(server.url(base), "dall-e-2", "data:image/png;base64,QUJD"));
+    EXPECT_NE(answer.text.find("Timeout was reached"), std::string::npos)
+        << base << ": " << answer.text;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  }
+}
+
 }  // namespace
 }  // namespace quorvel::outbound
