@@ -1,7 +1,8 @@
-// Quorvel: the desktop program. Command-line arguments are not read, except the automation
-// switch of the test build.
+// Quorvel: the desktop program. Command-line arguments are not read, except the switches of
+// the test build: automation, and a loopback WeChat Read gateway.
 #include <cstring>
 
+#include "outbound/settings.h"
 #include "run_app.h"
 
 int main(int argc, char** argv) {
@@ -9,6 +10,10 @@ int main(int argc, char** argv) {
 #ifdef QUORVEL_AUTOMATION
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
+    if (std::strcmp(argv[i], "--weread-gateway") == 0 && i + 1 < argc &&
+        quorvel::outbound::is_loopback_test_origin(argv[i + 1])) {
+      options.weread_gateway = argv[++i];
+    }
   }
 #else
   (void)argc;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include "outbound/resolver.h"
 
@@ -22,5 +23,21 @@ struct OutboundSettings {
         static_cast<double>(timeout.count()) * time_scale));
   }
 };
+
+// A test build's gateway: only a plain loopback origin with a port, http://127.0.0.1:PORT or
+// http://[::1]:PORT, so that a test switch can never send the key to another host.
+inline bool is_loopback_test_origin(std::string_view origin) {
+  for (std::string_view host :
+       {std::string_view("http://127.0.0.1:"), std::string_view("http://[::1]:")}) {
+    if (origin.substr(0, host.size()) != host) continue;
+    std::string_view port = origin.substr(host.size());
+    if (port.empty() || port.size() > 5) return false;
+    for (char c : port) {
+      if (c < '0' || c > '9') return false;
+    }
+    return true;
+  }
+  return false;
+}
 
 }  // namespace quorvel::outbound

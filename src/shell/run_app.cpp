@@ -63,6 +63,7 @@ Shell* build_application(config::AppContext context, const RunOptions& options) 
                         : std::make_unique<commands::TaskExecutor>(kWorkerThreads);
   shell->commands.credentials = credentials::make_secret_service_store();
   shell->commands.spawn_task = shell->executor->spawner();
+  shell->commands.outbound.weread_gateway = options.weread_gateway;
   // The Secret Service calls block for a D-Bus round trip, or for as long as an unlock prompt
   // is up: they run off this thread, one after another, so the window keeps drawing.
   shell->store_lane = std::make_unique<commands::TaskExecutor>(1, commands::PoolGrowth::Never);

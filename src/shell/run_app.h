@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "app_context.h"
 #include "commands/task_executor.h"
@@ -13,7 +14,8 @@ namespace quorvel::shell {
 struct Shell;
 
 struct RunOptions {
-  bool automation = false;  // test builds only
+  bool automation = false;     // test builds only
+  std::string weread_gateway;  // test builds only: a loopback gateway in place of the built one
   // The steps that can fail, replaceable by tests: starting the worker threads of the
   // network commands, and creating the configured windows once the loop is ready.
   std::function<std::unique_ptr<commands::TaskExecutor>()> start_workers;

@@ -135,9 +135,10 @@ def keys(text):
 class ArticleDriver:
     """The automation program with a WebDriver session, and the article page's controls."""
 
-    def __init__(self, build, env, work, port, name):
+    def __init__(self, build, env, work, port, name, extra_args=()):
         self.program = Program(os.path.join(build, "quorvel-automation"), env,
-                               os.path.join(work, f"{name}.log"), automation_port=port)
+                               os.path.join(work, f"{name}.log"), automation_port=port,
+                               extra_args=extra_args)
         self.wid = self.program.window()
         self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={port + 1}", f"--target=127.0.0.1:{port}"],
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

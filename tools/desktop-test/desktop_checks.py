@@ -82,8 +82,8 @@ def geometry(wid):
 class Program:
     """One run of the program with the test's HOME and XDG folders."""
 
-    def __init__(self, binary, env, log_path, automation_port=None):
-        args = [binary]
+    def __init__(self, binary, env, log_path, automation_port=None, extra_args=()):
+        args = [binary, *extra_args]
         env = dict(env)
         if automation_port:
             args.append("--automation")

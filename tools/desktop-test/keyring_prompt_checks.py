@@ -10,14 +10,13 @@ SCREENSHOT_DIR/keyring-prompt.png: the window, resized while the prompt is up.
   python3 keyring_prompt_checks.py BUILD_DIR SCREENSHOT_DIR
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 from article_checks import test_env
 import key_read_probe as probe
+from model_checks import in_private_session
 
 PROMPT_SECONDS = 3.0
 # The prompt keeps the reads waiting for PROMPT_SECONDS; the main loop must turn well within that.
@@ -70,18 +69,7 @@ def inner(build, shots, work):
 
 
 def main():
-    build, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    if len(sys.argv) > 3:
-        return inner(build, shots, sys.argv[3])
-    work = tempfile.mkdtemp(prefix="quorvel-keyring-")
-    try:
-        env = test_env(work)
-        for key in ("DBUS_SESSION_BUS_ADDRESS", "GNOME_KEYRING_CONTROL", "SSH_AUTH_SOCK"):
-            env.pop(key, None)
-        return subprocess.run(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__),
-                               build, shots, work], env=env, timeout=600).returncode
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    return in_private_session(__file__, inner, "quorvel-keyring-")
 
 
 if __name__ == "__main__":

@@ -273,6 +273,23 @@ def start_keyring(env):
                 timeout=15)
 
 
+def in_private_session(script, inner, prefix):
+    """Runs `inner(build, shots, work)` of `script` inside a private D-Bus session: the script
+    starts itself again under dbus-run-session with a temporary work folder as third argument."""
+    build, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    if len(sys.argv) > 3:
+        return inner(build, shots, sys.argv[3])
+    work = tempfile.mkdtemp(prefix=prefix)
+    try:
+        env = test_env(work)
+        for key in ("DBUS_SESSION_BUS_ADDRESS", "GNOME_KEYRING_CONTROL", "SSH_AUTH_SOCK"):
+            env.pop(key, None)
+        return subprocess.run(["dbus-run-session", "--", sys.executable, os.path.abspath(script),
+                               build, shots, work], env=env, timeout=600).returncode
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def inner(build, shots, work):
     env = test_env(work)
     wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -299,18 +316,7 @@ def inner(build, shots, work):
 
 
 def main():
-    build, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    if len(sys.argv) > 3:
-        return inner(build, shots, sys.argv[3])
-    work = tempfile.mkdtemp(prefix="quorvel-model-")
-    try:
-        env = test_env(work)
-        for key in ("DBUS_SESSION_BUS_ADDRESS", "GNOME_KEYRING_CONTROL", "SSH_AUTH_SOCK"):
-            env.pop(key, None)
-        return subprocess.run(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__),
-                               build, shots, work], env=env, timeout=600).returncode
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    return in_private_session(__file__, inner, "quorvel-model-")
 
 
 if __name__ == "__main__":

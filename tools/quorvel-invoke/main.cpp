@@ -2,6 +2,8 @@
 // Input: one JSON object {"cmd": NAME, "args": {...}} per line on standard input.
 // Output: one line per answer, {"ok": VALUE} or {"err": TEXT}, and one per event,
 // {"event": NAME, "payload": VALUE}. Keys are kept in memory unless --system-keyring is given.
+// --weread-gateway ORIGIN sends the WeChat Read gateway calls to a loopback test server
+// (http://127.0.0.1:PORT or http://[::1]:PORT) in place of the built-in gateway.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "credentials/secret_service_store.h"
 #include "host_loop.h"
 #include "input_line.h"
+#include "outbound/settings.h"
 
 namespace {
 
@@ -53,7 +56,8 @@ ReadLine read_line(std::FILE* in, std::size_t limit) {
 }
 
 int usage() {
-  std::fputs("usage: quorvel-invoke [--system-keyring]\n", stderr);
+  std::fputs("usage: quorvel-invoke [--system-keyring] [--weread-gateway http://127.0.0.1:PORT]\n",
+             stderr);
   return 2;
 }
 
@@ -61,9 +65,13 @@ int usage() {
 
 int main(int argc, char** argv) {
   bool system_keyring = false;
+  std::string weread_gateway;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--system-keyring") == 0) {
       system_keyring = true;
+    } else if (std::strcmp(argv[i], "--weread-gateway") == 0 && i + 1 < argc &&
+               outbound::is_loopback_test_origin(argv[i + 1])) {
+      weread_gateway = argv[++i];
     } else {
       return usage();
     }
@@ -77,6 +85,7 @@ int main(int argc, char** argv) {
                             ? credentials::make_secret_service_store()
                             : credentials::make_memory_store(
                                   std::make_shared<credentials::MemoryStoreState>());
+  context.outbound.weread_gateway = weread_gateway;
   context.spawn_task = executor.spawner();
   context.hand_back = [loop](std::function<void()> closure) { loop->post(std::move(closure)); };
   context.emit_event = [loop](std::string name, std::string payload) {

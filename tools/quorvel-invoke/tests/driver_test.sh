@@ -53,9 +53,21 @@ case "$out" in
   *) echo "unexpected answer without a bus: $out" >&2; exit 1 ;;
 esac
 
-# Unknown options are refused.
-if "$driver" --bogus </dev/null 2>/dev/null; then
-  echo "quorvel-invoke accepted an unknown option" >&2
+# Unknown options are refused, and a gateway that is not a plain loopback origin with a port.
+for options in "--bogus" "--weread-gateway" "--weread-gateway https://127.0.0.1:9" \
+  "--weread-gateway http://127.0.0.1" "--weread-gateway http://10.0.0.1:80" \
+  "--weread-gateway http://127.0.0.1:80/x" "--weread-gateway http://127.0.0.1.example:80"; do
+  # shellcheck disable=SC2086
+  if "$driver" $options </dev/null 2>/dev/null; then
+    echo "quorvel-invoke accepted: $options" >&2
+    exit 1
+  fi
+done
+# A refused gateway call answers the command's own message through the loopback origin.
+out="$(printf '%s\n' '{"cmd":"weread_call","args":{"apiName":"/book/chapterinfo","params":{}}}' |
+  "$driver" --weread-gateway http://127.0.0.1:9 2>/dev/null)"
+if [ "$out" != '{"err":"不支持该微信读书接口"}' ]; then
+  echo "unexpected weread_call answer: $out" >&2
   exit 1
 fi
 echo "1 passed, 0 failed"

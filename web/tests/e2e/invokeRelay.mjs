@@ -21,12 +21,12 @@ export const RELAYED_COMMANDS = new Set([
 ]);
 
 /**
- * Runs one quorvel-invoke process and sends it one command at a time; each call resolves with
- * the bridge's reply form, {ok: true, value} or {ok: false, error}.
+ * Runs one quorvel-invoke process (with the driver `options`) and sends it one command at a
+ * time; each call resolves with the bridge's reply form, {ok: true, value} or {ok: false, error}.
  */
-export function startInvokeRelay(path = invokeDriverPath()) {
+export function startInvokeRelay(path = invokeDriverPath(), options = []) {
   if (!existsSync(path)) throw new Error(`quorvel-invoke not found at ${path}; build it first`);
-  const child = spawn(path, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const child = spawn(path, options, { stdio: ['pipe', 'pipe', 'inherit'] });
   const lines = createInterface({ input: child.stdout });
   const waiting = [];
   let failure = null;

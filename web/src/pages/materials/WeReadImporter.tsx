@@ -66,6 +66,7 @@ export function WeReadImporter({ onOutput }: WeReadImporterProps) {
           type="button"
           disabled={!enabled}
           style={s.outputButtonStyle(enabled)}
+          data-action="to-article"
           onClick={() => output('article')}
         >
           📝 {t.toArticle}
@@ -74,6 +75,7 @@ export function WeReadImporter({ onOutput }: WeReadImporterProps) {
           type="button"
           disabled={!enabled}
           style={s.outputButtonStyle(enabled)}
+          data-action="to-card"
           onClick={() => output('card')}
         >
           🖼️ {t.toCards}
@@ -110,6 +112,7 @@ function BookList({ t }: { t: MaterialsTexts }) {
           type="button"
           disabled={busy}
           style={s.toolButtonStyle}
+          data-action="refresh"
           onClick={() => void refreshBooks()}
         >
           {t.refresh}
@@ -156,7 +159,13 @@ function BookView({ t, book }: { t: MaterialsTexts; book: WeReadBook }) {
   return (
     <>
       <div style={s.rowStyle}>
-        <button type="button" disabled={busy} style={s.toolButtonStyle} onClick={backToBooks}>
+        <button
+          type="button"
+          disabled={busy}
+          style={s.toolButtonStyle}
+          data-action="back"
+          onClick={backToBooks}
+        >
           {t.back}
         </button>
         <div style={{ flex: 1, minWidth: 0 }}>
@@ -169,19 +178,38 @@ function BookView({ t, book }: { t: MaterialsTexts; book: WeReadBook }) {
         </div>
       </div>
       <div style={{ ...s.rowStyle, flexWrap: 'wrap' }}>
-        <button type="button" disabled={noNotes} style={s.toolButtonStyle} onClick={pickAll}>
+        <button
+          type="button"
+          disabled={noNotes}
+          style={s.toolButtonStyle}
+          data-action="select-all"
+          onClick={pickAll}
+        >
           {t.selectAll}
         </button>
-        <button type="button" disabled={noNotes} style={s.toolButtonStyle} onClick={collapseAll}>
+        <button
+          type="button"
+          disabled={noNotes}
+          style={s.toolButtonStyle}
+          data-action="collapse-all"
+          onClick={collapseAll}
+        >
           {t.collapseAll}
         </button>
-        <button type="button" disabled={noNotes} style={s.toolButtonStyle} onClick={expandAll}>
+        <button
+          type="button"
+          disabled={noNotes}
+          style={s.toolButtonStyle}
+          data-action="expand-all"
+          onClick={expandAll}
+        >
           {t.expandAll}
         </button>
         <button
           type="button"
           disabled={busy || picked.size === 0}
           style={s.toolButtonStyle}
+          data-action="clear"
           onClick={clearPicks}
         >
           {t.clear}
