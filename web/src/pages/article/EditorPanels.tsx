@@ -7,7 +7,7 @@ import type { AnnotationStyle } from './theme/annotationStyle';
 export type TabKey = 'markdown' | 'theme' | 'keyword' | 'author' | 'options';
 export const TAB_KEYS: TabKey[] = ['markdown', 'theme', 'keyword', 'author', 'options'];
 
-/** Five tabs of equal width over the editor column. */
+/** Five tabs of equal width over the editor column; a label too long for its tab wraps. */
 export function TabBar({ texts, current, onSelect }: { texts: ArticleTexts; current: TabKey; onSelect: (tab: TabKey) => void }) {
   return (
     <div role="tablist" className="article-tabs" style={{ display: 'flex', background: 'var(--bg-secondary)', borderBottom: '1px solid var(--border)', flexShrink: 0 }}>
@@ -32,9 +32,8 @@ export function TabBar({ texts, current, onSelect }: { texts: ArticleTexts; curr
               color: active ? 'var(--accent)' : 'var(--text-muted)',
               fontWeight: active ? 600 : 400,
               cursor: 'pointer',
-              whiteSpace: 'nowrap',
-              overflow: 'hidden',
-              textOverflow: 'ellipsis',
+              lineHeight: 1.25,
+              overflowWrap: 'anywhere',
             }}
           >
             {texts.tabs[index]}
