@@ -3,6 +3,7 @@ import { isDesktop } from '../bridge/commands';
 import { SettingsDialog } from '../dialogs/SettingsDialog';
 import { TipDialog } from '../dialogs/TipDialog';
 import { ArticlePage } from '../pages/article/ArticlePage';
+import { CardStore, quietly } from '../pages/cards/cardStore';
 import { CardStudio } from '../pages/cards/CardStudio';
 import { InspirationPage } from '../pages/inspiration/InspirationPage';
 import { MaterialsPage } from '../pages/materials/MaterialsPage';
@@ -79,6 +80,7 @@ export function MainLayout() {
 
   const onMaterialsOutput = useCallback((text: string, target: string) => {
     if (target === 'article') writeArticleDraft(text);
+    if (target === 'card') quietly(() => CardStore.setSource(text));
     setPage(pageForTarget(target));
   }, []);
 

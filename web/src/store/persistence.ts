@@ -45,12 +45,17 @@ export function readStoredState(key: string): StoredFields | null {
   return isPlainObject(parsed.state) ? parsed.state : null;
 }
 
-/** Writes one entry; a storage that cannot be used leaves the store working in memory. */
-export function writeStoredState(key: string, state: unknown): void {
+/** Writes one entry; throws the storage's own error (quota, access) when the write fails. */
+export function writeStoredStateOrThrow(key: string, state: unknown): void {
   const storage = localStore();
   if (!storage) return;
+  storage.setItem(key, JSON.stringify({ state, version: STORED_VERSION }));
+}
+
+/** Writes one entry; a storage that cannot be used leaves the store working in memory. */
+export function writeStoredState(key: string, state: unknown): void {
   try {
-    storage.setItem(key, JSON.stringify({ state, version: STORED_VERSION }));
+    writeStoredStateOrThrow(key, state);
   } catch {
     // Quota or access failure: the running page keeps the value.
   }
@@ -61,11 +66,13 @@ export function writeStoredState(key: string, state: unknown): void {
  * `pick` reads the stored state into the fields laid over the defaults, checking each against
  * its type and allowed values (a `fieldsOf` reader of storedFields.ts): what does not fit is
  * skipped. Loading writes nothing: the middleware's writes are suppressed while it loads.
+ * With `reportWriteFailure`, a failed write throws out of the store's setter.
  */
 export function localPersistence<S, P>(
   key: string,
   partialize: (state: S) => P,
   pick: (stored: StoredFields) => Partial<S> | undefined,
+  { reportWriteFailure = false }: { reportWriteFailure?: boolean } = {},
 ): PersistOptions<S, P> {
   let loading = false;
   const storage: PersistStorage<P> = {
@@ -76,7 +83,10 @@ export function localPersistence<S, P>(
     },
     setItem: (_name, value) => {
       if (loading) return;
-      writeStoredState(key, value.state);
+      // Reported: the change stays in memory and the store's setter throws the failure to
+      // the flow that made it.
+      if (reportWriteFailure) writeStoredStateOrThrow(key, value.state);
+      else writeStoredState(key, value.state);
     },
     removeItem: () => undefined,
   };

@@ -1,88 +1,160 @@
-// The card page: the card stage and the colour-theme gallery over the kit's theme sources.
-import { useEffect } from 'react';
+// The card page: content panel, stage and settings panel in five columns with two resize
+// handles. Page state lives in the studio store and is reset whenever the page opens; the card
+// set, colour theme and presets live in CardStore.
+import {
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  type CSSProperties,
+  type ReactNode,
+} from 'react';
 import { useLang } from '../../i18n/langStore';
+import { useConfigStore } from '../../store/configStore';
 import { PageFrame } from '../pageFrame';
 import { resolveCardPalette } from './cardPalette';
 import { CardStage } from './CardStage';
-import { FAMILY_THEME_ID, type CardPalette } from './cardTables';
-import { CardThemeGallery } from './CardThemeGallery';
-import { loadCardThemes, resetCardThemes, selectCardTheme, useCardThemeSources } from './cardThemeSources';
+import { useCardStore } from './cardStore';
+import {
+  loadCardThemes,
+  resetCardThemes,
+  selectCardTheme,
+  useCardThemeSources,
+} from './cardThemeSources';
+import { ContentPanel } from './ContentPanel';
+import { PanelDivider } from './formControls';
 import { galleryOptions } from './galleryOptions';
+import { configuredModels } from './modelOptions';
+import { PANEL_MIN, type PanelSide } from './panelWidths';
 import { SAMPLE_CARD } from './sampleCard';
+import { SettingsPanel } from './SettingsPanel';
 import { resetStage } from './stageStore';
+import { studio, useStudio } from './studioStore';
 
-const SETTINGS = {
-  cardStyle: 'editorial',
-  emphasisMode: 'numbers',
-  width: 1080,
-  height: 1440,
-  titleFont: 64,
-  bodyFont: 28,
-  hasFooter: true,
-};
+const sidePanel = (width: number, min: number, border: 'Left' | 'Right'): CSSProperties => ({
+  // Keeps its width while the page has room; on a narrow window it gives way to its minimum.
+  flex: `0 1 ${width}px`,
+  minWidth: min,
+  minHeight: 0,
+  overflowY: 'auto',
+  padding: 14,
+  backgroundColor: 'var(--bg-secondary)',
+  [`border${border}`]: '1px solid var(--border)',
+});
 
-const CUSTOM_PALETTE: CardPalette = {
-  background: '#17202A',
-  foreground: '#F8F4E8',
-  accent: '#F2B84B',
-  muted: '#BCC5C9',
-};
+export interface CardStudioProps {
+  /** Blocks of the settings panel that other parts of the studio add. */
+  pictureBlock?: ReactNode;
+  exportBlock?: ReactNode;
+}
 
-const ignore = () => undefined;
-
-/** The card page: the stage with the sample card and the colour-theme gallery. */
-export function CardStudio() {
+export function CardStudio({ pictureBlock, exportBlock }: CardStudioProps = {}) {
   const lang = useLang();
-  const { themeList, themeDetails, selectedId, selectedDetail } = useCardThemeSources();
+  const pageRef = useRef<HTMLDivElement>(null);
+  const { themeList, themeDetails, selectedDetail } = useCardThemeSources();
+  const { cards, activeCardIndex, themeId, customPalette } = useCardStore();
+  const llmConfig = useConfigStore((s) => s.llmConfig);
+  const providerConfigs = useConfigStore((s) => s.providerConfigs);
+  const {
+    cardStyle,
+    emphasisMode,
+    width,
+    height,
+    titleFont,
+    bodyFont,
+    hasFooter,
+    contentWidth,
+    settingsWidth,
+    mode,
+  } = useStudio();
 
-  useEffect(() => {
+  // Before the first paint: every opening starts from the defaults.
+  useLayoutEffect(() => {
+    studio.openStudio();
     resetStage();
     void loadCardThemes();
-    void selectCardTheme(FAMILY_THEME_ID);
     return () => {
+      studio.closeStudio();
       resetCardThemes();
       resetStage();
     };
   }, []);
 
-  const settings = { ...SETTINGS, themeId: selectedId, customPalette: CUSTOM_PALETTE };
+  useEffect(() => {
+    void selectCardTheme(themeId);
+  }, [themeId]);
+
+  const models = useMemo(
+    () => configuredModels(llmConfig, providerConfigs),
+    [llmConfig, providerConfigs],
+  );
+  useEffect(() => studio.syncTextModel(), [models, llmConfig.provider, llmConfig.model]);
+
+  const settings = {
+    cardStyle,
+    emphasisMode,
+    themeId,
+    customPalette,
+    width,
+    height,
+    titleFont,
+    bodyFont,
+    hasFooter,
+  };
   const palette = resolveCardPalette(settings, selectedDetail);
-  const options = galleryOptions({
-    cardStyle: settings.cardStyle,
-    themeList,
-    themeDetails,
-    customPalette: CUSTOM_PALETTE,
-    lang,
-  });
+  const options = galleryOptions({ cardStyle, themeList, themeDetails, customPalette, lang });
+  const active = cards[activeCardIndex];
+
+  const press = (side: PanelSide) => (event: React.PointerEvent<HTMLDivElement>) => {
+    event.preventDefault();
+    studio.startPanelResize(side, event.clientX, pageRef.current?.clientWidth ?? 0);
+  };
 
   return (
     <PageFrame page="card">
-      <div className="card-page" style={{ display: 'flex', height: '100%', minHeight: 0 }}>
-        <div style={{ flex: 1, minWidth: 320, minHeight: 0, display: 'flex', flexDirection: 'column' }}>
+      <div
+        ref={pageRef}
+        className="card-page"
+        style={{ display: 'flex', height: '100%', minHeight: 0 }}
+      >
+        <aside
+          className="card-content-panel"
+          style={sidePanel(contentWidth, PANEL_MIN.content, 'Right')}
+        >
+          <ContentPanel lang={lang} models={models} />
+        </aside>
+        <PanelDivider label="调整内容素材区域宽度" onPress={press('content')} />
+        <div
+          className="card-stage-column"
+          style={{ flex: 1, minWidth: 320, minHeight: 0, display: 'flex', flexDirection: 'column' }}
+        >
           <CardStage
-            cards={[]}
-            activeIndex={0}
+            cards={cards}
+            activeIndex={activeCardIndex}
             settings={settings}
             palette={palette}
             sampleCopy={SAMPLE_CARD}
             lang={lang}
-            onSelect={ignore}
-            onStep={ignore}
-            onImageMove={ignore}
+            onSelect={(index) => studio.selectCard(index)}
+            onStep={(step) => studio.stepCard(step)}
+            onImageMove={(x, y) => studio.moveImage(x, y)}
           />
         </div>
-        <div
-          style={{
-            width: 280,
-            flexShrink: 0,
-            padding: 14,
-            borderLeft: '1px solid var(--border)',
-            backgroundColor: 'var(--bg-secondary)',
-            overflowY: 'auto',
-          }}
+        <PanelDivider label="调整画布与排版区域宽度" onPress={press('settings')} />
+        <aside
+          className="card-settings-panel"
+          data-mode={mode}
+          style={sidePanel(settingsWidth, PANEL_MIN.settings, 'Left')}
         >
-          <CardThemeGallery options={options} selectedId={selectedId} onSelect={(id) => void selectCardTheme(id)} lang={lang} />
-        </div>
+          <SettingsPanel
+            lang={lang}
+            galleryOptions={options}
+            sectionCount={(active?.copy ?? SAMPLE_CARD).sections.length}
+            shortTitle={active?.plan.short_title ?? ''}
+            pictureBlock={pictureBlock}
+            exportBlock={exportBlock}
+          />
+        </aside>
       </div>
     </PageFrame>
   );
