@@ -47,7 +47,10 @@ async function buildForFake(origin, outDir) {
         outDir,
         emptyOutDir: true,
         rollupOptions: {
-          input: { main: join(WEB_ROOT, 'index.html'), probe: join(WEB_ROOT, 'tests/e2e/probe/index.html') },
+          input: {
+            main: join(WEB_ROOT, 'index.html'),
+            probe: join(WEB_ROOT, 'tests/e2e/probe/index.html'),
+          },
         },
       },
     });
@@ -62,15 +65,19 @@ async function buildForFake(origin, outDir) {
 export const PROBE_PATH = '/tests/e2e/probe/index.html';
 const BLANK_PATH = '/blank.html';
 
-export async function startModelHarness() {
+/** `commands`: the commands relayed to the command layer besides llm_stream. */
+export async function startModelHarness({ commands = KEY_COMMANDS } = {}) {
   const fake = await startFakeModelServer({ idleMs: 300_000 });
   const dist = await mkdtemp(join(tmpdir(), 'quorvel-model-dist-'));
   await buildForFake(fake.origin, dist);
-  await writeFile(join(dist, BLANK_PATH), '<!doctype html><title>blank</title><link rel="icon" href="data:,">\n');
+  await writeFile(
+    join(dist, BLANK_PATH),
+    '<!doctype html><title>blank</title><link rel="icon" href="data:,">\n',
+  );
   const relay = startInvokeRelay();
   const streams = startStreamRelay();
   const server = await startStaticServer(dist, {
-    relay: { allows: (cmd) => KEY_COMMANDS.has(cmd), call: relay.call },
+    relay: { allows: (cmd) => commands.has(cmd), call: relay.call },
     stream: { allows: (cmd) => cmd === 'llm_stream', run: streams.run },
   });
   // The fake answers cross-origin requests of the UI's origin only, as a real service would
@@ -105,7 +112,10 @@ async function relayHasLlmStream(relay) {
  * Opens `path` (the app, or the probe page) with the relayed bridge, the stored settings and
  * the language given.
  */
-export async function openModelPage(harness, { path = '/', config = null, lang = 'zh', viewport = null } = {}) {
+export async function openModelPage(
+  harness,
+  { path = '/', config = null, lang = 'zh', viewport = null } = {},
+) {
   const page = await harness.browser.context.newPage();
   if (viewport) await page.setViewportSize(viewport);
   const problems = await watchPage(page);
@@ -120,7 +130,8 @@ export async function openModelPage(harness, { path = '/', config = null, lang =
   await page.evaluate(
     ({ config, lang }) => {
       localStorage.clear();
-      if (config) localStorage.setItem('quorvel-config', JSON.stringify({ state: config, version: 0 }));
+      if (config)
+        localStorage.setItem('quorvel-config', JSON.stringify({ state: config, version: 0 }));
       localStorage.setItem('my-app-lang', JSON.stringify({ state: { lang }, version: 0 }));
     },
     { config, lang },
@@ -141,6 +152,10 @@ export async function assertClean(problems, provoked = []) {
 
 /** Everything the page keeps in local storage, as one text. */
 export const storedText = (page) =>
-  page.evaluate(() => Object.keys(localStorage).map((k) => `${k}=${localStorage.getItem(k)}`).join('\n'));
+  page.evaluate(() =>
+    Object.keys(localStorage)
+      .map((k) => `${k}=${localStorage.getItem(k)}`)
+      .join('\n'),
+  );
 
 export const ask = (page, ...args) => page.evaluate((a) => window.__probe.ask(...a), args);

@@ -1,0 +1,281 @@
+// The card studio in the built interface: cards by hand and from the fake model server, the
+// card planner and themes of the real command layer, layout presets through the file dialogs.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { RELAYED_COMMANDS } from './invokeRelay.mjs';
+import { assertClean, openModelPage, startModelHarness } from './modelHarness.mjs';
+
+let harness;
+
+before(async () => {
+  harness = await startModelHarness({ commands: new Set([...RELAYED_COMMANDS, 'lumaro_plan']) });
+});
+
+after(async () => {
+  await harness?.close();
+});
+
+const ollamaConfig = (baseUrl) => ({
+  llmConfig: { provider: 'ollama', baseUrl, model: 'fake-small' },
+  providerConfigs: { ollama: { baseUrl, model: 'fake-small' } },
+  fallbacks: [],
+  theme: 'dark',
+});
+
+const storedCards = async (page) =>
+  JSON.parse((await page.evaluate(() => localStorage.getItem('quorvel-card-results'))) ?? 'null');
+
+async function openStudio(options = {}) {
+  const opened = await openModelPage(harness, {
+    viewport: { width: 1440, height: 1000 },
+    ...options,
+  });
+  await opened.page.click(".page-rail [data-page='card']");
+  await opened.page.locator('.card-page .card-stage').waitFor();
+  return opened;
+}
+
+const text = (page, css) => page.locator(css).innerText();
+
+const cardJson = (n) => ({
+  title: `第${n}张：番茄节奏`,
+  subtitle: '从两个番茄钟开始',
+  sections: [
+    { heading: '专注', body: '二十五分钟只做一件事，减少频繁切换带来的损耗。' },
+    { heading: '恢复', body: '短暂休息让注意力及时恢复，避免疲劳累积。' },
+  ],
+  footer: '番茄笔记',
+});
+
+describe('card studio', () => {
+  it('opens on the sample card with its summary; the reset button waits for a card', async () => {
+    const { page, problems } = await openStudio();
+    assert.equal(await text(page, '.card-summary-sections'), '内容段数：3（自动）');
+    assert.equal(await text(page, '.card-summary-short-title'), '短标题：—');
+    assert.equal(await page.locator('.card-reset-button').isDisabled(), true);
+    assert.equal(await text(page, '.card-main-button'), '创建手动卡片');
+    assert.equal(
+      await page.locator('.manual-title').inputValue(),
+      '（示例）一个周末学会番茄工作法',
+    );
+    assert.equal(
+      await page.getAttribute('[data-card-canvas] [data-layout]', 'data-layout'),
+      'numbers',
+    );
+    // Opening writes nothing.
+    assert.equal(await storedCards(page), null);
+    await assertClean(problems);
+    await page.close();
+  });
+
+  it('makes a card by hand: "a/b:c" is planned by the command layer as recipe M01 with the short title a/bc', async () => {
+    const { page, problems } = await openStudio();
+    await page.fill('.manual-title', '');
+    await page.click('.card-main-button');
+    assert.equal(await text(page, '.card-error'), '请输入卡片标题');
+    await page.fill('.manual-title', 'a/b:c');
+    await page.click('.card-main-button');
+    await page.waitForFunction(
+      () => document.querySelector('.card-summary-short-title')?.textContent === '短标题：a/bc',
+    );
+    assert.equal(await page.locator('.card-error').count(), 0);
+    const stored = await storedCards(page);
+    assert.equal(stored.version, 0);
+    assert.equal(stored.state.cards.length, 1);
+    assert.equal(stored.state.cards[0].copy.title, 'a/b:c');
+    assert.equal(stored.state.cards[0].plan.recipe_id, 'M01');
+    assert.equal(stored.state.cards[0].plan.short_title, 'a/bc');
+    assert.equal(await text(page, '.card-main-button'), '更新卡片');
+    assert.match(await text(page, '.card-stage-caption'), /a\/b:c\s*1 \/ 1/);
+    // Reset removes it and refills the sample.
+    await page.click('.card-reset-button');
+    assert.equal(
+      await page.locator('.manual-title').inputValue(),
+      '（示例）一个周末学会番茄工作法',
+    );
+    assert.equal((await storedCards(page)).state.cards.length, 0);
+    await assertClean(problems);
+    await page.close();
+  });
+
+  it('writes three cards from the model with their highlights, plans each and keeps them after a reopen', async () => {
+    harness.fake.clear();
+    harness.fake.script('*', {
+      reply:
+        '```json\n' +
+        JSON.stringify({
+          highlights: '三张卡片分别讲专注、恢复与复盘。',
+          cards: [1, 2, 3].map(cardJson),
+        }) +
+        '\n```',
+    });
+    const { page, problems } = await openStudio({ config: ollamaConfig(harness.fake.origin) });
+    await page.click("[data-mode='ai']");
+    assert.equal(await page.locator('.ai-model').inputValue(), 'ollama::fake-small');
+    await page.fill('.ai-count', '3');
+    await page.click('.card-main-button');
+    await page.waitForFunction(
+      () =>
+        document.querySelector('.card-highlights-text')?.textContent ===
+        '三张卡片分别讲专注、恢复与复盘。',
+    );
+    assert.match(await text(page, '.card-stage-caption'), /第1张：番茄节奏\s*1 \/ 3/);
+    assert.equal(await page.locator('.card-stage-slot').count(), 3);
+    const stored = await storedCards(page);
+    assert.deepEqual(
+      stored.state.cards.map((c) => c.plan.recipe_id),
+      ['M01', 'M01', 'M01'],
+    );
+    const [chat] = harness.fake.requests.filter((r) => r.path === '/api/chat');
+    const system = chat.body.messages.find((m) => m.role === 'system')?.content ?? chat.body.system;
+    assert.match(system, /^你是专业社交媒体卡片编辑。/);
+    assert.match(system, /\n生成 3-10 张卡片。/);
+    assert.match(system, /\n用户补充要求：忠于原文，语言简洁有力，避免夸张和虚构。$/);
+    // The page opens again in manual mode on the stored set.
+    await page.click(".page-rail [data-page='gzh']");
+    await page.click(".page-rail [data-page='card']");
+    await page.locator('.card-page .card-stage').waitFor();
+    assert.equal(
+      await page.locator('.manual-title').inputValue(),
+      '（示例）一个周末学会番茄工作法',
+    );
+    assert.equal(await page.locator('.card-stage-slot').count(), 3);
+    // The next card stands half behind the current one: click its visible right edge.
+    const next = page.locator('.card-stage-card[data-card-index="1"]');
+    const box = await next.boundingBox();
+    await next.click({ position: { x: box.width - 12, y: box.height / 2 } });
+    assert.equal(await page.locator('.manual-title').inputValue(), '第2张：番茄节奏');
+    await assertClean(problems);
+    await page.close();
+  });
+
+  it("shows the model's failure and keeps the set", async () => {
+    harness.fake.clear();
+    harness.fake.script('*', {
+      reply: JSON.stringify({ highlights: '要点', cards: [cardJson(1)] }),
+    });
+    const { page, problems } = await openStudio({ config: ollamaConfig(harness.fake.origin) });
+    await page.click("[data-mode='ai']");
+    await page.fill('.ai-count', '2');
+    await page.click('.card-main-button');
+    await page.waitForFunction(
+      () =>
+        document.querySelector('.card-error')?.textContent ===
+        '生成失败: 模型返回了 1 张卡片，至少需要 2 张',
+    );
+    assert.equal(await page.locator('.card-stage-slot').count(), 0);
+    await assertClean(problems);
+    await page.close();
+  });
+
+  it('saves a preset, exports it to a dated file and imports it again; a bad file imports nothing', async () => {
+    const { page, problems } = await openStudio();
+    await page.click("[data-card-style='swiss']");
+    await page.click("[data-layout-choice='quote']");
+    await page.selectOption('.canvas-ratio', 'landscape-16-9');
+    await page.fill('.preset-name', '横版宣言');
+    await page.click('.preset-save');
+    assert.equal(await text(page, '.preset-status'), '常用配置已保存');
+    await page.evaluate(() => (window.__shell.savePath = '/home/writer/presets.json'));
+    await page.click('.preset-export');
+    await page.waitForFunction(
+      () => document.querySelector('.preset-status')?.textContent === '常用配置已导出',
+    );
+    const { written, dialogs } = await page.evaluate(() => window.__shell);
+    assert.match(JSON.stringify(dialogs[0].args), /card-layout-presets-\d{4}-\d{2}-\d{2}\.json/);
+    assert.match(JSON.stringify(dialogs[0].args), /"JSON"/);
+    const file = JSON.parse(written[0].contents);
+    assert.equal(file.version, '1');
+    assert.match(
+      written[0].contents,
+      /^\{\n {2}"version": "1",\n {2}"exportedAt": \d+,\n {2}"presets": \[/,
+    );
+    assert.deepEqual(file.presets[0].config, {
+      cardStyle: 'swiss',
+      emphasisMode: 'quote',
+      themeId: 'family-default',
+      customPalette: {
+        background: '#17202A',
+        foreground: '#F8F4E8',
+        accent: '#F2B84B',
+        muted: '#BCC5C9',
+      },
+      width: 1920,
+      height: 1080,
+      titleFont: 64,
+      bodyFont: 28,
+      hasFooter: true,
+    });
+    await page.click('.preset-delete');
+    assert.equal(await text(page, '.preset-status'), '常用配置已删除');
+    assert.equal(await page.locator('.preset-select option').count(), 1);
+
+    const bad = {
+      ...file,
+      presets: [{ ...file.presets[0], config: { ...file.presets[0].config, titleFont: 501 } }],
+    };
+    await page.evaluate(
+      ({ good, bad }) => {
+        window.__shell.files = { '/home/writer/good.json': good, '/home/writer/bad.json': bad };
+        window.__shell.openPath = '/home/writer/bad.json';
+      },
+      { good: written[0].contents, bad: JSON.stringify(bad) },
+    );
+    await page.click('.preset-import');
+    await page.waitForFunction(
+      () =>
+        document.querySelector('.preset-status')?.textContent ===
+        '常用配置导入失败: 常用配置包含无效或缺失的字段',
+    );
+    await page.evaluate(() => (window.__shell.openPath = '/home/writer/good.json'));
+    await page.click('.preset-import');
+    await page.waitForFunction(
+      () => document.querySelector('.preset-status')?.textContent === '常用配置已导入 (1)',
+    );
+    // A fresh opening is back at the defaults; applying the preset brings the settings back.
+    await page.click(".page-rail [data-page='gzh']");
+    await page.click(".page-rail [data-page='card']");
+    await page.locator('.preset-select').waitFor();
+    assert.equal(await page.locator('.canvas-ratio').inputValue(), 'portrait-3-4');
+    await page.selectOption('.preset-select', { label: '横版宣言' });
+    assert.equal(await page.locator('.preset-name').inputValue(), '横版宣言');
+    await page.click('.preset-apply');
+    assert.equal(await text(page, '.preset-status'), '常用配置已应用');
+    assert.equal(await page.locator('.canvas-ratio').inputValue(), 'landscape-16-9');
+    assert.equal(await page.getAttribute("[data-layout-choice='quote']", 'aria-pressed'), 'true');
+    assert.equal(
+      await page.getAttribute('[data-card-canvas] [data-layout]', 'data-layout'),
+      'quote',
+    );
+    await assertClean(problems);
+    await page.close();
+  });
+
+  it('a damaged stored set loads what fits and draws', async () => {
+    const { page, problems } = await openModelPage(harness, {
+      viewport: { width: 1440, height: 1000 },
+    });
+    await page.evaluate(() => {
+      const good = {
+        copy: {
+          title: '留下的卡片',
+          subtitle: '',
+          sections: [{ heading: '要点', body: '正文' }],
+          footer: '',
+        },
+      };
+      const state = {
+        cards: [{ copy: { title: '坏卡片', sections: null } }, good],
+        activeCardIndex: 7,
+        themeId: 5,
+      };
+      localStorage.setItem('quorvel-card-results', JSON.stringify({ state, version: 0 }));
+    });
+    await page.reload();
+    await page.click(".page-rail [data-page='card']");
+    await page.locator('.card-stage-card').first().waitFor();
+    assert.match(await text(page, '.card-stage-caption'), /留下的卡片\s*1 \/ 1/);
+    await assertClean(problems);
+    await page.close();
+  });
+});
