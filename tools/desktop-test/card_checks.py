@@ -3,11 +3,15 @@ scripts/test-desktop inside xvfb-run). HOME and the XDG folders point at a tempo
 
 A writer opens the card page at the smallest window size, sees the sample card on the stage,
 picks colour themes in the gallery, switches to the grid, the other language and the light
-colour theme. Saves SCREENSHOT_DIR/card-page-zh-dark.png, card-page-en-light.png and
-card-page-zh-light-grid.png.
+colour theme; then makes a card by hand (planned by the command layer), has the shared fake model
+server write a set of three cards, and saves a layout preset, exports it through the save dialog,
+deletes it and imports the file again through the open dialog. Saves SCREENSHOT_DIR/card-page-*.png
+(zh-dark, en-light, zh-light-grid, zh-light-manual, en-dark-ai).
 
   python3 card_checks.py BUILD_DIR SCREENSHOT_DIR
 """
+import datetime
+import json
 import os
 import shutil
 import subprocess
@@ -15,8 +19,9 @@ import sys
 import tempfile
 import time
 
-from article_checks import ArticleDriver, check, results, test_env
-from desktop_checks import free_port_pair, geometry, policy_violations, run, wait
+from article_checks import ArticleDriver, CTRL, BACKSPACE, NULL, check, keys, results, test_env
+from desktop_checks import free_port_pair, geometry, policy_violations, run, visible_windows, wait
+from model_checks import Fake
 
 CANVAS = "document.querySelector('[data-card-canvas]')"
 
@@ -101,6 +106,136 @@ def card_checks(a, shots):
     check("nothing makes the window scroll sideways", overflow)
 
 
+def text_of(a, css):
+    return a.s.execute("const e = document.querySelector(arguments[0]); return e ? e.textContent : null;", css)
+
+
+def wait_text(a, css, expected, timeout=20):
+    return wait(lambda: text_of(a, css) == expected, timeout=timeout) is not None
+
+
+def stored_cards(a):
+    return a.s.execute("return JSON.parse(localStorage.getItem('quorvel-card-results') || 'null');")
+
+
+def set_field(a, css, text):
+    a.click(css)
+    a.type(css, CTRL + "a" + NULL + BACKSPACE)
+    if text:
+        a.type(css, keys(text))
+
+
+def manual_checks(a, shots):
+    a.click("[data-view-mode='carousel']")
+    set_field(a, ".manual-title", "a/b:c")
+    a.click(".card-main-button")
+    check("a card made by hand shows the planned short title 短标题：a/bc",
+          wait_text(a, ".card-summary-short-title", "短标题：a/bc"), str(text_of(a, ".card-summary-short-title")))
+    stored = stored_cards(a) or {}
+    cards = stored.get("state", {}).get("cards", [])
+    check("the card is stored with the plan of recipe M01",
+          len(cards) == 1 and cards[0]["plan"]["recipe_id"] == "M01" and stored.get("version") == 0, str(cards)[:300])
+    check("the main button now updates the card", text_of(a, ".card-main-button") == "更新卡片")
+    settle(a)
+    check("a screenshot of the manual card (zh, light) is saved",
+          screenshot(a, os.path.join(shots, "card-page-zh-light-manual.png")))
+
+
+def ai_checks(a, fake, shots):
+    config = {"llmConfig": {"provider": "ollama", "baseUrl": fake.origin, "model": "fake-small"},
+              "providerConfigs": {"ollama": {"baseUrl": fake.origin, "model": "fake-small"}},
+              "fallbacks": [], "theme": "dark"}
+    a.s.execute("localStorage.setItem('quorvel-config', JSON.stringify({state: arguments[0], version: 0}));"
+                "location.reload(); return true;", config)
+    a.s.wait_for("return !!document.querySelector(\".page-rail [data-page='card']\");")
+    a.click(".titlebar-button[data-action='lang']")
+    a.click(".page-rail [data-page='card']")
+    a.s.wait_for("return !!document.querySelector('.card-stage');")
+    check("the card set survives a restart of the page", len((stored_cards(a) or {})["state"]["cards"]) == 1)
+    a.click("[data-mode='ai']")
+    check("the model list offers the local model", a.s.execute(
+        "return document.querySelector('.ai-model').value;") == "ollama::fake-small")
+    # Select the count and type over it (an emptied count turns into 1 at once).
+    a.click(".ai-count")
+    a.type(".ai-count", CTRL + "a" + NULL + "3")
+    a.click(".card-main-button")
+    check("the model writes a set of three cards with its key points",
+          wait_text(a, ".card-highlights-text", HIGHLIGHTS, timeout=30), str(text_of(a, ".card-highlights-text")))
+    check("the stage shows three cards",
+          a.s.execute("return document.querySelectorAll('.card-stage-slot').length;") == 3
+          and "1 / 3" in caption(a), caption(a))
+    chats = fake.requests("/api/chat")
+    system = chats[-1]["body"]["messages"][0]["content"] if chats else ""
+    check("the English prompt went to the model with the source as the user message",
+          system.startswith("You are a professional social media card editor.")
+          and chats[-1]["body"]["messages"][-1]["content"].startswith("番茄工作法"), system[:200])
+    cards = (stored_cards(a) or {})["state"]["cards"]
+    check("each AI card is planned", [c["plan"]["recipe_id"] for c in cards] == ["M01"] * 3, str(cards)[:300])
+    settle(a)
+    check("a screenshot of the AI mode (en, dark) is saved", screenshot(a, os.path.join(shots, "card-page-en-dark-ai.png")))
+
+
+EXPORT_NAME = f"card-layout-presets-{datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d}.json"
+
+
+def type_into_dialog(a, path, prefix=False):
+    """Types `path` into the program's file dialog and accepts it: in front of the save
+    dialog's suggested name, or as the open dialog's location. Answers whether it closed."""
+    others = wait(lambda: [w for w in visible_windows(a.program.process.pid) if w != a.wid], timeout=15)
+    if not others:
+        return False
+    time.sleep(1.5)
+    run("xdotool", "windowactivate", "--sync", others[0])
+    run("xdotool", "key", "Home" if prefix else "ctrl+l")
+    time.sleep(0.3)
+    run("xdotool", "type", "--delay", "30", path)
+    time.sleep(0.5)
+    run("xdotool", "key", "Return")
+    return wait(lambda: len(visible_windows(a.program.process.pid)) == 1, timeout=10) is not None
+
+
+def preset_checks(a, work):
+    a.click(".titlebar-button[data-action='lang']")
+    a.click("[data-card-style='swiss']")
+    a.click("[data-layout-choice='chips']")
+    set_field(a, ".preset-name", "桌面配置")
+    a.click(".preset-save")
+    check("a preset is saved", text_of(a, ".preset-status") == "常用配置已保存", str(text_of(a, ".preset-status")))
+    a.click(".preset-export")
+    folder = os.path.join(work, "exports")
+    os.makedirs(folder, exist_ok=True)
+    # The folder goes in front of the suggested name: the file lands under the dated name only
+    # when the dialog suggested it.
+    check("the save dialog opens and takes the folder typed", type_into_dialog(a, folder + "/", prefix=True))
+    target = os.path.join(folder, EXPORT_NAME)
+    check("the export reports success", wait_text(a, ".preset-status", "常用配置已导出"), str(text_of(a, ".preset-status")))
+    found = [target] if os.path.exists(target) else []
+    check("the preset file is written under the suggested dated name " + EXPORT_NAME, found, str(os.listdir(folder)))
+    if not found:
+        return
+    with open(found[0], encoding="utf-8") as f:
+        exported = json.load(f)
+    check("the file holds version 1 and the preset",
+          exported.get("version") == "1" and [p["name"] for p in exported.get("presets", [])] == ["桌面配置"]
+          and exported["presets"][0]["config"]["cardStyle"] == "swiss", str(exported)[:300])
+    a.click(".preset-delete")
+    check("the preset is deleted", text_of(a, ".preset-status") == "常用配置已删除")
+    a.click(".preset-import")
+    check("the open dialog takes the file's path", type_into_dialog(a, found[0]))
+    check("the import reads the file again",
+          wait_text(a, ".preset-status", "常用配置已导入 (1)"), str(text_of(a, ".preset-status")))
+    names = a.s.execute("return [...document.querySelectorAll('.preset-select option')].map((o) => o.textContent);")
+    check("the imported preset is offered", names == ["选择常用配置", "桌面配置"], str(names))
+
+
+HIGHLIGHTS = "三张卡片依次讲专注、恢复与复盘。"
+AI_REPLY = json.dumps({"highlights": HIGHLIGHTS, "cards": [
+    {"title": f"第{n}张 番茄节奏", "subtitle": "从两个番茄钟开始", "footer": "番茄笔记",
+     "sections": [{"heading": "专注", "body": "二十五分钟只做一件事，减少频繁切换带来的损耗。"},
+                  {"heading": "恢复", "body": "短暂休息让注意力及时恢复，避免疲劳累积。"}]} for n in (1, 2, 3)]},
+    ensure_ascii=False)
+
+
 def main():
     build, shots = sys.argv[1], sys.argv[2]
     work = tempfile.mkdtemp(prefix="quorvel-card-")
@@ -108,9 +243,14 @@ def main():
     wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1.0)
     a = None
+    fake = None
     try:
+        fake = Fake(work, ("*=" + json.dumps({"reply": "```json\n" + AI_REPLY + "\n```"}, ensure_ascii=False),))
         a = ArticleDriver(build, env, work, free_port_pair(), "card")
         card_checks(a, shots)
+        manual_checks(a, shots)
+        ai_checks(a, fake, shots)
+        preset_checks(a, work)
         violations = policy_violations(a.program.output())
         check("no policy violation on the card page", not violations, "; ".join(violations[:3]))
         code = a.close()
@@ -122,6 +262,8 @@ def main():
         if a is not None:
             a.abandon()
         wm.kill()
+        if fake is not None:
+            fake.stop()
         path = os.path.join(work, "card.log")
         if os.path.exists(path) and not all(results):
             print("--- card.log", open(path, errors="replace").read()[-3000:], sep="\n")

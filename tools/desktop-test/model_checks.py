@@ -39,11 +39,13 @@ def check(name, ok, detail=""):
 class Fake:
     """The fake model server as a process of its own; its requests land in a log file."""
 
-    def __init__(self, work):
+    SCRIPTS = ('broken={"status":500}', '*={"reply":"来自假模型的流式回答"}')
+
+    def __init__(self, work, scripts=SCRIPTS):
         self.log = os.path.join(work, "fake-requests.jsonl")
+        script_args = [arg for script in scripts for arg in ("--script", script)]
         self.process = subprocess.Popen(
-            ["node", FAKE, "--log", self.log, "--idle-ms", "300000",
-             "--script", 'broken={"status":500}', "--script", '*={"reply":"来自假模型的流式回答"}'],
+            ["node", FAKE, "--log", self.log, "--idle-ms", "300000", *script_args],
             stdout=subprocess.PIPE, text=True)
         self.origin = json.loads(self.process.stdout.readline())["origin"]
 

@@ -31,11 +31,18 @@ import { SettingsPanel } from './SettingsPanel';
 import { resetStage } from './stageStore';
 import { studio, useStudio } from './studioStore';
 
-const sidePanel = (width: number, min: number, border: 'Left' | 'Right'): CSSProperties => ({
-  // Keeps its width while the page has room; on a narrow window it gives way to its minimum.
-  flex: `0 1 ${width}px`,
+// Each side panel keeps its width while the page has room; on a narrow window the content
+// panel gives way to its minimum first, so that the settings keep room for their choices.
+const sidePanel = (
+  width: number,
+  min: number,
+  shrink: number,
+  border: 'Left' | 'Right',
+): CSSProperties => ({
+  flex: `0 ${shrink} ${width}px`,
   minWidth: min,
   minHeight: 0,
+  overflowX: 'hidden',
   overflowY: 'auto',
   padding: 14,
   backgroundColor: 'var(--bg-secondary)',
@@ -119,7 +126,7 @@ export function CardStudio({ pictureBlock, exportBlock }: CardStudioProps = {}) 
       >
         <aside
           className="card-content-panel"
-          style={sidePanel(contentWidth, PANEL_MIN.content, 'Right')}
+          style={sidePanel(contentWidth, PANEL_MIN.content, 8, 'Right')}
         >
           <ContentPanel lang={lang} models={models} />
         </aside>
@@ -144,7 +151,7 @@ export function CardStudio({ pictureBlock, exportBlock }: CardStudioProps = {}) 
         <aside
           className="card-settings-panel"
           data-mode={mode}
-          style={sidePanel(settingsWidth, PANEL_MIN.settings, 'Left')}
+          style={sidePanel(settingsWidth, PANEL_MIN.settings, 1, 'Left')}
         >
           <SettingsPanel
             lang={lang}

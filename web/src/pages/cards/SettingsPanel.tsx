@@ -53,7 +53,10 @@ function StyleChoices({ t, lang }: { t: StudioTexts; lang: Lang }) {
                 border: line(3, style.palette.accent),
               }}
             />
-            <span style={{ overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>
+            <span
+              lang={lang === 'zh' ? 'zh' : 'en'}
+              style={{ minWidth: 0, fontSize: 11.5, lineHeight: 1.25, overflowWrap: 'break-word' }}
+            >
               {lang === 'zh' ? style.name : style.nameEn}
             </span>
           </ChoiceButton>
