@@ -155,9 +155,9 @@ def ai_checks(a, fake, shots):
     a.click("[data-mode='ai']")
     check("the model list offers the local model", a.s.execute(
         "return document.querySelector('.ai-model').value;") == "ollama::fake-small")
-    # Select the count and type over it (an emptied count turns into 1 at once).
+    # As a writer would: delete the count, then type the new one.
     a.click(".ai-count")
-    a.type(".ai-count", CTRL + "a" + NULL + "3")
+    a.type(".ai-count", BACKSPACE + "3")
     a.click(".card-main-button")
     check("the model writes a set of three cards with its key points",
           wait_text(a, ".card-highlights-text", HIGHLIGHTS, timeout=30), str(text_of(a, ".card-highlights-text")))
@@ -166,8 +166,8 @@ def ai_checks(a, fake, shots):
           and "1 / 3" in caption(a), caption(a))
     chats = fake.requests("/api/chat")
     system = chats[-1]["body"]["messages"][0]["content"] if chats else ""
-    check("the English prompt went to the model with the source as the user message",
-          system.startswith("You are a professional social media card editor.")
+    check("the English prompt with the minimum of 3 went to the model, the source as the user message",
+          system.startswith("You are a professional social media card editor.") and "\nGenerate 3-10 cards." in system
           and chats[-1]["body"]["messages"][-1]["content"].startswith("番茄工作法"), system[:200])
     cards = (stored_cards(a) or {})["state"]["cards"]
     check("each AI card is planned", [c["plan"]["recipe_id"] for c in cards] == ["M01"] * 3, str(cards)[:300])

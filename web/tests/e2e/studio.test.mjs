@@ -112,7 +112,17 @@ describe('card studio', () => {
     const { page, problems } = await openStudio({ config: ollamaConfig(harness.fake.origin) });
     await page.click("[data-mode='ai']");
     assert.equal(await page.locator('.ai-model').inputValue(), 'ollama::fake-small');
-    await page.fill('.ai-count', '3');
+    // An emptied count can be typed into again; on leaving, a count above 10 shows as 10.
+    await page.click('.ai-count');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type('15');
+    await page.locator('.ai-instruction').focus();
+    assert.equal(await page.locator('.ai-count').inputValue(), '10');
+    await page.click('.ai-count');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Backspace');
+    assert.equal(await page.locator('.ai-count').inputValue(), '');
+    await page.keyboard.type('3');
     await page.click('.card-main-button');
     await page.waitForFunction(
       () =>

@@ -4,7 +4,7 @@ import { AiUsageMark } from '../../components/AiUsageMark';
 import type { Lang } from '../../i18n/langStore';
 import { cardCountFromInput, writingStyles } from './cardCopyAi';
 import { CardStore, useCardStore } from './cardStore';
-import { FieldLabel } from './formControls';
+import { FieldLabel, NumberField } from './formControls';
 import type { ModelOption } from './modelOptions';
 import {
   buttonLook,
@@ -220,14 +220,13 @@ function AiFields({
         </div>
       </div>
       <FieldLabel caption={t.count}>
-        <input
+        <NumberField
           className="ai-count"
-          type="number"
           min={1}
           max={10}
           value={minCount}
-          onChange={(e) => studio.setAi({ minCount: cardCountFromInput(e.target.value) })}
-          style={{ ...fieldLook, width: 92 }}
+          parse={cardCountFromInput}
+          onChange={(count) => studio.setAi({ minCount: count })}
         />
       </FieldLabel>
     </Stack>

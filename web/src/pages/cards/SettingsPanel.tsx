@@ -54,8 +54,13 @@ function StyleChoices({ t, lang }: { t: StudioTexts; lang: Lang }) {
               }}
             />
             <span
-              lang={lang === 'zh' ? 'zh' : 'en'}
-              style={{ minWidth: 0, fontSize: 11.5, lineHeight: 1.25, overflowWrap: 'break-word' }}
+              style={{
+                minWidth: 0,
+                fontSize: 11,
+                overflow: 'hidden',
+                textOverflow: 'ellipsis',
+                whiteSpace: 'nowrap',
+              }}
             >
               {lang === 'zh' ? style.name : style.nameEn}
             </span>

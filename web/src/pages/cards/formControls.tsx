@@ -1,5 +1,10 @@
 // Small controls of the card page's panels.
-import type { CSSProperties, PointerEvent as ReactPointerEvent, ReactNode } from 'react';
+import {
+  useState,
+  type CSSProperties,
+  type PointerEvent as ReactPointerEvent,
+  type ReactNode,
+} from 'react';
 
 const inputLook: CSSProperties = {
   border: '1px solid var(--border)',
@@ -14,7 +19,13 @@ export function FieldLabel({ caption, children }: { caption: string; children: R
   return (
     <label className="field-label" style={{ display: 'block' }}>
       <span
-        style={{ display: 'block', fontSize: 12, fontWeight: 600, color: 'var(--text-secondary)', marginBottom: 5 }}
+        style={{
+          display: 'block',
+          fontSize: 12,
+          fontWeight: 600,
+          color: 'var(--text-secondary)',
+          marginBottom: 5,
+        }}
       >
         {caption}
       </span>
@@ -33,8 +44,15 @@ export function CheckboxField({
   onChange: (checked: boolean) => void;
 }) {
   return (
-    <label className="checkbox-field" style={{ display: 'inline-flex', alignItems: 'center', gap: 7, fontSize: 13 }}>
-      <input type="checkbox" checked={checked} onChange={(event) => onChange(event.target.checked)} />
+    <label
+      className="checkbox-field"
+      style={{ display: 'inline-flex', alignItems: 'center', gap: 7, fontSize: 13 }}
+    >
+      <input
+        type="checkbox"
+        checked={checked}
+        onChange={(event) => onChange(event.target.checked)}
+      />
       {caption}
     </label>
   );
@@ -44,6 +62,47 @@ export function CheckboxField({
 export function sizeFromInput(text: string): number {
   const value = text.trim() === '' ? NaN : Number(text);
   return Number.isFinite(value) ? Math.max(1, value) : 1;
+}
+
+/**
+ * A number field that reports `parse(text)` on every edit. While it has the focus it shows the
+ * text as typed, so that an emptied field can be typed into again; on leaving it shows the
+ * reported value.
+ */
+export function NumberField({
+  value,
+  parse,
+  onChange,
+  label,
+  className,
+  min,
+  max,
+}: {
+  value: number;
+  parse: (text: string) => number;
+  onChange: (value: number) => void;
+  label?: string;
+  className?: string;
+  min?: number;
+  max?: number;
+}) {
+  const [draft, setDraft] = useState<string | null>(null);
+  return (
+    <input
+      className={className}
+      type="number"
+      min={min}
+      max={max}
+      aria-label={label}
+      value={draft ?? String(value)}
+      onChange={(event) => {
+        setDraft(event.target.value);
+        onChange(parse(event.target.value));
+      }}
+      onBlur={() => setDraft(null)}
+      style={{ ...inputLook, width: 92 }}
+    />
+  );
 }
 
 export function SizeInput({
@@ -56,14 +115,13 @@ export function SizeInput({
   label?: string;
 }) {
   return (
-    <input
+    <NumberField
       className="size-input"
-      type="number"
       min={1}
-      aria-label={label}
+      label={label}
       value={value}
-      onChange={(event) => onChange(sizeFromInput(event.target.value))}
-      style={{ ...inputLook, width: 92 }}
+      parse={sizeFromInput}
+      onChange={onChange}
     />
   );
 }
@@ -84,14 +142,25 @@ export function ColorField({
   onChange: (value: string) => void;
 }) {
   return (
-    <div className="color-field" style={{ display: 'flex', alignItems: 'center', gap: 6, fontSize: 11 }}>
+    <div
+      className="color-field"
+      style={{ display: 'flex', alignItems: 'center', gap: 6, fontSize: 11 }}
+    >
       <span style={{ width: 62, flexShrink: 0 }}>{caption}</span>
       <input
         type="color"
         aria-label={caption}
         value={pickerValue(value)}
         onChange={(event) => onChange(event.target.value)}
-        style={{ width: 32, height: 26, padding: 0, border: 'none', backgroundColor: 'transparent', flexShrink: 0, fontSize: 11 }}
+        style={{
+          width: 32,
+          height: 26,
+          padding: 0,
+          border: 'none',
+          backgroundColor: 'transparent',
+          flexShrink: 0,
+          fontSize: 11,
+        }}
       />
       <input
         type="text"
@@ -120,7 +189,15 @@ export function PanelDivider({
       aria-label={label}
       title={label}
       onPointerDown={onPress}
-      style={{ width: 6, flexShrink: 0, cursor: 'col-resize', touchAction: 'none', display: 'flex', justifyContent: 'center', padding: '0 2px' }}
+      style={{
+        width: 6,
+        flexShrink: 0,
+        cursor: 'col-resize',
+        touchAction: 'none',
+        display: 'flex',
+        justifyContent: 'center',
+        padding: '0 2px',
+      }}
     >
       <div style={{ width: '100%', backgroundColor: 'var(--border)' }} />
     </div>

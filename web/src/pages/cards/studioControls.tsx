@@ -83,8 +83,8 @@ export function ChoiceButton({
       style={{
         display: 'flex',
         alignItems: 'center',
-        gap: 6,
-        padding: '5px 8px',
+        gap: 5,
+        padding: '5px 6px',
         fontSize: 12,
         textAlign: 'left',
         borderRadius: 6,
