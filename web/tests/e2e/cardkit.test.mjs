@@ -512,9 +512,14 @@ describe('panel controls', () => {
   it('report sizes of at least 1, colours unchecked and the divider press', async () => {
     const { page } = await openKitPage(harness, { themes: THEMES });
     const size = page.locator('.size-input');
+    // While the field has the focus it shows the text typed; on leaving, the value reported.
     await size.fill('0');
+    assert.equal(await size.inputValue(), '0');
+    await size.blur();
     assert.equal(await size.inputValue(), '1');
     await size.fill('');
+    assert.equal(await size.inputValue(), '');
+    await size.blur();
     assert.equal(await size.inputValue(), '1');
     await size.fill('1350');
     assert.equal(await page.evaluate(() => document.querySelector('.size-input').value), '1350');
