@@ -137,6 +137,20 @@ def materials_checks(a, gateway, shots):
     overflow = a.s.execute("return document.documentElement.scrollWidth <= window.innerWidth;")
     check("nothing makes the window scroll sideways", overflow)
 
+    # A key removed after the status check: the next request fails with the command's message.
+    a.s.execute_async("return await window.__QUORVEL_BRIDGE__.invoke('weread_clear_key', {});")
+    a.click("[data-action='refresh']")
+    shown = a.s.wait_for("return !!document.querySelector('.weread-error');")
+    check("refresh without a key shows the key message and keeps the list",
+          shown and (text(a, ".weread-error") or "").strip() == "请先配置微信读书 API Key"
+          and a.s.execute("return document.querySelectorAll('.weread-book').length;") == 3,
+          str(text(a, ".weread-error")))
+    settle(a)
+    check("a screenshot of the error line (en, light) is saved",
+          screenshot(a, os.path.join(shots, "materials-error-en-light.png")))
+    a.s.execute_async("return await window.__QUORVEL_BRIDGE__.invoke('weread_save_key', {apiKey: arguments[0]});",
+                      gateway.api_key)
+
     # Reopening the page restores the book and its picks; the output goes to the article editor.
     a.click(".titlebar-button[data-action='lang']")
     a.click(".titlebar-button[data-action='theme']")
