@@ -1,0 +1,301 @@
+// State and actions of the article page's AI assists (titles, keywords, tags) and their shared
+// model choice. Nothing is persisted. One opening of the article page is one session; a reply
+// that comes after the page closed, or after the article was reset, changes nothing. The
+// actions read the store and the article when they run, so edits made meanwhile are kept.
+import { create } from 'zustand';
+import type { Lang } from '../../../i18n/langStore';
+import type { ChatChunk, ChatMessage } from '../../../services/model';
+import type { ConfigFields } from '../../../store/configStore';
+import { errorText } from '../errorText';
+import { keywordSystemPrompt, tagSystemPrompt, titleSystemPrompt } from './assistPrompts';
+import { enAssistTexts, zhAssistTexts, type AssistTexts } from './assistTexts';
+import { markdownToPlainText, pickKeywords } from './keywordReply';
+import { checkModelChoice, modelGroups, NO_CHOICE, type ModelGroup } from './modelGroups';
+import {
+  articleContent,
+  cleanTags,
+  parseTagReply,
+  splitTagInput,
+  writeTagsBlock,
+} from './tagsBlock';
+import {
+  parseTitleReply,
+  replaceMainHeading,
+  TitleReplyError,
+  type TitleCandidate,
+} from './titleReply';
+
+export const DEFAULT_EXTRA_INSTRUCTION =
+  '优先选择能代表文章核心观点、且在正文中原样出现的短语；避免标题、泛化词和重复表达。';
+
+export interface AssistState {
+  /** The offered models, derived from the provider settings. */
+  groups: ModelGroup[];
+  /** The chosen provider and model; empty when there is none. */
+  provider: string;
+  model: string;
+  extraInstruction: string;
+  /** Whether the keyword result line is shown. */
+  resultShown: boolean;
+  titleCandidates: TitleCandidate[];
+  /** The tags last written. */
+  tags: string[];
+  tagInput: string;
+  titlesBusy: boolean;
+  keywordsBusy: boolean;
+  tagsBusy: boolean;
+  pickerOpen: boolean;
+}
+
+type BusyFlag = 'titlesBusy' | 'keywordsBusy' | 'tagsBusy';
+
+function initialState(): AssistState {
+  return {
+    groups: [],
+    ...NO_CHOICE,
+    extraInstruction: DEFAULT_EXTRA_INSTRUCTION,
+    resultShown: false,
+    titleCandidates: [],
+    tags: [],
+    tagInput: '',
+    titlesBusy: false,
+    keywordsBusy: false,
+    tagsBusy: false,
+    pickerOpen: false,
+  };
+}
+
+export const useAssistStore = create<AssistState>(() => initialState());
+
+/** The provider settings, read and watched (the config store fits). */
+export interface SettingsSource {
+  getState(): Pick<ConfigFields, 'llmConfig' | 'providerConfigs'>;
+  subscribe(listener: () => void): () => void;
+}
+
+/** What the open article page provides to the assists. */
+export interface AssistDeps {
+  chat: (
+    messages: ChatMessage[],
+    system?: string,
+    model?: string,
+    provider?: string,
+  ) => AsyncIterable<ChatChunk>;
+  settings: SettingsSource;
+  lang: () => Lang;
+  /** The article's Markdown as it is now. */
+  text: () => string;
+  setText: (markdown: string) => void;
+  /** Replaces the AI keyword list and sets the annotation mode `ai`. */
+  setAiKeywords: (keywords: string[]) => void;
+  /** Shows the page's message box. */
+  showMessage: (message: string) => void;
+}
+
+const get = useAssistStore.getState;
+const set = useAssistStore.setState;
+
+let session = 0;
+let resets = 0;
+let deps: AssistDeps | null = null;
+
+export const assistTextsFor = (lang: Lang): AssistTexts =>
+  lang === 'zh' ? zhAssistTexts : enAssistTexts;
+
+function syncModelChoice(settings: SettingsSource): void {
+  const { providerConfigs, llmConfig } = settings.getState();
+  const groups = modelGroups(providerConfigs);
+  const state = get();
+  const choice = checkModelChoice(state, groups, llmConfig);
+  const patch: Partial<AssistState> = {};
+  if (JSON.stringify(groups) !== JSON.stringify(state.groups)) patch.groups = groups;
+  if (choice.provider !== state.provider || choice.model !== state.model)
+    Object.assign(patch, choice);
+  if (Object.keys(patch).length > 0) set(patch);
+}
+
+/**
+ * Opens the assists for one opening of the article page: fresh state, the model choice derived
+ * from the settings and checked again on every change. Returns the closing function.
+ */
+export function openAssistSession(sessionDeps: AssistDeps): () => void {
+  const id = ++session;
+  deps = sessionDeps;
+  set(initialState(), true);
+  syncModelChoice(sessionDeps.settings);
+  const unsubscribe = sessionDeps.settings.subscribe(() => {
+    if (id === session) syncModelChoice(sessionDeps.settings);
+  });
+  return () => {
+    unsubscribe();
+    if (id !== session) return;
+    session += 1;
+    deps = null;
+    set(initialState(), true);
+  };
+}
+
+/** The article reset: no candidates, no tags, the result line hidden; replies under way drop. */
+export function resetAssists(): void {
+  resets += 1;
+  set({ titleCandidates: [], tags: [], tagInput: '', resultShown: false });
+}
+
+export const setExtraInstruction = (extraInstruction: string) => set({ extraInstruction });
+export const setTagInput = (tagInput: string) => set({ tagInput });
+export const openModelPicker = () => set({ pickerOpen: true });
+export const closeModelPicker = () => set({ pickerOpen: false });
+export const chooseModel = (provider: string, model: string) =>
+  set({ provider, model, pickerOpen: false });
+
+interface Run {
+  deps: AssistDeps;
+  /** The article as it was when the action started. */
+  text: string;
+  lang: Lang;
+  provider: string;
+  model: string;
+  /** The page is still open and the article was not reset. */
+  live: () => boolean;
+  /** The page is still open. */
+  open: () => boolean;
+}
+
+/** The common start: the article and a model are needed; sets the busy flag. */
+function begin(flag: BusyFlag): Run | null {
+  const current = deps;
+  if (!current || get()[flag]) return null;
+  const { provider, model } = get();
+  const text = current.text();
+  const lang = current.lang();
+  const texts = assistTextsFor(lang);
+  if (text.trim() === '') {
+    current.showMessage(texts.articleRequired);
+    return null;
+  }
+  if (provider === '' || model === '') {
+    current.showMessage(texts.modelRequired);
+    return null;
+  }
+  set({ [flag]: true });
+  const id = session;
+  const reset = resets;
+  return {
+    deps: current,
+    text,
+    lang,
+    provider,
+    model,
+    live: () => id === session && reset === resets,
+    open: () => id === session,
+  };
+}
+
+function finish(run: Run, flag: BusyFlag): void {
+  if (run.open()) set({ [flag]: false });
+}
+
+/** Messages are worded in the language shown when they appear. */
+function report(run: Run, message: (texts: AssistTexts) => string): void {
+  if (run.live()) run.deps.showMessage(message(assistTextsFor(run.deps.lang())));
+}
+
+/** The model's whole reply: the content of every streamed item; `heard` learns each piece. */
+async function ask(
+  run: Run,
+  system: string,
+  content: string,
+  heard?: (piece: string) => void,
+): Promise<string> {
+  let reply = '';
+  for await (const chunk of run.deps.chat(
+    [{ role: 'user', content }],
+    system,
+    run.model,
+    run.provider,
+  )) {
+    if (chunk.content) {
+      reply += chunk.content;
+      heard?.(chunk.content);
+    }
+  }
+  return reply;
+}
+
+/** The generate button: up to five ranked titles from the article without its tags block. */
+export async function generateTitles(): Promise<void> {
+  const run = begin('titlesBusy');
+  if (!run) return;
+  set({ titleCandidates: [] });
+  try {
+    const reply = await ask(run, titleSystemPrompt(run.lang), articleContent(run.text));
+    if (!run.live()) return;
+    const candidates = parseTitleReply(reply);
+    if (candidates.length === 0) report(run, (t) => t.invalidTitles);
+    else set({ titleCandidates: candidates });
+  } catch (error) {
+    const detail = error instanceof TitleReplyError ? error.message : errorText(error);
+    report(run, (t) => `${t.titleFailed}: ${detail}`);
+  } finally {
+    finish(run, 'titlesBusy');
+  }
+}
+
+/** A candidate's apply button: the title replaces the main heading of the text as it is now. */
+export function applyTitle(title: string): void {
+  deps?.setText(replaceMainHeading(deps.text(), title));
+}
+
+/** The run button: one to three phrases of the article, matched against it as it was. */
+export async function runKeywordAnnotation(): Promise<void> {
+  const run = begin('keywordsBusy');
+  if (!run) return;
+  set({ resultShown: false });
+  let heard = false;
+  try {
+    const system = keywordSystemPrompt(run.lang, get().extraInstruction);
+    const reply = await ask(run, system, run.text, () => {
+      heard = true;
+    });
+    if (!run.live()) return;
+    const keywords = pickKeywords(reply, markdownToPlainText(run.text));
+    set({ resultShown: true });
+    run.deps.setAiKeywords(keywords);
+  } catch (error) {
+    if (heard && run.live()) set({ resultShown: true });
+    report(run, (t) => `${t.annotateFailed}: ${errorText(error)}`);
+  } finally {
+    finish(run, 'keywordsBusy');
+  }
+}
+
+/** Writes `list` as the tags block at the end of the article as it is now. */
+export function applyTags(list: string[]): void {
+  const current = deps;
+  if (!current) return;
+  const tags = cleanTags(list);
+  set({ tags, tagInput: tags.join('、') });
+  current.setText(writeTagsBlock(current.text(), tags));
+}
+
+/** The update button: the tag input's pieces as the tags block. */
+export function updateTagsFromInput(): void {
+  applyTags(splitTagInput(get().tagInput));
+}
+
+/** The extract button: up to five tags from the article without its tags block. */
+export async function extractTags(): Promise<void> {
+  const run = begin('tagsBusy');
+  if (!run) return;
+  try {
+    const reply = await ask(run, tagSystemPrompt(run.lang), articleContent(run.text));
+    if (!run.live()) return;
+    const tags = parseTagReply(reply);
+    if (tags.length === 0) report(run, (t) => t.invalidTags);
+    else applyTags(tags);
+  } catch (error) {
+    report(run, (t) => `${t.tagsFailed}: ${errorText(error)}`);
+  } finally {
+    finish(run, 'tagsBusy');
+  }
+}
