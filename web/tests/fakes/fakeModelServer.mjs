@@ -21,6 +21,7 @@ import { readBody } from './readBody.mjs';
  *   {status: 500}          that status with a short body
  *   {hang: true}           headers and a first comment, then nothing until the client leaves
  *   {empty: true}          a stream with [DONE] only
+ *   {delayMs: n, …}        any of the above after a wait of n ms (an answer that comes late)
  */
 const DEFAULT_SCRIPT = { reply: 'fake answer' };
 
@@ -75,6 +76,7 @@ export async function startFakeModelServer({
   };
 
   const scriptFor = (model) => scripts.get(model) ?? scripts.get('*') ?? DEFAULT_SCRIPT;
+  const waitFor = (script) => (script.delayMs ? new Promise((r) => setTimeout(r, script.delayMs)) : null);
 
   const hang = (res, type, first) => {
     res.writeHead(200, { 'Content-Type': type });
@@ -85,6 +87,7 @@ export async function startFakeModelServer({
 
   async function chatCompletions(res, body) {
     const script = scriptFor(body?.model);
+    await waitFor(script);
     if (script.status) return sendJson(res, script.status, { error: { message: `scripted ${script.status}` } });
     if (script.hang) return hang(res, 'text/event-stream', ': waiting\n\n');
     const events = [];
@@ -99,6 +102,7 @@ export async function startFakeModelServer({
 
   async function localChat(res, body) {
     const script = scriptFor(body?.model);
+    await waitFor(script);
     if (script.status) return sendJson(res, script.status, { error: `scripted ${script.status}` });
     if (script.hang) return hang(res, 'application/x-ndjson', '');
     const lines = script.empty
@@ -110,6 +114,7 @@ export async function startFakeModelServer({
 
   async function messagesApi(res, body) {
     const script = scriptFor(body?.model);
+    await waitFor(script);
     if (script.status) return sendJson(res, script.status, { type: 'error', error: { message: `scripted ${script.status}` } });
     if (script.hang) return hang(res, 'text/event-stream', 'event: ping\n\n');
     const events = [{ type: 'message_start' }, { type: 'content_block_start', index: 0 }];

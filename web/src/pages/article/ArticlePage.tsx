@@ -2,6 +2,8 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState, type Pointer
 import { useLang } from '../../i18n/langStore';
 import { PageFrame } from '../pageFrame';
 import { articleTextsFor } from './articleTexts';
+import { openArticleAssists } from './assists/articleAssists';
+import { KeywordTab } from './assists/KeywordTab';
 import {
   applyEdit,
   changeFlags,
@@ -19,7 +21,6 @@ import {
   renderArticle,
   resetArticle,
   saveDraft,
-  setAnnotationMode,
   setAuthor,
   setBio,
   setEditorWidth,
@@ -29,7 +30,7 @@ import {
 } from './articleStore';
 import { loadDraft } from './draft';
 import { clampEditorWidth, expandedEditorWidth, fittedEditorWidth, initialEditorWidth, MIN_EDITOR_WIDTH } from './editorWidth';
-import { AuthorPanel, KeywordPanel, OptionsPanel, TabBar } from './EditorPanels';
+import { AuthorPanel, OptionsPanel, TabBar } from './EditorPanels';
 import { formatLines, insertRule, wrapSelection } from './markdownEdits';
 import { MarkdownToolbar, type ToolAction } from './MarkdownToolbar';
 import { MessageBox } from './MessageBox';
@@ -39,7 +40,7 @@ import { ResetConfirmation } from './ResetConfirmation';
 import { sectionLabelStyle } from './articleStyles';
 import { ThemeEditor } from './theme/ThemeEditor';
 import { ThemeGallery } from './theme/ThemeGallery';
-import { changeAnnotationStyle, chooseTheme, editTheme, openThemeSession, resetThemeEdits, useThemeStore } from './theme/themeStore';
+import { chooseTheme, editTheme, openThemeSession, resetThemeEdits, useThemeStore } from './theme/themeStore';
 
 /** Wait after the last change of a render input before the article is rendered. */
 export const RENDER_DELAY_MS = 350;
@@ -84,6 +85,7 @@ export function ArticlePage() {
   // Opening the page starts its session with the draft; closing ends it. Then the first layout
   // gives the editor half of the page.
   useLayoutEffect(openThemeSession, []);
+  useLayoutEffect(openArticleAssists, []);
   useLayoutEffect(
     () =>
       openArticleSession(loadDraft(), {
@@ -241,7 +243,7 @@ export function ArticlePage() {
               </>
             )}
             {tab === 'keyword' && (
-              <KeywordPanel texts={texts} mode={annotationMode} onMode={setAnnotationMode} style={theme.annotationStyle} onStyle={changeAnnotationStyle} />
+              <KeywordTab texts={texts} lang={lang} />
             )}
             {tab === 'author' && <AuthorPanel texts={texts} author={author} bio={bio} onAuthor={setAuthor} onBio={setBio} />}
             {tab === 'options' && <OptionsPanel texts={texts} flags={flags} onChange={changeFlags} />}

@@ -1,8 +1,5 @@
 import type { ArticleTexts } from './articleTexts';
 import { checkRowStyle, inputStyle, sectionLabelStyle } from './articleStyles';
-import type { AnnotationMode } from './renderRequest';
-import { AnnotationStyleControls } from './theme/AnnotationStyleControls';
-import type { AnnotationStyle } from './theme/annotationStyle';
 
 export type TabKey = 'markdown' | 'theme' | 'keyword' | 'author' | 'options';
 export const TAB_KEYS: TabKey[] = ['markdown', 'theme', 'keyword', 'author', 'options'];
@@ -41,35 +38,6 @@ export function TabBar({ texts, current, onSelect }: { texts: ArticleTexts; curr
         );
       })}
     </div>
-  );
-}
-
-export function KeywordPanel({
-  texts,
-  mode,
-  onMode,
-  style,
-  onStyle,
-}: {
-  texts: ArticleTexts;
-  mode: AnnotationMode;
-  onMode: (mode: AnnotationMode) => void;
-  style: AnnotationStyle;
-  onStyle: (patch: Partial<AnnotationStyle>) => void;
-}) {
-  return (
-    <>
-      <div style={sectionLabelStyle}>{texts.keywordAnnotation}</div>
-      <label style={checkRowStyle}>
-        <input type="radio" name="keyword-mode" value="rule" checked={mode === 'rule'} onChange={() => onMode('rule')} />
-        {texts.ruleAnnotation}
-      </label>
-      <label style={checkRowStyle}>
-        <input type="radio" name="keyword-mode" value="ai" checked={mode === 'ai'} onChange={() => onMode('ai')} />
-        {texts.aiAnnotation}
-      </label>
-      <AnnotationStyleControls texts={texts} style={style} onChange={onStyle} />
-    </>
   );
 }
 

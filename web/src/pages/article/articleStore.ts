@@ -6,6 +6,7 @@ import { invokeCommand } from '../../bridge/commands';
 import { useLangStore } from '../../i18n/langStore';
 import { openTextFile, saveTextFile } from '../../services/textFiles';
 import { articleTextsFor, type ArticleTexts } from './articleTexts';
+import { resetAssists } from './assists/assistStore';
 import { copyArticleHtml } from './clipboardCopy';
 import { removeDraft, saveDraftText } from './draft';
 import type { RenderOptionFlags, TabKey } from './EditorPanels';
@@ -143,6 +144,8 @@ export function renderArticle(inputs: RenderInputs, previewTitle: string): Promi
 
 export const setText = (text: string) => set({ text });
 export const setAnnotationMode = (annotationMode: AnnotationMode) => set({ annotationMode });
+/** A finished AI annotation: its keywords, and the mode `ai`. */
+export const setAiKeywords = (aiKeywords: string[]) => set({ aiKeywords, annotationMode: 'ai' });
 export const setAuthor = (author: string) => set({ author });
 export const setBio = (bio: string) => set({ bio });
 export const changeFlags = (patch: Partial<RenderOptionFlags>) => set({ flags: { ...get().flags, ...patch } });
@@ -162,7 +165,8 @@ export function showToast(message: string, error = false): void {
   toastTimer = setTimeout(() => set({ toast: null }), TOAST_MS);
 }
 
-function showMessage(message: string): void {
+/** Opens the page's message box with `message`. */
+export function showMessage(message: string): void {
   set({ message });
 }
 
@@ -261,8 +265,12 @@ export function downloadArticleHtml(): Promise<void> {
   );
 }
 
-/** The reset confirmation's action: the sample article, no AI keywords, rule-based marks. */
+/**
+ * The reset confirmation's action: the sample article, no AI keywords, rule-based marks, and no
+ * title candidates or tags.
+ */
 export function resetArticle(): void {
   removeDraft();
   set({ text: SAMPLE_ARTICLE, aiKeywords: [], annotationMode: 'rule', resetOpen: false });
+  resetAssists();
 }

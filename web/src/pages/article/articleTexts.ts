@@ -1,7 +1,8 @@
 import type { Lang } from '../../i18n/langStore';
+import { enAssistTexts, zhAssistTexts, type AssistTexts } from './assists/assistTexts';
 
 /** The article page's own dictionary; both languages carry the same keys. */
-export interface ArticleTexts {
+export interface ArticleTexts extends AssistTexts {
   tabs: [string, string, string, string, string];
   // Toolbar
   save: string;
@@ -75,6 +76,7 @@ export interface ArticleTexts {
 }
 
 export const zhArticleTexts: ArticleTexts = {
+  ...zhAssistTexts,
   tabs: ['文本内容', '配色主题', '标题标签', '作者', '其它'],
   save: '保存',
   import: '导入',
@@ -142,6 +144,7 @@ export const zhArticleTexts: ArticleTexts = {
 };
 
 export const enArticleTexts: ArticleTexts = {
+  ...enAssistTexts,
   tabs: ['Content', 'Color theme', 'Titles & tags', 'Author', 'Other'],
   save: 'Save',
   import: 'Import',
