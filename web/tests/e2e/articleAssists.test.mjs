@@ -4,12 +4,12 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { closeMessage, DRAFT_KEY, messageBox, previewFrame } from './articleHarness.mjs';
 import { RELAYED_COMMANDS } from './invokeRelay.mjs';
-import { assertClean, openModelPage, startModelHarness } from './modelHarness.mjs';
+import { assertClean, KEY_COMMANDS, openModelPage, startModelHarness } from './modelHarness.mjs';
 
 let harness;
 
 before(async () => {
-  harness = await startModelHarness({ commands: RELAYED_COMMANDS });
+  harness = await startModelHarness({ commands: new Set([...KEY_COMMANDS, ...RELAYED_COMMANDS]) });
 });
 
 after(async () => {
