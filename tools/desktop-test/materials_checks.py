@@ -172,12 +172,17 @@ def materials_checks(a, gateway, shots):
     a.click("[data-action='to-card']")
     check("send to cards opens the card studio", a.s.wait_for("return !!document.querySelector('.page-frame[data-page=\"card\"]');"))
     source = a.s.execute("const s = JSON.parse(localStorage.getItem('quorvel-card-results') || 'null');"
-                         " return s && s.state ? s.state.source ?? null : null;")
-    if source is None:
-        # A build whose card studio keeps no stored source yet: the hand-off has nothing to fill.
-        print("SKIP the card studio's source: the card studio stores none in this build", flush=True)
-    else:
-        check("the card studio's source holds the Markdown", source == RIVER_MARKDOWN, repr(source)[:200])
+                         " return s && s.state ? s.state.source : null;")
+    check("the card studio's source holds the Markdown", source == RIVER_MARKDOWN, repr(source)[:200])
+    check("the card studio opens in manual mode", a.s.execute(
+        "return document.querySelector('.card-mode-switch [aria-pressed=\"true\"]')?.dataset.mode;") == "manual")
+    a.click(".card-mode-switch [data-mode='ai']")
+    shown = a.s.wait_for("return !!document.querySelector('textarea.ai-source');")
+    value = a.s.execute("return document.querySelector('textarea.ai-source')?.value;")
+    check("its AI mode shows the Markdown as the source text", shown and value == RIVER_MARKDOWN, repr(value)[:200])
+    settle(a)
+    check("a screenshot of the card studio with the source is saved",
+          screenshot(a, os.path.join(shots, "materials-to-cards.png")))
 
 
 def inner(build, shots, work):

@@ -12,7 +12,8 @@ import { INVOKE_PATH, startStaticServer } from './server.mjs';
 
 const STATE_KEY = 'quorvel-weread-state';
 const DRAFT_KEY = 'quorvel-markdown-draft';
-const WEREAD_COMMANDS = new Set(['weread_key_status', 'weread_call']);
+const CARD_KEY = 'quorvel-card-results';
+const WEREAD_COMMANDS = new Set(['weread_key_status', 'weread_call', 'lumaro_plan']);
 
 const RIVER_MARKDOWN = [
   '# 河流的记忆：划线与笔记',
@@ -193,6 +194,22 @@ describe('materials page', () => {
       RIVER_MARKDOWN,
     );
     assert.equal(await page.locator('.article-markdown').inputValue(), RIVER_MARKDOWN);
+    await problems.collect();
+    assert.deepEqual(problems.pageErrors, []);
+    await page.close();
+  });
+
+  it('sends the picked notes to the card studio as its source text', async () => {
+    await setKey(gateway.apiKey);
+    const { page, problems } = await openMaterials();
+    await openRiver(page);
+    await page.click('[data-action="select-all"]');
+    await page.click('[data-action="to-card"]');
+    await page.locator('.card-page').waitFor();
+    const stored = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)), CARD_KEY);
+    assert.equal(stored.state.source, RIVER_MARKDOWN);
+    // The article draft is not touched by a card output.
+    assert.equal(await page.evaluate((key) => localStorage.getItem(key), DRAFT_KEY), null);
     await problems.collect();
     assert.deepEqual(problems.pageErrors, []);
     await page.close();
