@@ -1,6 +1,7 @@
 #include "outbound/http_client.h"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -43,6 +44,9 @@ struct CurlHandle {
     curl_slist_free_all(headers);
     curl_slist_free_all(resolve);
     curl_mime_free(mime);
+    // Free this worker thread's TLS library state now: a pooled worker may still be parked when
+    // the process exits, and the library's clean-up at exit cannot reach another thread's state.
+    OPENSSL_thread_stop();
   }
 };
 
