@@ -8,11 +8,16 @@ namespace quorvel::commands {
 
 namespace {
 
-Answer run_command(const CommandEntry& entry, const Invocation& invocation,
+Answer run_command(const CommandEntry& entry, Invocation& invocation,
                    const CommandContext& context) {
   try {
-    ParsedArgs parsed =
-        parse_command_args(invocation.name, invocation.payload, invocation.raw_payload);
+    ParsedArgs parsed;
+    if (invocation.parsed_payload) {
+      parsed.args = CommandArgs{invocation.name, std::move(*invocation.parsed_payload), false};
+      invocation.parsed_payload.reset();
+    } else {
+      parsed = parse_command_args(invocation.name, invocation.payload, invocation.raw_payload);
+    }
     if (!parsed.args) return Answer::error(parsed.error);
     return entry.body(*parsed.args, context);
   } catch (const std::exception& ex) {

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "commands/json_value.h"
 
 namespace quorvel::commands {
 
@@ -30,6 +33,9 @@ struct Invocation {
   bool raw_payload = false;
   // Called exactly once with the answer, on the thread that delivered the invocation.
   Resolver resolve;
+  // The argument object already parsed by the host; when set it is used in place of `payload`
+  // and consumed by the call.
+  std::optional<JsonValue> parsed_payload;
 };
 
 // Hands the resolver its answer and drops it, so that it cannot be called twice.

@@ -16,7 +16,7 @@ InputLineResult parse_input_line(std::string_view text) {
     result.error = "invalid input line: " + parsed.error;
     return result;
   }
-  const JsonValue& root = *parsed.value;
+  JsonValue& root = *parsed.value;
   if (!root.is_object()) {
     result.error = "invalid input line: expected a JSON object";
     return result;
@@ -27,12 +27,12 @@ InputLineResult parse_input_line(std::string_view text) {
     return result;
   }
   InputLine line;
-  line.command = cmd->text;
-  const JsonValue* args = commands::find_last_member(root, "args");
+  line.command = std::move(cmd->text);
+  JsonValue* args = commands::find_last_member(root, "args");
   if (args == nullptr || args->is_null()) {
-    line.args_json = "{}";
+    line.args.kind = JsonValue::Kind::Object;
   } else if (args->is_object()) {
-    commands::append_json_value(line.args_json, *args);
+    line.args = std::move(*args);
   } else {
     result.error = "invalid input line: `args` must be a JSON object";
     return result;
@@ -67,6 +67,18 @@ std::string event_line(std::string_view name, std::string_view payload_json) {
   out += payload_json;
   out += '}';
   return out;
+}
+
+void write_answer_line(std::FILE* out, const commands::Answer& answer) {
+  if (answer.ok) {
+    std::fputs("{\"ok\":", out);
+    std::fwrite(answer.text.data(), 1, answer.text.size(), out);
+    std::fputs("}\n", out);
+  } else {
+    const std::string line = err_line(answer.text) + '\n';
+    std::fwrite(line.data(), 1, line.size(), out);
+  }
+  std::fflush(out);
 }
 
 }  // namespace quorvel::invoke

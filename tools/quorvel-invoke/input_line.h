@@ -1,15 +1,19 @@
 // One line of the test driver's input, {"cmd": NAME, "args": {...}}, and its output lines.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "commands/invocation.h"
+#include "commands/json_value.h"
 
 namespace quorvel::invoke {
 
 struct InputLine {
   std::string command;
-  std::string args_json;  // the argument object as JSON text ("{}" when absent or null)
+  commands::JsonValue args;  // the argument object (empty when absent or null)
 };
 
 struct InputLineResult {
@@ -24,5 +28,8 @@ bool is_blank_line(std::string_view text);
 std::string ok_line(std::string_view value_json);         // {"ok":VALUE}
 std::string err_line(std::string_view message);           // {"err":TEXT}
 std::string event_line(std::string_view name, std::string_view payload_json);  // {"event":..,"payload":..}
+
+// Writes the answer's line and flushes; a value is written from the answer's own text.
+void write_answer_line(std::FILE* out, const commands::Answer& answer);
 
 }  // namespace quorvel::invoke

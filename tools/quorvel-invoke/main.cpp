@@ -17,6 +17,7 @@
 #include "credentials/secret_service_store.h"
 #include "host_loop.h"
 #include "input_line.h"
+#include "line_reader.h"
 #include "outbound/settings.h"
 
 namespace {
@@ -27,32 +28,6 @@ void write_line(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
-}
-
-// Reads one line of at most `limit` bytes; a longer line is consumed and reported as too long.
-struct ReadLine {
-  bool eof = false;
-  bool too_long = false;
-  std::string text;
-};
-
-ReadLine read_line(std::FILE* in, std::size_t limit) {
-  ReadLine line;
-  int c = 0;
-  bool any = false;
-  while ((c = getc_unlocked(in)) != EOF) {
-    any = true;
-    if (c == '\n') return line;
-    if (line.too_long) continue;
-    if (line.text.size() < limit) {
-      line.text.push_back(static_cast<char>(c));
-    } else {
-      line.too_long = true;
-      std::string().swap(line.text);
-    }
-  }
-  line.eof = !any;
-  return line;
 }
 
 int usage() {
@@ -97,7 +72,7 @@ int main(int argc, char** argv) {
   std::size_t outstanding = 0;
   bool input_done = false;
 
-  auto deliver = [&](const ReadLine& line) {
+  auto deliver = [&](const invoke::ReadLine& line) {
     if (line.too_long) {
       write_line(invoke::err_line("invalid input line: longer than " +
                                   std::to_string(commands::kMaxJsonBytes) + " bytes"));
@@ -112,17 +87,18 @@ int main(int argc, char** argv) {
     ++outstanding;
     commands::Invocation invocation;
     invocation.name = std::move(parsed.line->command);
-    invocation.payload = std::move(parsed.line->args_json);
+    invocation.parsed_payload = std::move(parsed.line->args);
     invocation.resolve = [&outstanding](commands::Answer answer) {
       --outstanding;
-      write_line(answer.ok ? invoke::ok_line(answer.text) : invoke::err_line(answer.text));
+      invoke::write_answer_line(stdout, answer);
     };
     commands::deliver_invocation(std::move(invocation), context);
   };
 
   std::thread reader([loop, &deliver, &input_done] {
+    invoke::LineReader input(0, commands::kMaxJsonBytes);
     for (;;) {
-      ReadLine line = read_line(stdin, commands::kMaxJsonBytes);
+      invoke::ReadLine line = input.next();
       if (line.eof) break;
       loop->post([line = std::move(line), &deliver] { deliver(line); });
     }

@@ -1,22 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "commands/json_write.h"
 #include "input_line.h"
 
 namespace quorvel::invoke {
 namespace {
+
+std::string args_json(const InputLine& line) {
+  std::string out;
+  commands::append_json_value(out, line.args);
+  return out;
+}
 
 TEST(InputLine, ReadsCommandAndArguments) {
   InputLineResult r = parse_input_line(R"({"cmd":"llm_get_key","args":{"provider":"openai","x":1,"x":2}})");
   ASSERT_TRUE(r.line) << r.error;
   EXPECT_EQ(r.line->command, "llm_get_key");
   // Passed on as given, duplicates included, so the command layer sees them.
-  EXPECT_EQ(r.line->args_json, R"({"provider":"openai","x":1,"x":2})");
+  EXPECT_EQ(args_json(*r.line), R"({"provider":"openai","x":1,"x":2})");
   r = parse_input_line(R"({"cmd":"list_themes"})");
   ASSERT_TRUE(r.line);
-  EXPECT_EQ(r.line->args_json, "{}");
+  EXPECT_EQ(args_json(*r.line), "{}");
   r = parse_input_line(R"({"args":null,"cmd":"list_themes"})");
   ASSERT_TRUE(r.line);
-  EXPECT_EQ(r.line->args_json, "{}");
+  EXPECT_EQ(args_json(*r.line), "{}");
 }
 
 TEST(InputLine, RefusesBadLines) {
@@ -45,6 +55,25 @@ TEST(OutputLines, AreCompactJson) {
   EXPECT_EQ(ok_line("null"), R"({"ok":null})");
   EXPECT_EQ(err_line("Command x not found"), R"({"err":"Command x not found"})");
   EXPECT_EQ(event_line("llm-chunk-1", R"("piece")"), R"({"event":"llm-chunk-1","payload":"piece"})");
+}
+
+TEST(OutputLines, AnswerLinesMatchTheirBuilders) {
+  const commands::Answer answers[] = {
+      commands::Answer::value(R"({"html":"<p>a</p>","errors":[]})"),
+      commands::Answer::null(),
+      commands::Answer::error("Command \"x\" not found\n"),
+  };
+  for (const commands::Answer& answer : answers) {
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&data, &size);
+    ASSERT_NE(out, nullptr);
+    write_answer_line(out, answer);
+    std::fclose(out);
+    const std::string written(data, size);
+    std::free(data);
+    EXPECT_EQ(written, (answer.ok ? ok_line(answer.text) : err_line(answer.text)) + "\n");
+  }
 }
 
 }  // namespace

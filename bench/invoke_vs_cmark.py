@@ -1,0 +1,76 @@
+"""The driver as a whole process against `cmark-gfm -e table` on the same generated articles
+(about 50 KB, 1 MB and 4 MB): wall time of one run each, interleaved round by round so that the
+load of the machine falls on both alike. Prints the medians, the ratio per size and how the
+driver's time grows with the input.
+
+  bench/setup-invoke-bench && python3 bench/invoke_vs_cmark.py BUILD_DIR [ROUNDS]
+"""
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+SIZES = [("50 KB", 50 * 1024), ("1 MB", 1_000_000), ("4 MB", 4_000_000)]
+
+
+def render_line(markdown):
+    args = {"markdown": markdown, "theme_id": "ruvo-green", "keyword_mode": "heuristic",
+            "author": "作者", "bio": "简介", "fullwidth_punct": True, "auto_number": True,
+            "toc": True, "ai_keywords": []}
+    return json.dumps({"cmd": "gzh_render", "args": {"args": args}}, ensure_ascii=False) + "\n"
+
+
+def timed(argv, path):
+    with open(path, "rb") as source:
+        start = time.perf_counter()
+        done = subprocess.run(argv, stdin=source, stdout=subprocess.DEVNULL, check=True)
+        return time.perf_counter() - start, done
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit("usage: invoke_vs_cmark.py BUILD_DIR [ROUNDS]")
+    build = sys.argv[1]
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 15
+    driver = os.path.join(build, "quorvel-invoke")
+    generator = os.path.join(build, "bench", "article_text")
+    with tempfile.TemporaryDirectory() as work:
+        cases = []
+        for label, size in SIZES:
+            markdown = subprocess.run([generator, str(size)], check=True,
+                                      capture_output=True).stdout.decode()
+            md_path = os.path.join(work, f"{size}.md")
+            line_path = os.path.join(work, f"{size}.jsonl")
+            with open(md_path, "w", encoding="utf-8") as f:
+                f.write(markdown)
+            with open(line_path, "w", encoding="utf-8") as f:
+                f.write(render_line(markdown))
+            answer = subprocess.run([driver], stdin=open(line_path, "rb"), check=True,
+                                    capture_output=True).stdout
+            if not answer.startswith(b'{"ok":{"html":'):
+                sys.exit(f"the driver did not render the {label} article: {answer[:200]!r}")
+            cases.append((label, len(markdown.encode()), line_path, md_path))
+
+        times = {(label, who): [] for label, *_ in cases for who in ("driver", "cmark")}
+        for _ in range(rounds):
+            for label, _, line_path, md_path in cases:
+                times[(label, "driver")].append(timed([driver], line_path)[0])
+                times[(label, "cmark")].append(timed(["cmark-gfm", "-e", "table"], md_path)[0])
+
+        print(f"{'article':>8} {'bytes':>9} {'driver ms':>10} {'cmark ms':>9} {'ratio':>6}")
+        medians = {}
+        for label, size, *_ in cases:
+            d = statistics.median(times[(label, "driver")]) * 1000
+            c = statistics.median(times[(label, "cmark")]) * 1000
+            medians[label] = (size, d)
+            print(f"{label:>8} {size:>9} {d:>10.1f} {c:>9.1f} {d / c:>6.2f}")
+        (s1, t1), (s4, t4) = medians["1 MB"], medians["4 MB"]
+        print(f"driver growth 1 MB -> 4 MB: time x{t4 / t1:.2f} for input x{s4 / s1:.2f} "
+              f"(median of {rounds} interleaved rounds)")
+
+
+if __name__ == "__main__":
+    main()
