@@ -40,9 +40,20 @@ ParsedArgs parse_command_args(std::string_view command, std::string_view payload
     parsed.args = std::move(args);
     return parsed;
   }
+  ParsedPayload value = parse_command_payload(command, payload);
+  if (!value.value) {
+    parsed.error = std::move(value.error);
+    return parsed;
+  }
+  args.payload = std::move(*value.value);
+  parsed.args = std::move(args);
+  return parsed;
+}
+
+ParsedPayload parse_command_payload(std::string_view command, std::string_view payload) {
+  ParsedPayload parsed;
   if (is_json_blank(payload)) {
-    args.payload.kind = JsonValue::Kind::Object;
-    parsed.args = std::move(args);
+    parsed.value.emplace().kind = JsonValue::Kind::Object;
     return parsed;
   }
   JsonParseResult json = parse_json(payload);
@@ -50,8 +61,7 @@ ParsedArgs parse_command_args(std::string_view command, std::string_view payload
     parsed.error = "invalid args for command `" + std::string(command) + "`: " + json.error;
     return parsed;
   }
-  args.payload = std::move(*json.value);
-  parsed.args = std::move(args);
+  parsed.value = std::move(json.value);
   return parsed;
 }
 

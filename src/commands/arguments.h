@@ -25,6 +25,14 @@ struct ParsedArgs {
 };
 ParsedArgs parse_command_args(std::string_view command, std::string_view payload, bool raw);
 
+// The JSON payload text as a value (blank text reads as an empty object), for a host that
+// hands the command layer its arguments parsed; fails with the same text as parse_command_args.
+struct ParsedPayload {
+  std::optional<JsonValue> value;
+  std::string error;
+};
+ParsedPayload parse_command_payload(std::string_view command, std::string_view payload);
+
 // "Command NAME not found".
 std::string command_not_found_message(std::string_view command);
 

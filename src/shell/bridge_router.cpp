@@ -35,7 +35,7 @@ PluginHandler find_shell_handler(std::string_view name) {
 }
 
 // The message's arguments as a JSON object, or nothing after answering the refusal.
-std::optional<nlohmann::json> object_args(const std::string& cmd, const std::string& args_json,
+std::optional<nlohmann::json> object_args(const std::string& cmd, std::string_view args_json,
                                           commands::Resolver& resolve) {
   nlohmann::json args = nlohmann::json::parse(args_json.empty() ? "{}" : args_json, nullptr, false);
   if (args.is_discarded() || !args.is_object()) {
@@ -61,7 +61,7 @@ std::string_view plugin_of(std::string_view key) {
 
 }  // namespace
 
-void route_bridge_message(Shell& shell, std::string cmd, std::string args_json,
+void route_bridge_message(Shell& shell, std::string cmd, std::string_view args_json,
                           commands::Resolver resolve) {
   const std::string& label = shell.context.config.app.windows.front().label;
   // Messages reach this point only from the app's own top frame: a local origin.
@@ -78,8 +78,14 @@ void route_bridge_message(Shell& shell, std::string cmd, std::string args_json,
       return;
     }
     commands::Invocation invocation;
+    commands::ParsedPayload parsed = commands::parse_command_payload(cmd, args_json);
+    if (parsed.value) {
+      invocation.parsed_payload = std::move(parsed.value);
+    } else {
+      // The command layer answers as for any payload: unknown name first, then the error.
+      invocation.payload = std::string(args_json);
+    }
     invocation.name = std::move(cmd);
-    invocation.payload = std::move(args_json);
     invocation.resolve = std::move(resolve);
     commands::deliver_invocation(std::move(invocation), shell.commands);
     return;

@@ -73,7 +73,8 @@ void create_main_window(Shell& shell, const config::WindowSettings& settings);
 void emit_event(Shell& shell, std::string name, std::string payload_json);
 
 // bridge_router.cpp: one message of the page's bridge.
-void route_bridge_message(Shell& shell, std::string cmd, std::string args_json,
+// The arguments' JSON text is read where it lies; the command layer gets them parsed.
+void route_bridge_message(Shell& shell, std::string cmd, std::string_view args_json,
                           commands::Resolver resolve);
 
 }  // namespace quorvel::shell

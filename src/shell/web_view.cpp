@@ -67,9 +67,22 @@ void send_reply(PendingReply& pending, const commands::Answer& answer) {
   if (pending.answered) return;
   pending.answered = true;
   if (!pending.shell->closed) {
-    std::string json = answer.ok ? "{\"ok\":true,\"value\":" + answer.text + "}"
-                                 : "{\"ok\":false,\"error\":" + commands::json_string(answer.text) + "}";
-    JSCValue* value = jsc_value_new_from_json(pending.context, json.c_str());
+    // {ok: true, value} around the answer's own JSON text, which is parsed where it lies.
+    JSCValue* value = nullptr;
+    if (answer.ok) {
+      JSCValue* inner = jsc_value_new_from_json(pending.context, answer.text.c_str());
+      if (inner != nullptr && !jsc_value_is_undefined(inner)) {
+        value = jsc_value_new_object(pending.context, nullptr, nullptr);
+        JSCValue* yes = jsc_value_new_boolean(pending.context, TRUE);
+        jsc_value_object_set_property(value, "ok", yes);
+        jsc_value_object_set_property(value, "value", inner);
+        g_object_unref(yes);
+      }
+      if (inner != nullptr) g_object_unref(inner);
+    } else {
+      std::string json = "{\"ok\":false,\"error\":" + commands::json_string(answer.text) + "}";
+      value = jsc_value_new_from_json(pending.context, json.c_str());
+    }
     if (value == nullptr || jsc_value_is_undefined(value)) {
       if (value != nullptr) g_object_unref(value);
       value = jsc_value_new_from_json(pending.context,
@@ -111,8 +124,6 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message,
   std::string cmd = property_string(message, "cmd");
   JSCValue* args = jsc_value_object_get_property(message, "args");
   char* args_json = args != nullptr ? jsc_value_to_json(args, 0) : nullptr;
-  std::string args_text = args_json != nullptr ? args_json : "{}";
-  g_free(args_json);
   if (args != nullptr) g_object_unref(args);
 
   // A handler or task that loses the resolver still settles the page's promise, on this thread.
@@ -120,7 +131,9 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message,
   commands::Resolver resolve = commands::answer_once(
       cmd, [pending](commands::Answer answer) { send_reply(*pending, answer); },
       [queue](std::function<void()> closure) { queue->post(std::move(closure)); });
-  route_bridge_message(shell, std::move(cmd), std::move(args_text), std::move(resolve));
+  route_bridge_message(shell, std::move(cmd), args_json != nullptr ? args_json : "{}",
+                       std::move(resolve));
+  g_free(args_json);
   return TRUE;
 }
 
