@@ -1,5 +1,6 @@
 # `make test` installs what is missing, builds, and runs every suite. `make run` builds what is
-# missing and starts the program. `make bench` runs the benchmarks in a Release build.
+# missing and starts the program. `make bench` runs the benchmarks in a Release build;
+# `make bench-desktop` those of the real program under Xvfb.
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD := build
@@ -8,7 +9,7 @@ RELEASE_BUILD := build-release
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := render_fuzz validate_fuzz json_fuzz url_guard_fuzz image_reply_fuzz
 
-.PHONY: deps build run test test-unit test-asan test-fuzz test-web test-desktop bench check-format
+.PHONY: deps build run test test-unit test-asan test-fuzz test-web test-desktop bench bench-desktop check-format
 
 deps:
 	@./scripts/install-deps
@@ -62,3 +63,15 @@ bench: deps
 	$(RELEASE_BUILD)/bench/engine_bench
 	$(RELEASE_BUILD)/src/outbound_bench
 	$(RELEASE_BUILD)/src/json_bench
+	cmake --build $(RELEASE_BUILD) -j$(JOBS) --target quorvel-invoke article_text
+	./bench/setup-invoke-bench
+	python3 bench/invoke_vs_cmark.py $(RELEASE_BUILD)
+
+# The real program under Xvfb: start-up, first preview and memory, then preview latency.
+bench-desktop: deps
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_BUILD) -j$(JOBS)
+	NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" \
+	  python3 bench/desktop_startup.py $(RELEASE_BUILD)
+	NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" \
+	  python3 bench/desktop_preview_latency.py $(RELEASE_BUILD)
