@@ -22,7 +22,11 @@ const SERVICE_ADDRESS_VARIABLES: Record<string, string> = {
   siliconflowApiBase: 'QUORVEL_SILICONFLOW_API_BASE',
   productSiteUrl: 'QUORVEL_PRODUCT_SITE_URL',
   wereadKeyPageUrl: 'QUORVEL_WEREAD_KEY_PAGE_URL',
+  paymentServiceBase: 'QUORVEL_PAYMENT_SERVICE_BASE',
 };
+
+// Build setting: the payment providers the tip dialog offers, ids separated by commas.
+const paymentProviders = process.env.QUORVEL_PAYMENT_PROVIDERS ?? 'alipay';
 
 function serviceAddresses(): Record<string, string> {
   const file =
@@ -46,6 +50,7 @@ export default defineConfig({
   define: {
     __QUORVEL_UPDATE_PAGE_URL__: JSON.stringify(updatePageUrl),
     __QUORVEL_SERVICE_ADDRESSES__: JSON.stringify(serviceAddresses()),
+    __QUORVEL_PAYMENT_PROVIDERS__: JSON.stringify(paymentProviders),
   },
   esbuild: {
     jsx: 'automatic',

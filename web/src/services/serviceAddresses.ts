@@ -14,6 +14,8 @@ export interface ServiceAddresses {
   productSiteUrl: string;
   /** The WeChat Read page where a user obtains an API key. */
   wereadKeyPageUrl: string;
+  /** The tip-payment service's origin: the payment commands' `baseUrl`, and the base of the page's own requests in browser mode. */
+  paymentServiceBase: string;
 }
 
 declare const __QUORVEL_SERVICE_ADDRESSES__: ServiceAddresses;

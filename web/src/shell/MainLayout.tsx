@@ -1,7 +1,8 @@
 import { useCallback, useEffect, useLayoutEffect, useState, type CSSProperties } from 'react';
 import { isDesktop } from '../bridge/commands';
 import { SettingsDialog } from '../dialogs/SettingsDialog';
-import { TipDialog } from '../dialogs/TipDialog';
+import { TipDialog } from '../dialogs/tip/TipDialog';
+import { openTipDialog } from '../dialogs/tip/tipStore';
 import { ArticlePage } from '../pages/article/ArticlePage';
 import { CardStore, quietly } from '../pages/cards/cardStore';
 import { CardStudio } from '../pages/cards/CardStudio';
@@ -57,7 +58,6 @@ function writeArticleDraft(text: string): void {
 export function MainLayout() {
   const [page, setPage] = useState<PageKey>('inspiration');
   const [settingsOpen, setSettingsOpen] = useState(false);
-  const [tipOpen, setTipOpen] = useState(false);
   const [updateVersion, setUpdateVersion] = useState<string | null>(null);
   const theme = useConfigStore((s) => s.theme);
 
@@ -76,8 +76,6 @@ export function MainLayout() {
     return () => window.clearTimeout(timer);
   }, []);
 
-  const openTip = useCallback(() => setTipOpen(true), []);
-
   const onMaterialsOutput = useCallback((text: string, target: string) => {
     if (target === 'article') writeArticleDraft(text);
     if (target === 'card') quietly(() => CardStore.setSource(text));
@@ -88,20 +86,20 @@ export function MainLayout() {
     <div className="main-layout" style={layoutStyle}>
       <TitleBar
         updateVersion={updateVersion}
-        onOpenTip={openTip}
+        onOpenTip={openTipDialog}
         onOpenSettings={() => setSettingsOpen(true)}
       />
       <div style={rowStyle}>
         <PageRail current={page} onSelect={setPage} />
         <main className="page-host" style={hostStyle}>
-          {page === 'inspiration' && <InspirationPage onOpenTip={openTip} />}
+          {page === 'inspiration' && <InspirationPage onOpenTip={openTipDialog} />}
           {page === 'materials' && <MaterialsPage onOutput={onMaterialsOutput} />}
           {page === 'gzh' && <ArticlePage />}
           {page === 'card' && <CardStudio />}
         </main>
       </div>
       {settingsOpen && <SettingsDialog onClose={() => setSettingsOpen(false)} />}
-      {tipOpen && <TipDialog onClose={() => setTipOpen(false)} />}
+      <TipDialog />
     </div>
   );
 }
