@@ -26,8 +26,11 @@ export const KEY_COMMANDS = new Set([
   'weread_clear_key',
 ]);
 
-/** Builds the interface and the probe page with every fixed service address on `origin`. */
-async function buildForFake(origin, outDir) {
+/**
+ * Builds the interface and the probe page with every fixed service address on `origin`, and
+ * the further build settings of `extra` (environment variables of the web build).
+ */
+export async function buildForFake(origin, outDir, extra = {}) {
   const settings = {
     QUORVEL_ANTHROPIC_API_BASE: origin,
     QUORVEL_GITHUB_API_BASE: origin,
@@ -36,6 +39,7 @@ async function buildForFake(origin, outDir) {
     QUORVEL_SILICONFLOW_API_BASE: `${origin}/siliconflow`,
     QUORVEL_PRODUCT_SITE_URL: 'https://quorvel.app',
     QUORVEL_WEREAD_KEY_PAGE_URL: `${origin}/weread-key`,
+    ...extra,
   };
   const saved = Object.fromEntries(Object.keys(settings).map((k) => [k, process.env[k]]));
   Object.assign(process.env, settings);
@@ -109,21 +113,23 @@ async function relayHasLlmStream(relay) {
 }
 
 /**
- * Opens `path` (the app, or the probe page) with the relayed bridge, the stored settings and
- * the language given.
+ * Opens `path` (the app, or the probe page) with the relayed bridge (none in browser mode,
+ * `desktop` false), the stored settings and the language given.
  */
 export async function openModelPage(
   harness,
-  { path = '/', config = null, lang = 'zh', viewport = null } = {},
+  { path = '/', config = null, lang = 'zh', viewport = null, desktop = true } = {},
 ) {
   const page = await harness.browser.context.newPage();
   if (viewport) await page.setViewportSize(viewport);
   const problems = await watchPage(page);
-  await page.addInitScript(relayBridge, {
-    invokePath: INVOKE_PATH,
-    streamPath: STREAM_INVOKE_PATH,
-    streamed: ['llm_stream'],
-  });
+  if (desktop) {
+    await page.addInitScript(relayBridge, {
+      invokePath: INVOKE_PATH,
+      streamPath: STREAM_INVOKE_PATH,
+      streamed: ['llm_stream'],
+    });
+  }
   // Storage is set from a page of the same origin that runs no interface, so that no start-up
   // of the interface (its key load writes the settings) can race the entries written here.
   await page.goto(`${harness.server.origin}${BLANK_PATH}`);

@@ -1,0 +1,172 @@
+// The tip dialog in the built interface against the fake payment service: in desktop mode
+// through the real command layer (payment_create_order, payment_get_order), in browser mode by
+// the page's own requests; the caption from the shared fake model server.
+import assert from 'node:assert/strict';
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { startFakeModelServer } from '../fakes/fakeModelServer.mjs';
+import { startFakePaymentService } from '../fakes/fakePaymentService.mjs';
+import { launchBrowser } from './browser.mjs';
+import { startInvokeRelay } from './invokeRelay.mjs';
+import { assertClean, buildForFake, openModelPage } from './modelHarness.mjs';
+import { startStaticServer } from './server.mjs';
+
+const jsQR = createRequire(import.meta.url)('jsqr');
+const PAYMENT_COMMANDS = new Set(['payment_create_order', 'payment_get_order']);
+const ORDERS = '/api/payments/orders';
+
+let h;
+
+before(async () => {
+  const model = await startFakeModelServer({ idleMs: 300_000 });
+  const pay = await startFakePaymentService({ idleMs: 300_000 });
+  const dist = await mkdtemp(join(tmpdir(), 'quorvel-tip-dist-'));
+  await buildForFake(model.origin, dist, { QUORVEL_PAYMENT_SERVICE_BASE: pay.origin });
+  await writeFile(join(dist, 'blank.html'), '<!doctype html><title>blank</title><link rel="icon" href="data:,">\n');
+  const relay = startInvokeRelay();
+  const server = await startStaticServer(dist, { relay: { allows: (cmd) => PAYMENT_COMMANDS.has(cmd), call: relay.call } });
+  model.allowOrigin(server.origin);
+  pay.allowOrigin(server.origin);
+  const browser = await launchBrowser();
+  const probe = await relay.call('payment_get_order', { baseUrl: pay.origin, orderId: '' });
+  const hasPayment = !(probe.ok === false && /not found/.test(probe.error));
+  h = {
+    model,
+    pay,
+    server,
+    browser,
+    hasPayment,
+    close: async () => {
+      await browser.close();
+      await server.close();
+      await relay.close();
+      await pay.close();
+      await model.close();
+      await rm(dist, { recursive: true, force: true });
+    },
+  };
+});
+
+after(async () => {
+  await h?.close();
+});
+
+const config = () => ({
+  llmConfig: { provider: 'ollama', baseUrl: h.model.origin, model: 'fake-small' },
+  providerConfigs: { ollama: { baseUrl: h.model.origin, model: 'fake-small' } },
+  fallbacks: [],
+  theme: 'dark',
+});
+
+const creates = () => h.pay.requests.filter((r) => r.method === 'POST' && r.path === ORDERS);
+const reads = () => h.pay.requests.filter((r) => r.method === 'GET' && r.path.startsWith(`${ORDERS}/`));
+
+async function openTip(mode) {
+  const opened = await openModelPage(h, { config: config(), desktop: mode === 'desktop' });
+  await opened.page.click('.titlebar-button[data-action="tip"]');
+  await opened.page.locator('.tip-dialog').waitFor();
+  return opened;
+}
+
+/** The QR code drawn in the page, rasterised there and decoded here. */
+async function decodeQr(page) {
+  const image = await page.evaluate(async () => {
+    const svg = document.querySelector('.tip-qr-frame svg');
+    const size = 360;
+    const margin = 40;
+    const url = URL.createObjectURL(new Blob([svg.outerHTML], { type: 'image/svg+xml' }));
+    const img = new Image();
+    img.src = url;
+    await img.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = canvas.height = size + 2 * margin;
+    const context = canvas.getContext('2d');
+    context.fillStyle = '#fff';
+    context.fillRect(0, 0, canvas.width, canvas.height);
+    context.drawImage(img, margin, margin, size, size);
+    URL.revokeObjectURL(url);
+    const data = context.getImageData(0, 0, canvas.width, canvas.height);
+    return { width: data.width, height: data.height, pixels: Array.from(data.data) };
+  });
+  return jsQR(Uint8ClampedArray.from(image.pixels), image.width, image.height)?.data ?? null;
+}
+
+for (const mode of ['browser', 'desktop']) {
+  const skip = () => (mode === 'desktop' && !h.hasPayment ? 'the command layer has no payment commands yet' : false);
+
+  describe(`tip dialog, ${mode} mode`, () => {
+    it('pays an order: QR code of the order, reads at 3 s and 6 s, then "支付成功"', async (t) => {
+      if (skip()) return t.skip(skip());
+      h.pay.clear();
+      h.model.clear();
+      h.model.script('*', { reply: '“一包辣条！”' });
+      const { page, problems } = await openTip(mode);
+      await page.waitForFunction(() => document.querySelector('.tip-caption-text')?.textContent === '一包辣条');
+      const [ask] = h.model.requests.filter((r) => r.path === '/api/chat');
+      assert.deepEqual(ask.body.messages.at(-1), { role: 'user', content: '金额：10 元' });
+      assert.equal(ask.body.messages[0].role, 'system');
+
+      await page.fill('.tip-amount-field input', '12.345');
+      await page.click('.tip-submit');
+      await page.locator('.tip-qr-frame svg').waitFor();
+      const [create] = creates();
+      assert.deepEqual(create.body, { amount: '12.35', provider: 'alipay' });
+      const order = [...h.pay.orders.values()][0];
+      assert.equal(await page.locator('.tip-order-amount').innerText(), '¥12.35');
+      assert.equal(await decodeQr(page), order.qrCode);
+
+      await page.locator('.tip-paid-heading').waitFor({ timeout: 10_000 });
+      assert.equal(await page.locator('.tip-paid-heading').innerText(), '支付成功');
+      const [first, second] = reads();
+      assert.equal(first.path, `${ORDERS}/${order.orderId}`);
+      const shown = create.at;
+      assert.ok(Math.abs(first.at - shown - 3000) < 700, `first read after ${first.at - shown} ms`);
+      assert.ok(Math.abs(second.at - shown - 6000) < 900, `second read after ${second.at - shown} ms`);
+      await page.waitForTimeout(3500);
+      assert.equal(reads().length, 2, 'no read after "paid"');
+      await page.click('.tip-paid-done');
+      assert.equal(await page.locator('.tip-dialog').count(), 0);
+      await assertClean(problems);
+      await page.close();
+    });
+
+    it('shows the failure of a create answered with 500 {"error":"X"}', async (t) => {
+      if (skip()) return t.skip(skip());
+      h.pay.clear();
+      h.pay.failCreate(500, { error: 'X' });
+      const { page, problems } = await openTip(mode);
+      await page.click('.tip-submit');
+      await page.locator('.tip-error').waitFor();
+      const expected = mode === 'desktop' ? '支付服务 HTTP 500 Internal Server Error: X' : 'X';
+      assert.equal(await page.locator('.tip-error').innerText(), expected);
+      assert.equal(await page.locator('.tip-error').getAttribute('role'), 'alert');
+      assert.equal(await page.locator('.tip-submit').isDisabled(), false);
+      assert.equal(await page.locator('.tip-qr-frame').count(), 0);
+      await assertClean(problems, [/status of 500/]);
+      await page.close();
+    });
+
+    it('stops reading once a pending order is closed; reopening shows no QR code', async (t) => {
+      if (skip()) return t.skip(skip());
+      h.pay.clear();
+      h.pay.setStatuses(['pending']);
+      const { page, problems } = await openTip(mode);
+      await page.click('.tip-submit');
+      await page.locator('.tip-qr-frame svg').waitFor();
+      while (reads().length === 0) await page.waitForTimeout(200);
+      await page.click('.tip-close');
+      const seen = reads().length;
+      await page.waitForTimeout(7000);
+      assert.equal(reads().length, seen, 'no read after closing');
+      await page.click('.titlebar-button[data-action="tip"]');
+      await page.locator('.tip-dialog').waitFor();
+      assert.equal(await page.locator('.tip-qr-frame').count(), 0);
+      assert.equal(await page.inputValue('.tip-amount-field input'), '10');
+      await assertClean(problems);
+      await page.close();
+    });
+  });
+}
