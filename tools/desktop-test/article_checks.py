@@ -135,8 +135,8 @@ def keys(text):
 class ArticleDriver:
     """The automation program with a WebDriver session, and the article page's controls."""
 
-    def __init__(self, build, env, work, port, name, extra_args=()):
-        self.program = Program(os.path.join(build, "quorvel-automation"), env,
+    def __init__(self, build, env, work, port, name, extra_args=(), binary="quorvel-automation"):
+        self.program = Program(os.path.join(build, binary), env,
                                os.path.join(work, f"{name}.log"), automation_port=port,
                                extra_args=extra_args)
         self.wid = self.program.window()

@@ -62,10 +62,14 @@ const config = () => ({
 });
 
 const creates = () => h.pay.requests.filter((r) => r.method === 'POST' && r.path === ORDERS);
-const reads = () => h.pay.requests.filter((r) => r.method === 'GET' && r.path.startsWith(`${ORDERS}/`));
+/** The reads of the order `orderId`. */
+const reads = (orderId) => h.pay.requests.filter((r) => r.method === 'GET' && r.path === `${ORDERS}/${orderId}`);
+const lastOrder = () => [...h.pay.orders.values()].at(-1);
 
-async function openTip(mode) {
+async function openTip(t, mode) {
   const opened = await openModelPage(h, { config: config(), desktop: mode === 'desktop' });
+  // A failed check still closes its page, so that its polling ends with it.
+  t.after(() => opened.page.close());
   await opened.page.click('.titlebar-button[data-action="tip"]');
   await opened.page.locator('.tip-dialog').waitFor();
   return opened;
@@ -75,9 +79,9 @@ async function openTip(mode) {
 async function decodeQr(page) {
   const image = await page.evaluate(async () => {
     const svg = document.querySelector('.tip-qr-frame svg');
-    const size = 360;
-    const margin = 40;
-    const url = URL.createObjectURL(new Blob([svg.outerHTML], { type: 'image/svg+xml' }));
+    const size = 180;
+    const margin = 20;
+    const url = URL.createObjectURL(new Blob([new XMLSerializer().serializeToString(svg)], { type: 'image/svg+xml' }));
     const img = new Image();
     img.src = url;
     await img.decode();
@@ -89,9 +93,14 @@ async function decodeQr(page) {
     context.drawImage(img, margin, margin, size, size);
     URL.revokeObjectURL(url);
     const data = context.getImageData(0, 0, canvas.width, canvas.height);
-    return { width: data.width, height: data.height, pixels: Array.from(data.data) };
+    let bytes = '';
+    for (let i = 0; i < data.data.length; i += 0x8000) {
+      bytes += String.fromCharCode(...data.data.subarray(i, i + 0x8000));
+    }
+    return { width: data.width, height: data.height, pixels: btoa(bytes) };
   });
-  return jsQR(Uint8ClampedArray.from(image.pixels), image.width, image.height)?.data ?? null;
+  const pixels = new Uint8ClampedArray(Buffer.from(image.pixels, 'base64'));
+  return jsQR(pixels, image.width, image.height)?.data ?? null;
 }
 
 for (const mode of ['browser', 'desktop']) {
@@ -103,7 +112,7 @@ for (const mode of ['browser', 'desktop']) {
       h.pay.clear();
       h.model.clear();
       h.model.script('*', { reply: '“一包辣条！”' });
-      const { page, problems } = await openTip(mode);
+      const { page, problems } = await openTip(t, mode);
       await page.waitForFunction(() => document.querySelector('.tip-caption-text')?.textContent === '一包辣条');
       const [ask] = h.model.requests.filter((r) => r.path === '/api/chat');
       assert.deepEqual(ask.body.messages.at(-1), { role: 'user', content: '金额：10 元' });
@@ -114,19 +123,18 @@ for (const mode of ['browser', 'desktop']) {
       await page.locator('.tip-qr-frame svg').waitFor();
       const [create] = creates();
       assert.deepEqual(create.body, { amount: '12.35', provider: 'alipay' });
-      const order = [...h.pay.orders.values()][0];
+      const order = lastOrder();
       assert.equal(await page.locator('.tip-order-amount').innerText(), '¥12.35');
       assert.equal(await decodeQr(page), order.qrCode);
 
       await page.locator('.tip-paid-heading').waitFor({ timeout: 10_000 });
       assert.equal(await page.locator('.tip-paid-heading').innerText(), '支付成功');
-      const [first, second] = reads();
-      assert.equal(first.path, `${ORDERS}/${order.orderId}`);
+      const [first, second] = reads(order.orderId);
       const shown = create.at;
       assert.ok(Math.abs(first.at - shown - 3000) < 700, `first read after ${first.at - shown} ms`);
       assert.ok(Math.abs(second.at - shown - 6000) < 900, `second read after ${second.at - shown} ms`);
       await page.waitForTimeout(3500);
-      assert.equal(reads().length, 2, 'no read after "paid"');
+      assert.equal(reads(order.orderId).length, 2, 'no read after "paid"');
       await page.click('.tip-paid-done');
       assert.equal(await page.locator('.tip-dialog').count(), 0);
       await assertClean(problems);
@@ -137,7 +145,7 @@ for (const mode of ['browser', 'desktop']) {
       if (skip()) return t.skip(skip());
       h.pay.clear();
       h.pay.failCreate(500, { error: 'X' });
-      const { page, problems } = await openTip(mode);
+      const { page, problems } = await openTip(t, mode);
       await page.click('.tip-submit');
       await page.locator('.tip-error').waitFor();
       const expected = mode === 'desktop' ? '支付服务 HTTP 500 Internal Server Error: X' : 'X';
@@ -153,14 +161,15 @@ for (const mode of ['browser', 'desktop']) {
       if (skip()) return t.skip(skip());
       h.pay.clear();
       h.pay.setStatuses(['pending']);
-      const { page, problems } = await openTip(mode);
+      const { page, problems } = await openTip(t, mode);
       await page.click('.tip-submit');
       await page.locator('.tip-qr-frame svg').waitFor();
-      while (reads().length === 0) await page.waitForTimeout(200);
+      const { orderId } = lastOrder();
+      while (reads(orderId).length === 0) await page.waitForTimeout(200);
       await page.click('.tip-close');
-      const seen = reads().length;
+      const seen = reads(orderId).length;
       await page.waitForTimeout(7000);
-      assert.equal(reads().length, seen, 'no read after closing');
+      assert.equal(reads(orderId).length, seen, 'no read after closing');
       await page.click('.titlebar-button[data-action="tip"]');
       await page.locator('.tip-dialog').waitFor();
       assert.equal(await page.locator('.tip-qr-frame').count(), 0);

@@ -1,0 +1,208 @@
+"""Checks of the tip dialog in the real program under an X server with openbox (run by
+scripts/test-desktop inside xvfb-run). The shared fake payment service
+(web/tests/fakes/fakePaymentService.mjs) and fake model server answer on loopback ports of their
+own; the payment service's address is a build setting of the web UI, so this check builds the UI
+with it into BUILD_DIR/desktop-test-dist and the test program quorvel-automation-fakes over it.
+HOME and the XDG folders point at a temporary folder.
+
+A writer at 900 x 600 opens the dialog from the title bar, reads the model's caption, picks an
+amount, creates an order through the back end, sees its QR code, waits for the payment, closes,
+switches to English and the light theme, creates a second order and closes it while it is
+pending. Saves SCREENSHOT_DIR/tip-*.png.
+
+  python3 tip_checks.py BUILD_DIR SCREENSHOT_DIR
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from article_checks import ArticleDriver, BACKSPACE, CTRL, NULL, test_env
+from desktop_checks import free_port_pair, policy_violations, run, wait
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+FAKES = os.path.join(ROOT, "web", "tests", "fakes")
+ORDERS = "/api/payments/orders"
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append(bool(ok))
+    print(("PASS " if ok else "FAIL ") + name + ("" if ok or not detail else f": {detail}"), flush=True)
+    return ok
+
+
+class Fake:
+    """A fake service as a process of its own; its requests land in a log file."""
+
+    def __init__(self, work, script, name, *args):
+        self.log = os.path.join(work, f"{name}-requests.jsonl")
+        self.process = subprocess.Popen(["node", os.path.join(FAKES, script), "--log", self.log,
+                                         "--idle-ms", "300000", *args], stdout=subprocess.PIPE, text=True)
+        self.origin = json.loads(self.process.stdout.readline())["origin"]
+
+    def requests(self, method=None, prefix=""):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log, encoding="utf-8") as f:
+            items = [json.loads(line) for line in f if line.strip()]
+        return [r for r in items if (method is None or r["method"] == method) and r["path"].startswith(prefix)]
+
+    def stop(self):
+        self.process.kill()
+
+
+def build_program(build, payment_origin):
+    """The web UI with the fake's address, and the test program that embeds it."""
+    env = dict(os.environ, QUORVEL_PAYMENT_SERVICE_BASE=payment_origin)
+    dist = os.path.join(build, "desktop-test-dist")
+    subprocess.run(["npx", "vite", "build", "--outDir", dist, "--emptyOutDir", "--logLevel", "error"],
+                   cwd=os.path.join(ROOT, "web"), env=env, check=True, timeout=300)
+    subprocess.run(["cmake", "--build", build, "--target", "quorvel-automation-fakes", "-j4"],
+                   check=True, timeout=900, stdout=subprocess.DEVNULL)
+
+
+class Writer(ArticleDriver):
+    def js(self, script, *args):
+        return self.s.execute(script, *args)
+
+    def text(self, css):
+        return self.js("const e = document.querySelector(arguments[0]); return e ? e.textContent : null;", css)
+
+    def exists(self, css):
+        return self.js("return !!document.querySelector(arguments[0]);", css)
+
+    def wait_js(self, condition, timeout=15):
+        return self.s.wait_for(condition, timeout=timeout)
+
+    def wait_css(self, css, timeout=15):
+        return self.wait_js(f"return !!document.querySelector({json.dumps(css)});", timeout)
+
+    def resize(self, width, height):
+        run("xdotool", "windowsize", self.wid, str(width), str(height))
+        return self.wait_js(f"return innerWidth === {width} && innerHeight === {height};", 10)
+
+    def shot(self, directory, name):
+        path = os.path.join(directory, f"tip-{name}.png")
+        time.sleep(0.6)
+        check(f"screenshot {os.path.basename(path)}", self.screenshot(path))
+
+
+def session(build, env, work, shots, pay, model):
+    w = Writer(build, env, work, free_port_pair(), "tip", binary="quorvel-automation-fakes")
+    try:
+        w.wait_js("return !!document.querySelector('.titlebar');", 30)
+        config = {"llmConfig": {"provider": "ollama", "baseUrl": model.origin, "model": "fake-small"},
+                  "providerConfigs": {"ollama": {"baseUrl": model.origin, "model": "fake-small"}},
+                  "fallbacks": [], "theme": "dark"}
+        w.js("localStorage.setItem('quorvel-config', JSON.stringify({state: arguments[0], version: 0}));"
+             " localStorage.setItem('my-app-lang', JSON.stringify({state: {lang: 'zh'}, version: 0}));"
+             " location.reload(); return true;", config)
+        time.sleep(1)
+        w.wait_js("return !!document.querySelector('.titlebar');", 30)
+        check("the window takes 900 x 600", w.resize(900, 600))
+
+        w.click(".titlebar-button[data-action='tip']")
+        check("the fuel button opens the dialog", w.wait_css(".tip-dialog"))
+        check("the model's line becomes the caption",
+              w.wait_js("return document.querySelector('.tip-caption-text').textContent === '一包辣条';", 20),
+              str(w.text(".tip-caption-text")))
+        asks = model.requests("POST", "/api/chat")
+        check("the caption asked the model once with the amount",
+              len(asks) == 1 and asks[0]["body"]["messages"][-1]["content"] == "金额：10 元", str(asks))
+        w.shot(shots, "zh-dark")
+
+        # Esc does not close the dialog.
+        w.type(".tip-amount-field input", "\uE00C")
+        check("Esc leaves the dialog open", w.exists(".tip-dialog"))
+
+        w.click(".tip-reel")
+        chosen = w.js("return document.querySelector('.tip-reel').getAttribute('aria-label');")
+        check("a reel makes its amount the field's text", chosen.endswith(f"{w.js('return document.querySelector(\".tip-amount-field input\").value;')} CNY"), chosen)
+        w.click(".tip-amount-field input")
+        w.type(".tip-amount-field input", CTRL + "a" + NULL + BACKSPACE + "18.8")
+        w.click(".tip-submit")
+        check("the order's QR code shows", w.wait_css(".tip-qr-frame svg", 20), str(w.text(".tip-error")))
+        creates = pay.requests("POST", ORDERS)
+        check("the back end created the order with the amount in two decimals",
+              len(creates) == 1 and creates[0]["body"] == {"amount": "18.80", "provider": "alipay"}, str(creates))
+        check("the order's amount stands under the code", w.text(".tip-order-amount") == "¥18.80",
+              str(w.text(".tip-order-amount")))
+        w.js("document.querySelector('.tip-qr-frame').scrollIntoView({block: 'center'}); return true;")
+        w.shot(shots, "zh-dark-order")
+        check("the paid panel follows the reads", w.wait_css(".tip-paid", 12))
+        reads = pay.requests("GET", ORDERS + "/")
+        check("two reads, 3 s apart, of the order", len(reads) == 2
+              and 2300 < reads[0]["at"] - creates[0]["at"] < 3900 and 5200 < reads[1]["at"] - creates[0]["at"] < 7000,
+              str([r["at"] - creates[0]["at"] for r in reads]))
+        check("the thanks name the amount", w.text(".tip-paid-thanks") == "感谢你的 ¥18.80 支持，这份能量已经收到！",
+              str(w.text(".tip-paid-thanks")))
+        w.js("document.querySelector('.tip-paid').scrollIntoView({block: 'center'}); return true;")
+        w.shot(shots, "zh-dark-paid")
+        time.sleep(3.5)
+        check("no read after the payment", len(pay.requests("GET", ORDERS + "/")) == 2)
+        w.click(".tip-paid-done")
+        check("完成 closes the dialog", w.wait_js("return !document.querySelector('.tip-dialog');", 5))
+
+        # English, light theme: the dialog keeps its dark colours.
+        w.click(".titlebar-button[data-action='lang']")
+        w.click(".titlebar-button[data-action='theme']")
+        w.click(".titlebar-button[data-action='tip']")
+        check("reopened: the amount stays, no QR code", w.wait_css(".tip-dialog")
+              and w.js("return document.querySelector('.tip-amount-field input').value;") == "18.8"
+              and not w.exists(".tip-qr-frame"))
+        check("the dialog speaks English", w.text("#tip-title") == "Fuel the next idea", str(w.text("#tip-title")))
+        w.shot(shots, "en-light")
+        w.click(".tip-submit")
+        check("a second order shows its code", w.wait_css(".tip-qr-frame svg", 20))
+        w.js("document.querySelector('.tip-qr-frame').scrollIntoView({block: 'center'}); return true;")
+        w.shot(shots, "en-light-order")
+        w.click(".tip-close")
+        closed_at = len(pay.requests("GET", ORDERS + "/"))
+        time.sleep(7)
+        check("closing a pending order stops the reads", len(pay.requests("GET", ORDERS + "/")) == closed_at,
+              str(len(pay.requests("GET", ORDERS + "/")) - closed_at))
+
+        # The narrow layout, in Chinese and the light theme.
+        w.click(".titlebar-button[data-action='lang']")
+        w.click(".titlebar-button[data-action='tip']")
+        w.wait_css(".tip-dialog")
+        w.shot(shots, "zh-light")
+        w.click(".tip-close")
+        w.click(".titlebar-button[data-action='lang']")
+        w.click(".titlebar-button[data-action='theme']")
+        w.click(".titlebar-button[data-action='tip']")
+        w.wait_css(".tip-dialog")
+        w.shot(shots, "en-dark")
+        w.click(".tip-close")
+        code = w.close()
+        check("the program exits with 0", code == 0, str(code))
+        check("no policy violation in the page's console", not policy_violations(w.program.output()),
+              str(policy_violations(w.program.output())))
+    except Exception:
+        w.abandon()
+        raise
+
+
+def main():
+    build, shots = sys.argv[1], sys.argv[2]
+    work = tempfile.mkdtemp(prefix="quorvel-tip-")
+    pay = Fake(work, "fakePaymentService.mjs", "payment", "--statuses", "pending,paid")
+    model = Fake(work, "fakeModelServer.mjs", "model", "--script", '*={"reply":"“一包辣条！”"}')
+    try:
+        build_program(build, pay.origin)
+        session(build, test_env(work), work, shots, pay, model)
+    finally:
+        pay.stop()
+        model.stop()
+        shutil.rmtree(work, ignore_errors=True)
+    failed = results.count(False)
+    print(f"{len(results) - failed} passed, {failed} failed", flush=True)
+    sys.exit(1 if failed or not results else 0)
+
+
+if __name__ == "__main__":
+    main()
