@@ -81,6 +81,12 @@ class Writer(ArticleDriver):
     def wait_css(self, css, timeout=15):
         return self.wait_js(f"return !!document.querySelector({json.dumps(css)});", timeout)
 
+    def press(self, css):
+        """Scrolls the control to the middle of the dialog, as a writer would, and clicks it."""
+        self.js("document.querySelector(arguments[0]).scrollIntoView({block: 'center'}); return true;", css)
+        time.sleep(0.3)
+        self.click(css)
+
     def resize(self, width, height):
         run("xdotool", "windowsize", self.wid, str(width), str(height))
         return self.wait_js(f"return innerWidth === {width} && innerHeight === {height};", 10)
@@ -121,10 +127,14 @@ def session(build, env, work, shots, pay, model):
 
         w.click(".tip-reel")
         chosen = w.js("return document.querySelector('.tip-reel').getAttribute('aria-label');")
-        check("a reel makes its amount the field's text", chosen.endswith(f"{w.js('return document.querySelector(\".tip-amount-field input\").value;')} CNY"), chosen)
+        field = w.js("return document.querySelector('.tip-amount-field input').value;")
+        check("a reel makes its amount the field's text", chosen.endswith(f" {field} CNY"), f"{chosen} / {field}")
         w.click(".tip-amount-field input")
-        w.type(".tip-amount-field input", CTRL + "a" + NULL + BACKSPACE + "18.8")
-        w.click(".tip-submit")
+        w.type(".tip-amount-field input", CTRL + "a" + NULL + BACKSPACE)
+        w.type(".tip-amount-field input", "18.8")
+        typed = w.js("return document.querySelector('.tip-amount-field input').value;")
+        check("the amount can be typed", typed == "18.8", typed)
+        w.press(".tip-submit")
         check("the order's QR code shows", w.wait_css(".tip-qr-frame svg", 20), str(w.text(".tip-error")))
         creates = pay.requests("POST", ORDERS)
         check("the back end created the order with the amount in two decimals",
@@ -144,7 +154,7 @@ def session(build, env, work, shots, pay, model):
         w.shot(shots, "zh-dark-paid")
         time.sleep(3.5)
         check("no read after the payment", len(pay.requests("GET", ORDERS + "/")) == 2)
-        w.click(".tip-paid-done")
+        w.press(".tip-paid-done")
         check("完成 closes the dialog", w.wait_js("return !document.querySelector('.tip-dialog');", 5))
 
         # English, light theme: the dialog keeps its dark colours.
@@ -156,7 +166,7 @@ def session(build, env, work, shots, pay, model):
               and not w.exists(".tip-qr-frame"))
         check("the dialog speaks English", w.text("#tip-title") == "Fuel the next idea", str(w.text("#tip-title")))
         w.shot(shots, "en-light")
-        w.click(".tip-submit")
+        w.press(".tip-submit")
         check("a second order shows its code", w.wait_css(".tip-qr-frame svg", 20))
         w.js("document.querySelector('.tip-qr-frame').scrollIntoView({block: 'center'}); return true;")
         w.shot(shots, "en-light-order")
@@ -188,7 +198,7 @@ def session(build, env, work, shots, pay, model):
 
 
 def main():
-    build, shots = sys.argv[1], sys.argv[2]
+    build, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     work = tempfile.mkdtemp(prefix="quorvel-tip-")
     pay = Fake(work, "fakePaymentService.mjs", "payment", "--statuses", "pending,paid")
     model = Fake(work, "fakeModelServer.mjs", "model", "--script", '*={"reply":"“一包辣条！”"}')

@@ -162,6 +162,7 @@ for (const mode of ['browser', 'desktop']) {
       h.pay.clear();
       h.pay.setStatuses(['pending']);
       const { page, problems } = await openTip(t, mode);
+      const lucky = await page.locator('.tip-reel').allInnerTexts();
       await page.click('.tip-submit');
       await page.locator('.tip-qr-frame svg').waitFor();
       const { orderId } = lastOrder();
@@ -174,6 +175,7 @@ for (const mode of ['browser', 'desktop']) {
       await page.locator('.tip-dialog').waitFor();
       assert.equal(await page.locator('.tip-qr-frame').count(), 0);
       assert.equal(await page.inputValue('.tip-amount-field input'), '10');
+      assert.deepEqual(await page.locator('.tip-reel').allInnerTexts(), lucky);
       await assertClean(problems);
       await page.close();
     });
