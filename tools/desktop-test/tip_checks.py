@@ -202,10 +202,16 @@ def main():
     work = tempfile.mkdtemp(prefix="quorvel-tip-")
     pay = Fake(work, "fakePaymentService.mjs", "payment", "--statuses", "pending,paid")
     model = Fake(work, "fakeModelServer.mjs", "model", "--script", '*={"reply":"“一包辣条！”"}')
+    env = test_env(work)
+    wm = None
     try:
         build_program(build, pay.origin)
-        session(build, test_env(work), work, shots, pay, model)
+        wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1)
+        session(build, env, work, shots, pay, model)
     finally:
+        if wm is not None:
+            wm.kill()
         pay.stop()
         model.stop()
         shutil.rmtree(work, ignore_errors=True)
