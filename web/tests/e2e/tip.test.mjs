@@ -25,9 +25,14 @@ before(async () => {
   const pay = await startFakePaymentService({ idleMs: 300_000 });
   const dist = await mkdtemp(join(tmpdir(), 'quorvel-tip-dist-'));
   await buildForFake(model.origin, dist, { QUORVEL_PAYMENT_SERVICE_BASE: pay.origin });
-  await writeFile(join(dist, 'blank.html'), '<!doctype html><title>blank</title><link rel="icon" href="data:,">\n');
+  await writeFile(
+    join(dist, 'blank.html'),
+    '<!doctype html><title>blank</title><link rel="icon" href="data:,">\n',
+  );
   const relay = startInvokeRelay();
-  const server = await startStaticServer(dist, { relay: { allows: (cmd) => PAYMENT_COMMANDS.has(cmd), call: relay.call } });
+  const server = await startStaticServer(dist, {
+    relay: { allows: (cmd) => PAYMENT_COMMANDS.has(cmd), call: relay.call },
+  });
   model.allowOrigin(server.origin);
   pay.allowOrigin(server.origin);
   const browser = await launchBrowser();
@@ -63,7 +68,8 @@ const config = () => ({
 
 const creates = () => h.pay.requests.filter((r) => r.method === 'POST' && r.path === ORDERS);
 /** The reads of the order `orderId`. */
-const reads = (orderId) => h.pay.requests.filter((r) => r.method === 'GET' && r.path === `${ORDERS}/${orderId}`);
+const reads = (orderId) =>
+  h.pay.requests.filter((r) => r.method === 'GET' && r.path === `${ORDERS}/${orderId}`);
 const lastOrder = () => [...h.pay.orders.values()].at(-1);
 
 async function openTip(t, mode) {
@@ -81,7 +87,9 @@ async function decodeQr(page) {
     const svg = document.querySelector('.tip-qr-frame svg');
     const size = 180;
     const margin = 20;
-    const url = URL.createObjectURL(new Blob([new XMLSerializer().serializeToString(svg)], { type: 'image/svg+xml' }));
+    const url = URL.createObjectURL(
+      new Blob([new XMLSerializer().serializeToString(svg)], { type: 'image/svg+xml' }),
+    );
     const img = new Image();
     img.src = url;
     await img.decode();
@@ -104,7 +112,8 @@ async function decodeQr(page) {
 }
 
 for (const mode of ['browser', 'desktop']) {
-  const skip = () => (mode === 'desktop' && !h.hasPayment ? 'the command layer has no payment commands yet' : false);
+  const skip = () =>
+    mode === 'desktop' && !h.hasPayment ? 'the command layer has no payment commands yet' : false;
 
   describe(`tip dialog, ${mode} mode`, () => {
     it('pays an order: QR code of the order, reads at 3 s and 6 s, then "支付成功"', async (t) => {
@@ -113,7 +122,9 @@ for (const mode of ['browser', 'desktop']) {
       h.model.clear();
       h.model.script('*', { reply: '“一包辣条！”' });
       const { page, problems } = await openTip(t, mode);
-      await page.waitForFunction(() => document.querySelector('.tip-caption-text')?.textContent === '一包辣条');
+      await page.waitForFunction(
+        () => document.querySelector('.tip-caption-text')?.textContent === '一包辣条',
+      );
       const [ask] = h.model.requests.filter((r) => r.path === '/api/chat');
       assert.deepEqual(ask.body.messages.at(-1), { role: 'user', content: '金额：10 元' });
       assert.equal(ask.body.messages[0].role, 'system');
@@ -132,7 +143,10 @@ for (const mode of ['browser', 'desktop']) {
       const [first, second] = reads(order.orderId);
       const shown = create.at;
       assert.ok(Math.abs(first.at - shown - 3000) < 700, `first read after ${first.at - shown} ms`);
-      assert.ok(Math.abs(second.at - shown - 6000) < 900, `second read after ${second.at - shown} ms`);
+      assert.ok(
+        Math.abs(second.at - shown - 6000) < 900,
+        `second read after ${second.at - shown} ms`,
+      );
       await page.waitForTimeout(3500);
       assert.equal(reads(order.orderId).length, 2, 'no read after "paid"');
       await page.click('.tip-paid-done');

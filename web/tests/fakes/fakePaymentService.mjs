@@ -57,7 +57,13 @@ export async function startFakePaymentService({
       statuses: [...statusScript],
     };
     orders.set(orderId, order);
-    send(res, 201, { orderId, qrCode: order.qrCode, amount: order.amount, provider: order.provider, status: 'pending' });
+    send(res, 201, {
+      orderId,
+      qrCode: order.qrCode,
+      amount: order.amount,
+      provider: order.provider,
+      status: 'pending',
+    });
   }
 
   function read(res, orderId) {
@@ -76,7 +82,10 @@ export async function startFakePaymentService({
     if (req.method === 'OPTIONS') {
       if (allowed) {
         res.setHeader('Access-Control-Allow-Methods', 'GET, POST, OPTIONS');
-        res.setHeader('Access-Control-Allow-Headers', req.headers['access-control-request-headers'] ?? '');
+        res.setHeader(
+          'Access-Control-Allow-Headers',
+          req.headers['access-control-request-headers'] ?? '',
+        );
         res.setHeader('Access-Control-Max-Age', '0');
       }
       res.writeHead(allowed ? 204 : 403).end();
@@ -90,7 +99,13 @@ export async function startFakePaymentService({
       return;
     }
     const body = parseJson(text);
-    requests.push({ method: req.method, path: url.pathname, headers: { ...req.headers }, body: body ?? text, at: Date.now() });
+    requests.push({
+      method: req.method,
+      path: url.pathname,
+      headers: { ...req.headers },
+      body: body ?? text,
+      at: Date.now(),
+    });
     if (req.method === 'POST' && url.pathname === ORDERS_PATH) return create(res, body);
     if (req.method === 'GET' && url.pathname.startsWith(`${ORDERS_PATH}/`)) {
       return read(res, url.pathname.slice(ORDERS_PATH.length + 1));

@@ -19,7 +19,11 @@ export interface SupportStarProps {
   random?: () => number;
 }
 
-export function SupportStar({ onOpen = openTipDialog, onHintChange, random = Math.random }: SupportStarProps) {
+export function SupportStar({
+  onOpen = openTipDialog,
+  onHintChange,
+  random = Math.random,
+}: SupportStarProps) {
   const [flight, setFlight] = useState<StarFlight>(() => starFlight(0, random));
   const [hint, setHint] = useState(true);
   const [still, setStill] = useState(prefersReducedMotion);
@@ -54,9 +58,16 @@ export function SupportStar({ onOpen = openTipDialog, onHintChange, random = Mat
     <div className={still ? 'support-star-layer support-star-still' : 'support-star-layer'}>
       {hint && (
         <div className="support-star-hint">
-          <span className="support-star-hint-icon" aria-hidden="true">✦</span>
+          <span className="support-star-hint-icon" aria-hidden="true">
+            ✦
+          </span>
           <span>留意从远处飞来的能量星，点击它会有惊喜</span>
-          <button type="button" title="关闭" aria-label="关闭能量星提示" onClick={() => setHint(false)}>
+          <button
+            type="button"
+            title="关闭"
+            aria-label="关闭能量星提示"
+            onClick={() => setHint(false)}
+          >
             ×
           </button>
         </div>
@@ -70,14 +81,19 @@ export function SupportStar({ onOpen = openTipDialog, onHintChange, random = Mat
         aria-label="发现一颗能量星，打开随机打赏页"
         style={still ? undefined : style}
         onAnimationEnd={(event) => {
-          if (event.target === event.currentTarget) setFlight(starFlight(flight.number + 1, random));
+          if (event.target === event.currentTarget)
+            setFlight(starFlight(flight.number + 1, random));
         }}
         onClick={catchStar}
       >
         <span className="support-star-trail support-star-trail-long" aria-hidden="true" />
         <span className="support-star-trail support-star-trail-short" aria-hidden="true" />
-        <span className="support-star-core" aria-hidden="true">✦</span>
-        <span className="support-star-label" aria-hidden="true">捕捉能量星</span>
+        <span className="support-star-core" aria-hidden="true">
+          ✦
+        </span>
+        <span className="support-star-label" aria-hidden="true">
+          捕捉能量星
+        </span>
       </button>
     </div>
   );

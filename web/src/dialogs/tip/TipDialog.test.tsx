@@ -16,7 +16,12 @@ let host: HTMLElement | null = null;
 beforeEach(() => {
   vi.useFakeTimers();
   useLangStore.setState({ lang: 'zh' });
-  useConfigStore.setState({ llmConfig: defaultLlmConfig(), providerConfigs: {}, fallbacks: [], theme: 'dark' });
+  useConfigStore.setState({
+    llmConfig: defaultLlmConfig(),
+    providerConfigs: {},
+    fallbacks: [],
+    theme: 'dark',
+  });
 });
 
 afterEach(() => {
@@ -36,7 +41,9 @@ function mount(node: React.ReactNode) {
 const $ = <E extends Element = HTMLElement>(selector: string) => host!.querySelector<E>(selector);
 const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 
-function dialogStore(createReply: unknown = { orderId: 'o1', qrCode: 'pay://o1', amount: '10.00' }) {
+function dialogStore(
+  createReply: unknown = { orderId: 'o1', qrCode: 'pay://o1', amount: '10.00' },
+) {
   const asked: string[] = [];
   const store = createTipStore({
     orders: { create: async () => createReply, read: async () => ({ status: 'paid' }) },
@@ -94,7 +101,9 @@ describe('tip dialog', () => {
     const reel = $('.tip-reel')!;
     act(() => reel.click());
     expect(reel.classList.contains('tip-reel-chosen')).toBe(true);
-    expect(reel.getAttribute('aria-label')).toBe(`Choose amount ${store.getState().luckyAmounts[0]} CNY`);
+    expect(reel.getAttribute('aria-label')).toBe(
+      `Choose amount ${store.getState().luckyAmounts[0]} CNY`,
+    );
   });
 
   it('shows the QR code of the order, then the paid panel, whose "完成" closes', async () => {
@@ -140,7 +149,13 @@ describe('flying star', () => {
   it('opens the dialog and hides the hint when caught; the next star follows a finished flight', () => {
     const onOpen = vi.fn();
     const hints: boolean[] = [];
-    mount(<SupportStar onOpen={onOpen} onHintChange={(shown) => hints.push(shown)} random={() => 0.5} />);
+    mount(
+      <SupportStar
+        onOpen={onOpen}
+        onHintChange={(shown) => hints.push(shown)}
+        random={() => 0.5}
+      />,
+    );
     const star = $('.support-star')!;
     expect(star.getAttribute('data-star')).toBe('0');
     expect(star.style.animationDelay).toBe('0.8s');
@@ -155,7 +170,11 @@ describe('flying star', () => {
   });
 
   it('stands still under reduced motion', () => {
-    const matchMedia = vi.fn(() => ({ matches: true, addEventListener: vi.fn(), removeEventListener: vi.fn() }));
+    const matchMedia = vi.fn(() => ({
+      matches: true,
+      addEventListener: vi.fn(),
+      removeEventListener: vi.fn(),
+    }));
     vi.stubGlobal('matchMedia', matchMedia);
     try {
       mount(<SupportStar onOpen={() => undefined} />);

@@ -21,11 +21,23 @@ class QrBoundary extends Component<{ children: ReactNode }, { failed: boolean }>
   }
 }
 
-function OrderPanel({ order, status, texts, onDone }: { order: TipOrder; status: unknown; texts: TipTexts; onDone: () => void }) {
+function OrderPanel({
+  order,
+  status,
+  texts,
+  onDone,
+}: {
+  order: TipOrder;
+  status: unknown;
+  texts: TipTexts;
+  onDone: () => void;
+}) {
   if (status === 'paid') {
     return (
       <div className="tip-paid">
-        <div className="tip-paid-check" aria-hidden="true">✓</div>
+        <div className="tip-paid-check" aria-hidden="true">
+          ✓
+        </div>
         <div className="tip-paid-heading">{texts.paidHeading}</div>
         <div className="tip-paid-thanks">{texts.paidThanks(order.amount)}</div>
         <button type="button" className="tip-paid-done" onClick={onDone}>
@@ -39,7 +51,14 @@ function OrderPanel({ order, status, texts, onDone }: { order: TipOrder; status:
     <div className="tip-order">
       <div className="tip-qr-frame">
         <QrBoundary key={order.qrCode}>
-          <QRCodeSVG value={order.qrCode} size={180} fgColor="#111827" bgColor="#ffffff" level="M" marginSize={0} />
+          <QRCodeSVG
+            value={order.qrCode}
+            size={180}
+            fgColor="#111827"
+            bgColor="#ffffff"
+            level="M"
+            marginSize={0}
+          />
         </QrBoundary>
       </div>
       <div className="tip-order-amount">¥{order.amount}</div>
@@ -77,14 +96,28 @@ export function TipDialog({ store = useTipStore }: { store?: TipStore }) {
     >
       <div className="tip-dialog" role="dialog" aria-modal="true" aria-labelledby="tip-title">
         <section className="tip-hero">
-          <button type="button" className="tip-close" title={closeLabel} aria-label={closeLabel} onClick={close}>
+          <button
+            type="button"
+            className="tip-close"
+            title={closeLabel}
+            aria-label={closeLabel}
+            onClick={close}
+          >
             ✕
           </button>
-          <span className="tip-sparkle tip-sparkle-left" aria-hidden="true">✦</span>
-          <span className="tip-sparkle tip-sparkle-right" aria-hidden="true">✦</span>
-          <div className="tip-fuel" aria-hidden="true">⛽</div>
+          <span className="tip-sparkle tip-sparkle-left" aria-hidden="true">
+            ✦
+          </span>
+          <span className="tip-sparkle tip-sparkle-right" aria-hidden="true">
+            ✦
+          </span>
+          <div className="tip-fuel" aria-hidden="true">
+            ⛽
+          </div>
           <div className="tip-eyebrow">BUY ME TOKENS</div>
-          <h2 id="tip-title" className="tip-title">{texts.title}</h2>
+          <h2 id="tip-title" className="tip-title">
+            {texts.title}
+          </h2>
           <p className="tip-subtitle">{texts.subtitle}</p>
         </section>
 
@@ -101,7 +134,9 @@ export function TipDialog({ store = useTipStore }: { store?: TipStore }) {
                 <button
                   key={i}
                   type="button"
-                  className={!s.spinning && s.amountText === lucky ? 'tip-reel tip-reel-chosen' : 'tip-reel'}
+                  className={
+                    !s.spinning && s.amountText === lucky ? 'tip-reel tip-reel-chosen' : 'tip-reel'
+                  }
                   aria-label={texts.reelLabel(lucky)}
                   aria-pressed={!s.spinning && s.amountText === lucky}
                   disabled={s.spinning}
@@ -165,7 +200,9 @@ export function TipDialog({ store = useTipStore }: { store?: TipStore }) {
           </label>
         </div>
 
-        <div className={s.providers.length === 1 ? 'tip-providers tip-providers-one' : 'tip-providers'}>
+        <div
+          className={s.providers.length === 1 ? 'tip-providers tip-providers-one' : 'tip-providers'}
+        >
           {s.providers.map((p) => {
             const chosen = p.id === s.provider;
             return (
@@ -178,9 +215,15 @@ export function TipDialog({ store = useTipStore }: { store?: TipStore }) {
                 style={chosen ? { borderColor: p.colour, background: `${p.colour}1f` } : undefined}
                 onClick={() => s.setProvider(p.id)}
               >
-                <span className="tip-provider-badge" style={{ background: p.colour }}>{p.badge}</span>
+                <span className="tip-provider-badge" style={{ background: p.colour }}>
+                  {p.badge}
+                </span>
                 <span className="tip-provider-label">{p.label}</span>
-                {chosen && <span className="tip-provider-check" aria-hidden="true">✓</span>}
+                {chosen && (
+                  <span className="tip-provider-check" aria-hidden="true">
+                    ✓
+                  </span>
+                )}
               </button>
             );
           })}
@@ -200,7 +243,9 @@ export function TipDialog({ store = useTipStore }: { store?: TipStore }) {
             {s.error}
           </div>
         )}
-        {s.order !== null && <OrderPanel order={s.order} status={s.status} texts={texts} onDone={close} />}
+        {s.order !== null && (
+          <OrderPanel order={s.order} status={s.status} texts={texts} onDone={close} />
+        )}
 
         <footer className="tip-footer">✦ {texts.footer} ✦</footer>
       </div>

@@ -3,7 +3,10 @@ import { createPaymentOrders, type PaymentDeps } from './paymentOrders';
 
 const BASE = 'https://pay.example.test';
 
-function orders(desktop: boolean, reply: { status: number; body: string } = { status: 200, body: '{}' }) {
+function orders(
+  desktop: boolean,
+  reply: { status: number; body: string } = { status: 200, body: '{}' },
+) {
   const fetched: { url: string; init?: RequestInit }[] = [];
   const invoked: { cmd: string; args: Record<string, unknown> }[] = [];
   const deps: PaymentDeps = {
@@ -39,8 +42,14 @@ describe('payment orders in browser mode', () => {
     const { api, fetched } = orders(false, { status: 201, body: '{"orderId":"o1","qrCode":"q"}' });
     expect(await api.create('alipay', '0.01')).toEqual({ orderId: 'o1', qrCode: 'q' });
     expect(fetched[0].url).toBe(`${BASE}/api/payments/orders`);
-    expect(fetched[0].init).toMatchObject({ method: 'POST', headers: { 'Content-Type': 'application/json' } });
-    expect(JSON.parse(String(fetched[0].init?.body))).toEqual({ provider: 'alipay', amount: '0.01' });
+    expect(fetched[0].init).toMatchObject({
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+    });
+    expect(JSON.parse(String(fetched[0].init?.body))).toEqual({
+      provider: 'alipay',
+      amount: '0.01',
+    });
   });
 
   it.each([
@@ -53,7 +62,7 @@ describe('payment orders in browser mode', () => {
     await expect(api.create('alipay', '10.00')).rejects.toThrow(new Error(message));
   });
 
-  it('fails with the reader\'s text for a reply that is not JSON', async () => {
+  it("fails with the reader's text for a reply that is not JSON", async () => {
     const { api } = orders(false, { status: 200, body: '<html>' });
     await expect(api.create('alipay', '10.00')).rejects.toThrow(SyntaxError);
   });

@@ -31,7 +31,10 @@ export function createPaymentOrders(deps: PaymentDeps): PaymentOrders {
       });
       const reply: unknown = await response.json();
       if (!response.ok) {
-        const error = typeof reply === 'object' && reply !== null ? (reply as { error?: unknown }).error : undefined;
+        const error =
+          typeof reply === 'object' && reply !== null
+            ? (reply as { error?: unknown }).error
+            : undefined;
         throw new Error(typeof error === 'string' && error !== '' ? error : BROWSER_CREATE_FAILED);
       }
       return reply;

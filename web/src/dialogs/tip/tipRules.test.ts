@@ -54,11 +54,25 @@ describe('lucky amounts', () => {
   };
 
   it('writes tenths with one decimal or none and keeps the order drawn', () => {
-    expect(drawLuckyAmounts(drawing(50, 118, 1990, 5, 333, 1000))).toEqual(['5', '11.8', '199', '0.5', '33.3', '100']);
+    expect(drawLuckyAmounts(drawing(50, 118, 1990, 5, 333, 1000))).toEqual([
+      '5',
+      '11.8',
+      '199',
+      '0.5',
+      '33.3',
+      '100',
+    ]);
   });
 
   it('draws again until six different numbers are held', () => {
-    expect(drawLuckyAmounts(drawing(50, 50, 118, 50, 60, 70, 80, 90))).toEqual(['5', '11.8', '6', '7', '8', '9']);
+    expect(drawLuckyAmounts(drawing(50, 50, 118, 50, 60, 70, 80, 90))).toEqual([
+      '5',
+      '11.8',
+      '6',
+      '7',
+      '8',
+      '9',
+    ]);
   });
 
   it('stays within 0.5 and 199 for the ends of the random range', () => {
@@ -99,7 +113,9 @@ describe('captions', () => {
     expect(captionPrompt(Number('10.0'), 'zh').user).toBe('金额：10 元');
     expect(captionPrompt(12.5, 'en').user).toBe('Amount: CNY 12.5');
     expect(captionPrompt(0.01, 'en').user).toBe('Amount: CNY 0.01');
-    expect(captionPrompt(1, 'en').system).toContain('No explanation, quotes, currency, or "can buy".');
+    expect(captionPrompt(1, 'en').system).toContain(
+      'No explanation, quotes, currency, or "can buy".',
+    );
   });
 
   it.each([
@@ -127,9 +143,18 @@ describe('providers and order replies', () => {
   });
 
   it.each([
-    [{ orderId: 'o1', qrCode: 'pay://o1', amount: '10.00' }, { orderId: 'o1', qrCode: 'pay://o1', amount: '10.00' }],
-    [{ orderId: 'o1', qrCode: 'q', amount: 10 }, { orderId: 'o1', qrCode: 'q', amount: '10' }],
-    [{ orderId: 'o1', qrCode: 'q' }, { orderId: 'o1', qrCode: 'q', amount: '' }],
+    [
+      { orderId: 'o1', qrCode: 'pay://o1', amount: '10.00' },
+      { orderId: 'o1', qrCode: 'pay://o1', amount: '10.00' },
+    ],
+    [
+      { orderId: 'o1', qrCode: 'q', amount: 10 },
+      { orderId: 'o1', qrCode: 'q', amount: '10' },
+    ],
+    [
+      { orderId: 'o1', qrCode: 'q' },
+      { orderId: 'o1', qrCode: 'q', amount: '' },
+    ],
     [{ orderId: 'o1' }, null],
     [{ orderId: 7, qrCode: 'q' }, null],
     [null, null],

@@ -18,7 +18,11 @@ interface Harness {
   created: { provider: string; amount: string }[];
   reads: { orderId: string; answer: ReturnType<typeof deferred<unknown>> }[];
   createAnswers: ReturnType<typeof deferred<unknown>>[];
-  chats: { messages: ChatMessage[]; system?: string; answer: ReturnType<typeof deferred<string>> }[];
+  chats: {
+    messages: ChatMessage[];
+    system?: string;
+    answer: ReturnType<typeof deferred<string>>;
+  }[];
 }
 
 function harness(overrides: Partial<TipDeps> = {}): Harness {
@@ -123,7 +127,12 @@ describe('status polling', () => {
     h.reads[0].answer.resolve({ status: 'paid' });
     await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS * 3);
     expect(h.reads).toHaveLength(1);
-    expect(h.store.getState()).toMatchObject({ open: false, order: null, status: 'pending', creating: false });
+    expect(h.store.getState()).toMatchObject({
+      open: false,
+      order: null,
+      status: 'pending',
+      creating: false,
+    });
   });
 
   it('drops a slow read of an old order once a new order is shown', async () => {
@@ -166,11 +175,32 @@ describe('creating an order', () => {
   });
 
   it.each([
-    ['a rejection text, unchanged', (d: ReturnType<typeof deferred<unknown>>) => d.reject('支付服务 HTTP 500 Internal Server Error: X'), '支付服务 HTTP 500 Internal Server Error: X'],
-    ['an error, by its message', (d: ReturnType<typeof deferred<unknown>>) => d.reject(new Error('Failed to fetch')), 'Failed to fetch'],
-    ['an empty rejection', (d: ReturnType<typeof deferred<unknown>>) => d.reject(''), '创建支付订单失败'],
-    ['a reply without an order id', (d: ReturnType<typeof deferred<unknown>>) => d.resolve({ qrCode: 'q' }), '创建支付订单失败'],
-    ['a null reply', (d: ReturnType<typeof deferred<unknown>>) => d.resolve(null), '创建支付订单失败'],
+    [
+      'a rejection text, unchanged',
+      (d: ReturnType<typeof deferred<unknown>>) =>
+        d.reject('支付服务 HTTP 500 Internal Server Error: X'),
+      '支付服务 HTTP 500 Internal Server Error: X',
+    ],
+    [
+      'an error, by its message',
+      (d: ReturnType<typeof deferred<unknown>>) => d.reject(new Error('Failed to fetch')),
+      'Failed to fetch',
+    ],
+    [
+      'an empty rejection',
+      (d: ReturnType<typeof deferred<unknown>>) => d.reject(''),
+      '创建支付订单失败',
+    ],
+    [
+      'a reply without an order id',
+      (d: ReturnType<typeof deferred<unknown>>) => d.resolve({ qrCode: 'q' }),
+      '创建支付订单失败',
+    ],
+    [
+      'a null reply',
+      (d: ReturnType<typeof deferred<unknown>>) => d.resolve(null),
+      '创建支付订单失败',
+    ],
   ])('shows %s', async (_name, answer, message) => {
     const h = harness();
     h.store.getState().openDialog();
@@ -183,7 +213,10 @@ describe('creating an order', () => {
   });
 
   it('drops an answer that arrives after closing or an amount change', async () => {
-    for (const change of [(h: Harness) => h.store.getState().closeDialog(), (h: Harness) => h.store.getState().setAmountText('12')]) {
+    for (const change of [
+      (h: Harness) => h.store.getState().closeDialog(),
+      (h: Harness) => h.store.getState().setAmountText('12'),
+    ]) {
       const h = harness();
       h.store.getState().openDialog();
       const submitted = h.store.getState().submit('zh');
@@ -207,7 +240,13 @@ describe('creating an order', () => {
     h.store.getState().closeDialog();
     h.store.setState({ error: 'left over' });
     h.store.getState().openDialog();
-    expect(h.store.getState()).toMatchObject({ amountText: '66', luckyAmounts: lucky, provider: 'alipay', error: '', order: null });
+    expect(h.store.getState()).toMatchObject({
+      amountText: '66',
+      luckyAmounts: lucky,
+      provider: 'alipay',
+      error: '',
+      order: null,
+    });
   });
 });
 

@@ -80,7 +80,8 @@ export function createTipStore(deps: TipDeps) {
       const { user, system } = captionPrompt(amount, lang);
       try {
         let answer = '';
-        for await (const chunk of deps.chat([{ role: 'user', content: user }], system)) answer += chunk.content;
+        for await (const chunk of deps.chat([{ role: 'user', content: user }], system))
+          answer += chunk.content;
         const caption = cleanCaption(answer);
         if (caption !== '' && get().captionGeneration === generation) set({ caption });
       } catch {
@@ -119,7 +120,10 @@ export function createTipStore(deps: TipDeps) {
       pullLever: () => {
         if (get().spinning) return;
         set({ spinning: true });
-        setTimeout(() => set({ spinning: false, luckyAmounts: drawLuckyAmounts(deps.random) }), SPIN_MS);
+        setTimeout(
+          () => set({ spinning: false, luckyAmounts: drawLuckyAmounts(deps.random) }),
+          SPIN_MS,
+        );
       },
 
       runCaption: (lang) => {
@@ -129,12 +133,21 @@ export function createTipStore(deps: TipDeps) {
         const { open, amountText } = get();
         if (!open) return set({ captionGeneration: generation, captionLoading: false });
         if (!amountValid(amountText)) {
-          return set({ captionGeneration: generation, caption: WAITING_CAPTION[lang], captionLoading: false });
+          return set({
+            captionGeneration: generation,
+            caption: WAITING_CAPTION[lang],
+            captionLoading: false,
+          });
         }
         const amount = amountNumber(amountText);
         const special = specialCaption(amount, lang);
-        if (special !== null) return set({ captionGeneration: generation, caption: special, captionLoading: false });
-        set({ captionGeneration: generation, caption: bracketCaption(amount, lang), captionLoading: true });
+        if (special !== null)
+          return set({ captionGeneration: generation, caption: special, captionLoading: false });
+        set({
+          captionGeneration: generation,
+          caption: bracketCaption(amount, lang),
+          captionLoading: true,
+        });
         captionTimer = setTimeout(() => {
           captionTimer = null;
           void modelCaption(generation, amount, lang);
@@ -180,7 +193,11 @@ export function createTipStore(deps: TipDeps) {
     }, POLL_INTERVAL_MS);
   };
   store.subscribe((state, previous) => {
-    if (state.open !== previous.open || state.order !== previous.order || state.status !== previous.status) {
+    if (
+      state.open !== previous.open ||
+      state.order !== previous.order ||
+      state.status !== previous.status
+    ) {
       syncPolling();
     }
   });
