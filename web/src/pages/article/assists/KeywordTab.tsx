@@ -26,6 +26,8 @@ import type { TitleCandidate } from './titleReply';
 
 const helpStyle: CSSProperties = { fontSize: 12, color: 'var(--text-muted)', lineHeight: 1.5 };
 const rowStyle: CSSProperties = { display: 'flex', alignItems: 'center', gap: 8, flexWrap: 'wrap' };
+// Buttons keep their label on one line; a narrow row wraps between them instead.
+const unbrokenStyle: CSSProperties = { whiteSpace: 'nowrap', flexShrink: 0 };
 
 /** A button that asks the model: the AI mark before its label, half opacity while busy. */
 function AiButton({
@@ -51,7 +53,7 @@ function AiButton({
       disabled={busy}
       title={title}
       onClick={onClick}
-      style={{ ...buttonStyle, opacity: busy ? 0.5 : 1 }}
+      style={{ ...buttonStyle, ...unbrokenStyle, opacity: busy ? 0.5 : 1 }}
     >
       <AiUsageMark lang={lang} />
       {children}
@@ -61,7 +63,12 @@ function AiButton({
 
 function ChooseModelButton({ texts }: { texts: ArticleTexts }) {
   return (
-    <button type="button" data-action="chooseModel" onClick={openModelPicker} style={buttonStyle}>
+    <button
+      type="button"
+      data-action="chooseModel"
+      onClick={openModelPicker}
+      style={{ ...buttonStyle, ...unbrokenStyle }}
+    >
       {texts.chooseModel}
     </button>
   );
@@ -127,7 +134,7 @@ function TitleSection({ texts, lang }: { texts: ArticleTexts; lang: Lang }) {
     <section className="assist-titles" style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
       <div style={sectionLabelStyle}>{texts.aiTitle}</div>
       <div style={helpStyle}>{texts.titleHelp}</div>
-      <div style={{ ...rowStyle, flexWrap: 'nowrap' }}>
+      <div style={rowStyle}>
         <AiButton
           action="generateTitles"
           lang={lang}
@@ -142,6 +149,7 @@ function TitleSection({ texts, lang }: { texts: ArticleTexts; lang: Lang }) {
             className="assist-model-name"
             title={`${provider} / ${model}`}
             style={{
+              flex: '1 1 72px',
               minWidth: 0,
               fontSize: 12,
               color: 'var(--text-secondary)',
