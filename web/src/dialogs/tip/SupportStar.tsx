@@ -13,14 +13,14 @@ function prefersReducedMotion(): boolean {
 
 export interface SupportStarProps {
   /** Opens the tip dialog; the shell's callback. */
-  onOpen?: () => void;
+  onOpenTip?: () => void;
   /** Told whether the hint shows (the home view's centre column sits 16 px lower meanwhile). */
   onHintChange?: (shown: boolean) => void;
   random?: () => number;
 }
 
 export function SupportStar({
-  onOpen = openTipDialog,
+  onOpenTip = openTipDialog,
   onHintChange,
   random = Math.random,
 }: SupportStarProps) {
@@ -42,7 +42,7 @@ export function SupportStar({
 
   const catchStar = () => {
     setHint(false);
-    onOpen();
+    onOpenTip();
   };
 
   const style = {

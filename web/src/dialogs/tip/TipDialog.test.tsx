@@ -151,7 +151,7 @@ describe('flying star', () => {
     const hints: boolean[] = [];
     mount(
       <SupportStar
-        onOpen={onOpen}
+        onOpenTip={onOpen}
         onHintChange={(shown) => hints.push(shown)}
         random={() => 0.5}
       />,
@@ -177,7 +177,7 @@ describe('flying star', () => {
     }));
     vi.stubGlobal('matchMedia', matchMedia);
     try {
-      mount(<SupportStar onOpen={() => undefined} />);
+      mount(<SupportStar onOpenTip={() => undefined} />);
       expect($('.support-star-layer')!.classList.contains('support-star-still')).toBe(true);
       expect($('.support-star')!.getAttribute('style')).toBeNull();
     } finally {
