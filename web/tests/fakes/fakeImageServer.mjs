@@ -1,0 +1,218 @@
+// A fake image service for the browser and desktop suites. It listens on 127.0.0.1 (a free
+// port), records every request, and stops by itself after `idleMs` without requests (and after
+// `lifetimeMs` in any case). It answers:
+//   POST …/images/generations   JSON {model, prompt, …} -> {data: [{b64_json}]}
+//   POST …/images/edits         multipart form (model, prompt, response_format, image file)
+//                               -> {data: [{b64_json}]}
+// The picture answered is a PNG drawn by the server: `size` pixels square in `color`, so a test
+// can tell a generated picture from a converted one. Per path a scripted answer may replace it:
+//   {status: 500}        that status with a short body
+//   {data: []}           an empty image list
+//   {b64: "text"}        this Base64 text as the picture
+import { createServer } from 'node:http';
+import { deflateSync } from 'node:zlib';
+
+const CRC_TABLE = Array.from({ length: 256 }, (_v, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k += 1) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+function chunk(type, data) {
+  const head = Buffer.alloc(8);
+  head.writeUInt32BE(data.length, 0);
+  head.write(type, 4, 'ascii');
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
+  return Buffer.concat([head, data, crc]);
+}
+
+/** A PNG of `width` × `height` pixels in one RGB colour ([r, g, b]). */
+export function solidPng(width, height, [r, g, b]) {
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(width, 0);
+  ihdr.writeUInt32BE(height, 4);
+  ihdr.set([8, 2, 0, 0, 0], 8);
+  const row = Buffer.alloc(1 + width * 3);
+  for (let x = 0; x < width; x += 1) row.set([r, g, b], 1 + x * 3);
+  const raw = Buffer.concat(Array.from({ length: height }, () => row));
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', ihdr),
+    chunk('IDAT', deflateSync(raw)),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+}
+
+/** The parts of a multipart form body: {name, filename?, type?, data: Buffer}. */
+export function multipartParts(body, contentType) {
+  const match = /boundary=(?:"([^"]+)"|([^;]+))/i.exec(contentType ?? '');
+  if (!match) return [];
+  const boundary = Buffer.from(`--${match[1] ?? match[2]}`);
+  const parts = [];
+  let at = body.indexOf(boundary);
+  while (at !== -1) {
+    const start = at + boundary.length;
+    if (body.subarray(start, start + 2).toString() === '--') break;
+    const next = body.indexOf(boundary, start);
+    if (next === -1) break;
+    const part = body.subarray(start + 2, next - 2); // after CRLF, before CRLF
+    const split = part.indexOf('\r\n\r\n');
+    const head = part.subarray(0, split).toString('utf8');
+    const disposition = /content-disposition:[^\r\n]*/i.exec(head)?.[0] ?? '';
+    const type = /content-type:\s*([^\r\n]+)/i.exec(head)?.[1];
+    parts.push({
+      name: /\bname="([^"]*)"/.exec(disposition)?.[1],
+      filename: /\bfilename="([^"]*)"/.exec(disposition)?.[1],
+      type,
+      data: part.subarray(split + 4),
+    });
+    at = next;
+  }
+  return parts;
+}
+
+function readRaw(req, limit) {
+  return new Promise((ok, fail) => {
+    const chunks = [];
+    let size = 0;
+    req.on('data', (piece) => {
+      size += piece.length;
+      if (size > limit) {
+        fail(new Error('request body too large'));
+        req.destroy();
+      } else chunks.push(piece);
+    });
+    req.on('end', () => ok(Buffer.concat(chunks)));
+    req.on('error', fail);
+  });
+}
+
+export async function startFakeImageServer({
+  generated = { size: 64, color: [0x2a, 0x9d, 0x8f] },
+  converted = { size: 48, color: [0xe7, 0x6f, 0x51] },
+  idleMs = 120_000,
+  lifetimeMs = 600_000,
+} = {}) {
+  const requests = [];
+  const scripts = new Map();
+  let idleTimer = null;
+
+  const sendJson = (res, status, value) => {
+    res.writeHead(status, { 'Content-Type': 'application/json' });
+    res.end(JSON.stringify(value));
+  };
+
+  const answer = (res, kind, picture) => {
+    const script = scripts.get(kind);
+    if (script?.status) return sendJson(res, script.status, { error: { message: `scripted ${script.status}` } });
+    if (script?.data) return sendJson(res, 200, { data: script.data });
+    const b64 = script?.b64 ?? solidPng(picture.size, picture.size, picture.color).toString('base64');
+    sendJson(res, 200, { created: Math.floor(Date.now() / 1000), data: [{ b64_json: b64 }] });
+  };
+
+  const server = createServer(async (req, res) => {
+    clearTimeout(idleTimer);
+    idleTimer = setTimeout(() => close(), idleMs).unref();
+    const url = new URL(req.url ?? '/', 'http://127.0.0.1');
+    let raw;
+    try {
+      raw = await readRaw(req, 32 * 1024 * 1024);
+    } catch {
+      res.writeHead(413).end();
+      return;
+    }
+    const type = req.headers['content-type'] ?? '';
+    const record = { method: req.method, path: url.pathname, headers: { ...req.headers }, at: Date.now() };
+    if (type.startsWith('multipart/form-data')) {
+      record.form = {};
+      for (const part of multipartParts(raw, type)) {
+        record.form[part.name] = part.filename === undefined
+          ? part.data.toString('utf8')
+          : { filename: part.filename, type: part.type, base64: part.data.toString('base64') };
+      }
+    } else {
+      const text = raw.toString('utf8');
+      try {
+        record.body = JSON.parse(text);
+      } catch {
+        record.body = text;
+      }
+    }
+    requests.push(record);
+    if (req.method === 'POST' && url.pathname.endsWith('/images/generations')) {
+      return answer(res, 'generations', generated);
+    }
+    if (req.method === 'POST' && url.pathname.endsWith('/images/edits')) return answer(res, 'edits', converted);
+    sendJson(res, 404, { error: 'not found' });
+  });
+
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  const { port } = server.address();
+  server.unref();
+  const lifetime = setTimeout(() => close(), lifetimeMs).unref();
+  idleTimer = setTimeout(() => close(), idleMs).unref();
+
+  let closed = null;
+  function close() {
+    if (closed) return closed;
+    clearTimeout(idleTimer);
+    clearTimeout(lifetime);
+    closed = new Promise((ok) => server.close(() => ok()));
+    server.closeAllConnections?.();
+    return closed;
+  }
+
+  return {
+    origin: `http://127.0.0.1:${port}`,
+    port,
+    /** Every request received so far, oldest first. */
+    requests,
+    /** Sets how "generations" or "edits" requests are answered (see the header). */
+    script: (kind, script) => scripts.set(kind, script),
+    clear: () => {
+      requests.length = 0;
+      scripts.clear();
+    },
+    isListening: () => server.listening,
+    close,
+  };
+}
+
+// Run on its own (the desktop checks): prints {"origin": …} on one line, appends every request
+// it receives to the file given with --log as one JSON line, and stops by itself after
+// --idle-ms without a request.
+if (process.argv[1] && import.meta.url === new URL(`file://${process.argv[1]}`).href) {
+  const { appendFileSync } = await import('node:fs');
+  const args = process.argv.slice(2);
+  const option = (name) => {
+    const at = args.indexOf(name);
+    return at !== -1 && at + 1 < args.length ? args[at + 1] : undefined;
+  };
+  const log = option('--log');
+  const fake = await startFakeImageServer({ idleMs: Number(option('--idle-ms') ?? 120_000) });
+  if (log) {
+    const push = fake.requests.push.bind(fake.requests);
+    fake.requests.push = (...items) => {
+      for (const item of items) appendFileSync(log, `${JSON.stringify(item)}\n`);
+      return push(...items);
+    };
+  }
+  process.stdout.write(`${JSON.stringify({ origin: fake.origin })}\n`);
+  const keepAlive = setInterval(() => undefined, 1000);
+  await new Promise((ok) => {
+    const poll = setInterval(() => {
+      if (!fake.isListening()) {
+        clearInterval(poll);
+        ok();
+      }
+    }, 200);
+  });
+  clearInterval(keepAlive);
+}
