@@ -76,6 +76,7 @@ Shell* build_application(config::AppContext context, const RunOptions& options) 
     emit_event(*shell, std::move(name), std::move(payload));
   };
   create_web_context(*shell);
+  save_page_downloads(*shell);
   return shell;
 }
 

@@ -59,6 +59,9 @@ void create_web_context(Shell& shell);
 WebKitWebView* create_web_view(Shell& shell);
 std::string profile_folder();
 
+// downloads.cpp: downloads the page starts go into the download folder without a dialog.
+void save_page_downloads(Shell& shell);
+
 // dialog_commands.cpp: the web view's own alert, confirm and prompt dialogs never show.
 void connect_script_dialogs(Shell& shell, WebKitWebView* view);
 

@@ -135,6 +135,20 @@ describe('upload', () => {
     expect(f.state.cards[1].image).toBeUndefined();
   });
 
+  it('still writes its picture after the page was left, but drops its message', async () => {
+    const gate = deferred<string>();
+    const f = fixture([card('A')], { downscale: () => gate.promise });
+    f.pictures.open();
+    const run = f.pictures.upload(file());
+    f.pictures.close();
+    f.pictures.open();
+    gate.resolve(WEBP);
+    await run;
+    expect(f.state.cards[0].image?.src).toBe(WEBP);
+    expect(f.errors).toEqual(['']);
+    expect(f.pictures.useStore.getState().uploading).toBe(false);
+  });
+
   it('does nothing without a card or a file', async () => {
     const f = fixture([]);
     await f.pictures.upload(file());

@@ -67,9 +67,21 @@ export const FRAME_MISSING = '卡片画布尚未绘制';
 
 export function createPictures(deps: PictureDeps) {
   const useStore = create<PictureState>()(initialPictureState);
+  // Each opening of the studio is a session: a flow that ends after the page was left still
+  // writes its picture, but its flags and messages are dropped with the page.
+  let session = 0;
+  const flow = () => {
+    const own = session;
+    const live = () => own === session;
+    return {
+      set: (fields: Partial<PictureState>) => live() && useStore.setState(fields),
+      show: (text: string) => live() && deps.showError(text),
+      fail: (label: string, error: unknown) =>
+        live() && deps.showError(`${label}: ${errorText(error)}`),
+    };
+  };
   const set = (fields: Partial<PictureState>) => useStore.setState(fields);
   const t = () => pictureTexts(deps.lang());
-  const fail = (label: string, error: unknown) => deps.showError(`${label}: ${errorText(error)}`);
   const activeIndex = () => {
     const { cards, activeCardIndex } = deps.cards();
     return activeCardIndex >= 0 && activeCardIndex < cards.length ? activeCardIndex : -1;
@@ -77,29 +89,36 @@ export function createPictures(deps: PictureDeps) {
   const cardAt = (index: number) => deps.cards().cards[index];
 
   function open(): void {
+    session += 1;
     useStore.setState(initialPictureState(), true);
+  }
+
+  function close(): void {
+    session += 1;
   }
 
   async function upload(file: File | undefined): Promise<void> {
     const index = activeIndex();
     if (!file || index === -1) return;
-    set({ uploading: true });
-    deps.showError('');
+    const page = flow();
+    page.set({ uploading: true });
+    page.show('');
     try {
       const src = await deps.downscale(file);
       deps.setCardImage(index, newPicture(src, file.name));
     } catch (error) {
-      fail(t().importFailed, error);
+      page.fail(t().importFailed, error);
     } finally {
-      set({ uploading: false });
+      page.set({ uploading: false });
     }
   }
 
   async function illustrate(): Promise<void> {
     const index = activeIndex();
     if (index === -1) return;
-    set({ generating: true });
-    deps.showError('');
+    const page = flow();
+    page.set({ generating: true });
+    page.show('');
     try {
       const service = resolveImageService(deps.settings(), deps.lang());
       const copy = cardAt(index).copy;
@@ -112,9 +131,9 @@ export function createPictures(deps: PictureDeps) {
       const previous = cardAt(index)?.image;
       deps.setCardImage(index, illustratedPicture(previous, src, copy.title));
     } catch (error) {
-      fail(t().illustrationFailed, error);
+      page.fail(t().illustrationFailed, error);
     } finally {
-      set({ generating: false });
+      page.set({ generating: false });
     }
   }
 
@@ -123,8 +142,9 @@ export function createPictures(deps: PictureDeps) {
     const noted = index === -1 ? undefined : cardAt(index).image;
     if (!noted) return;
     const style = artStyle(useStore.getState().artStyle);
-    set({ converting: true });
-    deps.showError('');
+    const page = flow();
+    page.set({ converting: true });
+    page.show('');
     try {
       const service = resolveImageService(deps.settings(), deps.lang());
       const answer = await deps.invoke('image_style_transfer', {
@@ -135,9 +155,9 @@ export function createPictures(deps: PictureDeps) {
       const src = await deps.checkServicePicture(answer);
       deps.setCardImage(index, convertedPicture(noted, src, style));
     } catch (error) {
-      fail(t().transformFailed, error);
+      page.fail(t().transformFailed, error);
     } finally {
-      set({ converting: false });
+      page.set({ converting: false });
     }
   }
 
@@ -187,15 +207,16 @@ export function createPictures(deps: PictureDeps) {
   async function exportCards(all: boolean): Promise<void> {
     const { cards, activeCardIndex } = deps.cards();
     if (cards.length === 0) return;
-    set({ exporting: true });
-    deps.showError('');
+    const page = flow();
+    page.set({ exporting: true });
+    page.show('');
     const indices = all ? cards.map((_card, at) => at) : [activeCardIndex];
     try {
       for (const index of indices) await exportCardPng(index);
     } catch (error) {
-      fail(t().exportFailed, error);
+      page.fail(t().exportFailed, error);
     } finally {
-      set({ exporting: false });
+      page.set({ exporting: false });
     }
   }
 
@@ -205,6 +226,7 @@ export function createPictures(deps: PictureDeps) {
   return {
     useStore,
     open,
+    close,
     upload,
     illustrate,
     convert,
