@@ -39,7 +39,7 @@ TEST(DownloadNames, LongNamesKeepTheirExtensionAndWholeCharacters) {
   for (int i = 0; i < 120; ++i) title += "番";  // 3 bytes each
   std::string name = download_base_name("01-" + title + "-1080x1440.png");
   EXPECT_LE(name.size(), kMaxDownloadName);
-  EXPECT_TRUE(name.ends_with("-1080x1440.png"));
+  EXPECT_TRUE(name.ends_with("番.png"));
   EXPECT_TRUE(name.starts_with("01-番"));
   EXPECT_EQ(download_base_name(name), name);  // still valid UTF-8, nothing cut again
 

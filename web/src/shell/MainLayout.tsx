@@ -6,6 +6,7 @@ import { openTipDialog } from '../dialogs/tip/tipStore';
 import { ArticlePage } from '../pages/article/ArticlePage';
 import { CardStore, quietly } from '../pages/cards/cardStore';
 import { CardStudio } from '../pages/cards/CardStudio';
+import { StudioExportButtons, StudioPictureBlock } from '../pages/cards/studioPictures';
 import { InspirationPage } from '../pages/inspiration/InspirationPage';
 import { MaterialsPage } from '../pages/materials/MaterialsPage';
 import { useConfigStore } from '../store/configStore';
@@ -95,7 +96,12 @@ export function MainLayout() {
           {page === 'inspiration' && <InspirationPage onOpenTip={openTipDialog} />}
           {page === 'materials' && <MaterialsPage onOutput={onMaterialsOutput} />}
           {page === 'gzh' && <ArticlePage />}
-          {page === 'card' && <CardStudio />}
+          {page === 'card' && (
+            <CardStudio
+              pictureBlock={<StudioPictureBlock />}
+              exportBlock={<StudioExportButtons />}
+            />
+          )}
         </main>
       </div>
       {settingsOpen && <SettingsDialog onClose={() => setSettingsOpen(false)} />}

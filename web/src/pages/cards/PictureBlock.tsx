@@ -19,7 +19,15 @@ import { buttonLook, fieldLook, GroupCaption, hintLook, Stack } from './studioCo
 
 const ERROR_RED = '#ef6b62';
 
-function ImageModelSelect({ t, pictures, busy }: { t: PictureTexts; pictures: Pictures; busy: boolean }) {
+function ImageModelSelect({
+  t,
+  pictures,
+  busy,
+}: {
+  t: PictureTexts;
+  pictures: Pictures;
+  busy: boolean;
+}) {
   const llmConfig = useConfigStore((s) => s.llmConfig);
   const providerConfigs = useConfigStore((s) => s.providerConfigs);
   const options = configuredModels(llmConfig, providerConfigs);
