@@ -245,11 +245,15 @@ export function PictureBlock({ lang, pictures, cardCount, image }: PictureBlockP
       <GroupCaption caption={t.cardImage}>
         <Stack gap={10}>
           <ImageModelSelect t={t} pictures={pictures} busy={generating || converting} />
-          <div style={{ display: 'flex', gap: 6 }}>
+          <div style={{ display: 'flex', flexWrap: 'wrap', gap: 6 }}>
             <label
               className="card-upload"
               aria-disabled={uploadDisabled}
-              style={{ ...buttonLook(false, uploadDisabled), flex: 1, textAlign: 'center' }}
+              style={{
+                ...buttonLook(false, uploadDisabled),
+                flex: '1 1 auto',
+                textAlign: 'center',
+              }}
             >
               {uploading ? t.processing : image ? t.replaceImage : t.uploadImage}
               <input
@@ -265,7 +269,7 @@ export function PictureBlock({ lang, pictures, cardCount, image }: PictureBlockP
               className="ai-action-button card-illustrate"
               disabled={empty || generating || uploading}
               onClick={() => void pictures.illustrate()}
-              style={{ ...buttonLook(false, empty || generating || uploading), flex: 1 }}
+              style={{ ...buttonLook(false, empty || generating || uploading), flex: '1 1 auto' }}
             >
               <AiUsageMark lang={lang} />
               {generating ? t.generatingImage : t.aiIllustration}

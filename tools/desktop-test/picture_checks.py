@@ -1,0 +1,244 @@
+"""Checks of card pictures and the PNG export in the real program under an X server with
+openbox (run by scripts/test-desktop inside xvfb-run). HOME and the XDG folders point at a
+temporary folder; the user's download folder is "$HOME/下载" as xdg-user-dirs names it.
+
+A writer with two cards of the same title and an image model on the fake image service
+uploads a picture, has one generated and converts it, then exports both cards and the current
+card again: the download folder holds three PNG files of the canvas size, the last one under a
+numbered name, each with the palette's background in its corner. Saves
+SCREENSHOT_DIR/card-pictures-*.png (zh-dark, en-light) and the exported files as
+SCREENSHOT_DIR/card-export-*.png.
+
+  python3 picture_checks.py BUILD_DIR SCREENSHOT_DIR
+"""
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+from article_checks import ArticleDriver, check, picture_png, results, test_env
+from desktop_checks import free_port_pair, policy_violations, run, wait
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+FAKE = os.path.join(ROOT, "web", "tests", "fakes", "fakeImageServer.mjs")
+TITLE = "同名/卡片"
+SAFE = "同名-卡片"
+EDITORIAL_BACKGROUND = (0x11, 0x19, 0x1D)
+
+
+class FakeImages:
+    """The fake image service as a process of its own; its requests land in a log file."""
+
+    def __init__(self, work):
+        self.log = os.path.join(work, "image-requests.jsonl")
+        self.process = subprocess.Popen(["node", FAKE, "--log", self.log, "--idle-ms", "300000"],
+                                        stdout=subprocess.PIPE, text=True)
+        self.origin = json.loads(self.process.stdout.readline())["origin"]
+
+    def requests(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log, encoding="utf-8") as f:
+            return [json.loads(line) for line in f if line.strip()]
+
+    def stop(self):
+        self.process.kill()
+
+
+def png_info(path):
+    """Width, height and the RGBA of the top-left pixel of a PNG file."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    at, idat, width, height, kind = 8, b"", 0, 0, 0
+    while at < len(data):
+        length, name = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if name == b"IHDR":
+            width, height, _depth, kind = struct.unpack(">IIBB", body[:10])
+        elif name == b"IDAT":
+            idat += body
+        at += 12 + length
+    raw = zlib.decompress(idat)
+    # The first pixel of the first row is stored as it is whatever the row's filter.
+    channels = {2: 3, 6: 4}.get(kind, 0)
+    corner = tuple(raw[1:1 + channels]) if channels else None
+    return {"width": width, "height": height, "corner": corner}
+
+
+def seed(a, fake):
+    config = {
+        "llmConfig": {"provider": "ollama", "baseUrl": "http://127.0.0.1:9", "model": "gemma3:latest",
+                      "imageProvider": "ollama", "imageModel": "fake-image"},
+        "providerConfigs": {"ollama": {"baseUrl": f"{fake.origin}/v1/", "model": "fake-image"}},
+        "fallbacks": [], "theme": "dark"}
+    copy = {"title": TITLE, "subtitle": "两张同名卡片", "footer": "",
+            "sections": [{"heading": "专注", "body": "二十五分钟只做一件事"}]}
+    plan = {"recipe_id": "M01", "recipe_label": "", "family": "editorial", "short_title": "同名"}
+    cards = {"source": "", "themeId": "family-default",
+             "customPalette": {"background": "#17202A", "foreground": "#F8F4E8", "accent": "#F2B84B",
+                               "muted": "#BCC5C9"},
+             "layoutPresets": [], "cards": [{"copy": copy, "plan": plan}, {"copy": copy, "plan": plan}],
+             "activeCardIndex": 0}
+    a.s.execute("""
+        localStorage.setItem('quorvel-config', JSON.stringify({state: arguments[0], version: 0}));
+        localStorage.setItem('quorvel-card-results', JSON.stringify({state: arguments[1], version: 0}));
+        localStorage.setItem('my-app-lang', JSON.stringify({state: {lang: 'zh'}, version: 0}));
+        return true;""", config, cards)
+    a.s.command("POST", "/refresh", {})
+    a.s.wait_for("return !!document.querySelector(\".page-rail [data-page='card']\");", timeout=30)
+
+
+def image_of(a):
+    return a.s.execute("""
+        const s = JSON.parse(localStorage.getItem('quorvel-card-results')).state;
+        const i = s.cards[s.activeCardIndex].image;
+        return i ? {name: i.name, type: i.src.slice(0, i.src.indexOf(';')), original: i.originalSrc === i.src,
+                    mode: i.mode} : null;""")
+
+
+def error_line(a):
+    return a.s.execute("const e = document.querySelector('.card-error'); return e ? e.textContent : '';")
+
+
+def show_pictures(a):
+    a.s.execute("document.querySelector('.card-picture-block').scrollIntoView({block: 'start'}); return 1;")
+
+
+def shoot(a, path):
+    for _ in range(3):
+        time.sleep(1.0)
+        if a.screenshot(path):
+            return True
+    return False
+
+
+def hand_file(a, png_base64, name):
+    """A web view under automation answers native file choosers with "cancel": the picture is
+    put into the block's file input as a chooser would, followed by its change event."""
+    a.s.execute("""
+        const bytes = Uint8Array.from(atob(arguments[0]), (ch) => ch.charCodeAt(0));
+        const input = document.querySelector('.card-upload input[type=file]');
+        const files = new DataTransfer();
+        files.items.add(new File([bytes], arguments[1], {type: 'image/png'}));
+        input.files = files.files;
+        input.dispatchEvent(new Event('change', {bubbles: true}));
+        return true;""", png_base64, name)
+
+
+def downloaded(folder):
+    return sorted(n for n in os.listdir(folder) if n.endswith(".png")) if os.path.isdir(folder) else []
+
+
+def picture_checks(a, fake, work, downloads, shots):
+    seed(a, fake)
+    run("xdotool", "windowsize", a.wid, "900", "600")
+    a.click(".page-rail [data-page='card']")
+    check("the card page shows the picture block and both export buttons",
+          a.s.wait_for("return !!document.querySelector('.card-picture-block')"
+                       " && document.querySelector('.card-export-all')?.textContent === '导出全部 2 张';"))
+    check("the image model chosen in the settings is shown",
+          a.s.execute("return document.querySelector('.card-image-model').value;") == "ollama::fake-image")
+
+    hand_file(a, picture_png(work), "风景.png")
+    uploaded = wait(lambda: image_of(a), timeout=20)
+    check("an uploaded picture becomes the card's floating picture, re-encoded",
+          uploaded is not None and uploaded["name"] == "风景.png" and uploaded["mode"] == "floating"
+          and uploaded["type"] in ("data:image/webp", "data:image/jpeg"), f"{uploaded} {error_line(a)}")
+    show_pictures(a)
+    check("a screenshot of the picture block (zh, dark) is saved",
+          shoot(a, os.path.join(shots, "card-pictures-zh-dark.png")))
+
+    a.click(".card-illustrate")
+    made = wait(lambda: (image_of(a) or {}).get("name") == f"AI-{TITLE}.png", timeout=30)
+    gen = [r for r in fake.requests() if r["path"] == "/v1/images/generations"]
+    check("AI illustration posts to the image service and names the picture after the card",
+          made is not None and len(gen) == 1 and gen[0]["body"]["model"] == "fake-image"
+          and "当前卡片内容：\n标题：同名/卡片" in gen[0]["body"]["prompt"], f"{image_of(a)} {error_line(a)}")
+
+    a.click(".card-convert")
+    converted = wait(lambda: (image_of(a) or {}).get("name") == f"铅笔素描-AI-{TITLE}.png", timeout=30)
+    edits = [r for r in fake.requests() if r["path"] == "/v1/images/edits"]
+    check("art conversion sends the original as a form file and keeps it",
+          converted is not None and len(edits) == 1 and edits[0]["form"]["image"]["type"] == "image/png"
+          and image_of(a)["original"] is False, f"{image_of(a)} {error_line(a)}")
+
+    a.click(".card-export-all")
+    both = wait(lambda: len(downloaded(downloads)) == 2, timeout=30)
+    a.s.wait_for("return !document.querySelector('.card-export-current').disabled;")
+    a.click(".card-export-current")
+    three = wait(lambda: len(downloaded(downloads)) == 3, timeout=30)
+    names = downloaded(downloads)
+    expected = [f"01-{SAFE}-1080x1440 (2).png", f"01-{SAFE}-1080x1440.png", f"02-{SAFE}-1080x1440.png"]
+    check("exports land in the download folder; a name that exists gets a numbered variant",
+          both is not None and three is not None and names == expected, f"{names} {error_line(a)}")
+    infos = {n: png_info(os.path.join(downloads, n)) for n in names}
+    check("every exported file is a 1080 x 1440 PNG with the palette's background in its corner",
+          len(infos) == 3 and all(i and i["width"] == 1080 and i["height"] == 1440
+                                  and i["corner"][:3] == EDITORIAL_BACKGROUND for i in infos.values()),
+          json.dumps(infos, ensure_ascii=False))
+    for at, name in enumerate(names):
+        shutil.copy(os.path.join(downloads, name), os.path.join(shots, f"card-export-{at + 1}.png"))
+
+    a.s.execute("""
+        localStorage.setItem('my-app-lang', JSON.stringify({state: {lang: 'en'}, version: 0}));
+        const c = JSON.parse(localStorage.getItem('quorvel-config')); c.state.theme = 'light';
+        localStorage.setItem('quorvel-config', JSON.stringify(c)); return 1;""")
+    a.s.command("POST", "/refresh", {})
+    a.s.wait_for("return !!document.querySelector(\".page-rail [data-page='card']\");", timeout=30)
+    a.click(".page-rail [data-page='card']")
+    check("in English the export reads Export all 2",
+          a.s.wait_for("return document.querySelector('.card-export-all')?.textContent === 'Export all 2';"))
+    show_pictures(a)
+    check("a screenshot of the picture block (en, light) is saved",
+          shoot(a, os.path.join(shots, "card-pictures-en-light.png")))
+
+
+def main():
+    build, shots = sys.argv[1], sys.argv[2]
+    work = tempfile.mkdtemp(prefix="quorvel-pictures-")
+    env = test_env(work)
+    with open(os.path.join(env["XDG_CONFIG_HOME"], "user-dirs.dirs"), "w", encoding="utf-8") as f:
+        f.write('XDG_DOWNLOAD_DIR="$HOME/下载"\n')
+    downloads = os.path.join(env["HOME"], "下载")
+    wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1.0)
+    a = None
+    fake = None
+    try:
+        fake = FakeImages(work)
+        a = ArticleDriver(build, env, work, free_port_pair(), "pictures")
+        a.s.wait_for("return !!document.querySelector(\".page-rail [data-page='card']\");", timeout=30)
+        picture_checks(a, fake, work, downloads, shots)
+        violations = policy_violations(a.program.output())
+        check("no policy violation while pictures are made and exported", not violations,
+              "; ".join(violations[:3]))
+        code = a.close()
+        a = None
+        check("the program exits with 0", code == 0, f"exit code {code}")
+    except Exception as error:  # a broken step fails the run with its reason
+        check("the picture checks ran to the end", False, repr(error))
+    finally:
+        if a is not None:
+            a.abandon()
+        wm.kill()
+        if fake is not None:
+            fake.stop()
+        path = os.path.join(work, "pictures.log")
+        if os.path.exists(path) and not all(results):
+            print("--- pictures.log", open(path, errors="replace").read()[-3000:], sep="\n")
+        shutil.rmtree(work, ignore_errors=True)
+    passed = sum(1 for r in results if r)
+    failed = len(results) - passed
+    print(f"pictures: {passed} passed, {failed} failed")
+    return 0 if failed == 0 and passed > 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
