@@ -111,9 +111,11 @@ export async function startFakeImageServer({
 
   const answer = (res, kind, picture) => {
     const script = scripts.get(kind);
-    if (script?.status) return sendJson(res, script.status, { error: { message: `scripted ${script.status}` } });
+    if (script?.status)
+      return sendJson(res, script.status, { error: { message: `scripted ${script.status}` } });
     if (script?.data) return sendJson(res, 200, { data: script.data });
-    const b64 = script?.b64 ?? solidPng(picture.size, picture.size, picture.color).toString('base64');
+    const b64 =
+      script?.b64 ?? solidPng(picture.size, picture.size, picture.color).toString('base64');
     sendJson(res, 200, { created: Math.floor(Date.now() / 1000), data: [{ b64_json: b64 }] });
   };
 
@@ -129,13 +131,19 @@ export async function startFakeImageServer({
       return;
     }
     const type = req.headers['content-type'] ?? '';
-    const record = { method: req.method, path: url.pathname, headers: { ...req.headers }, at: Date.now() };
+    const record = {
+      method: req.method,
+      path: url.pathname,
+      headers: { ...req.headers },
+      at: Date.now(),
+    };
     if (type.startsWith('multipart/form-data')) {
       record.form = {};
       for (const part of multipartParts(raw, type)) {
-        record.form[part.name] = part.filename === undefined
-          ? part.data.toString('utf8')
-          : { filename: part.filename, type: part.type, base64: part.data.toString('base64') };
+        record.form[part.name] =
+          part.filename === undefined
+            ? part.data.toString('utf8')
+            : { filename: part.filename, type: part.type, base64: part.data.toString('base64') };
       }
     } else {
       const text = raw.toString('utf8');
@@ -149,7 +157,8 @@ export async function startFakeImageServer({
     if (req.method === 'POST' && url.pathname.endsWith('/images/generations')) {
       return answer(res, 'generations', generated);
     }
-    if (req.method === 'POST' && url.pathname.endsWith('/images/edits')) return answer(res, 'edits', converted);
+    if (req.method === 'POST' && url.pathname.endsWith('/images/edits'))
+      return answer(res, 'edits', converted);
     sendJson(res, 404, { error: 'not found' });
   });
 
