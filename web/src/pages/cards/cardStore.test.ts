@@ -107,6 +107,49 @@ describe('CardStore loading', () => {
       { cards: [entry('a'), entry('b', { src: PNG, mode: 'end', opacity: 0.9, size: 34, y: 40 })] },
     ],
     [
+      'a picture whose data is no raster image or no Base64, and an original that is neither',
+      () =>
+        stored({
+          cards: [
+            {
+              ...entry('a'),
+              image: {
+                src: 'data:image/svg+xml;base64,PHN2Zz4=',
+                mode: 'floating',
+                opacity: 1,
+                size: 30,
+              },
+            },
+            {
+              ...entry('b'),
+              image: {
+                src: 'data:image/png;base64,<script>',
+                mode: 'floating',
+                opacity: 1,
+                size: 30,
+              },
+            },
+            {
+              ...entry('c'),
+              image: {
+                src: PNG,
+                originalSrc: 'data:text/html;base64,PGgxPg==',
+                mode: 'floating',
+                opacity: 1,
+                size: 30,
+              },
+            },
+          ],
+        }),
+      {
+        cards: [
+          entry('a'),
+          entry('b'),
+          entry('c', { src: PNG, mode: 'floating', opacity: 1, size: 30 }),
+        ],
+      },
+    ],
+    [
       'an active index past the set',
       () => stored({ cards: [entry('a')], activeCardIndex: 4 }),
       { cards: [entry('a')], activeCardIndex: 0 },

@@ -10,6 +10,7 @@ import { isPlainObject, localPersistence } from '../../store/persistence';
 import { fieldsOf, listOf, text, type Reader } from '../../store/storedFields';
 import type { CardCopy, CardImage, CardPalette, CardSection, ImageMode } from './cardTables';
 import { imageModes } from './cardTables';
+import { pictureDataUrlType } from './pictureData';
 import { readStoredPresets, type LayoutPreset } from './layoutPresets';
 import { SAMPLE_SOURCE } from './sampleSource';
 
@@ -92,21 +93,21 @@ function readPlan(value: unknown): LumaroPlanResult {
 
 const modeValues = imageModes.map((mode) => mode.value) as string[];
 
-/** A picture needs a data-URL image and a known mode; numbers that do not fit take defaults. */
+/** A picture needs a raster-image data URL and a known mode; numbers that do not fit take defaults. */
 export function readCardImage(value: unknown): CardImage | undefined {
   if (!isPlainObject(value)) return undefined;
   const { src, mode } = value;
-  if (typeof src !== 'string' || !src.startsWith('data:image/')) return undefined;
+  if (pictureDataUrlType(src) === null) return undefined;
   if (typeof mode !== 'string' || !modeValues.includes(mode)) return undefined;
   const image: CardImage = {
-    src,
+    src: src as string,
     mode: mode as ImageMode,
     opacity:
       finite(value.opacity) && value.opacity >= 0.1 && value.opacity <= 1 ? value.opacity : 0.9,
     size: finite(value.size) && value.size > 0 ? value.size : 34,
   };
-  if (typeof value.originalSrc === 'string' && value.originalSrc.startsWith('data:image/')) {
-    image.originalSrc = value.originalSrc;
+  if (pictureDataUrlType(value.originalSrc) !== null) {
+    image.originalSrc = value.originalSrc as string;
   }
   if (typeof value.name === 'string') image.name = value.name;
   if (finite(value.x)) image.x = value.x;
