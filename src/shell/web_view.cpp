@@ -271,10 +271,6 @@ WebKitWebView* create_web_view(Shell& shell) {
       "allow-universal-access-from-file-urls", FALSE,
       nullptr);
   if (window.user_agent) webkit_settings_set_user_agent(settings, window.user_agent->c_str());
-  // Drawn without accelerated compositing: the page shows the same (WebGL included) and the
-  // window draws its first frame sooner, with a good deal less memory in the web process.
-  webkit_settings_set_hardware_acceleration_policy(settings,
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context, "user-content-manager",
