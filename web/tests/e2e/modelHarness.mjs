@@ -114,14 +114,24 @@ async function relayHasLlmStream(relay) {
 
 /**
  * Opens `path` (the app, or the probe page) with the relayed bridge (none in browser mode,
- * `desktop` false), the stored settings and the language given.
+ * `desktop` false), the stored settings, the language and further stored entries (`entries`:
+ * key -> state) given.
  */
 export async function openModelPage(
   harness,
-  { path = '/', config = null, lang = 'zh', viewport = null, desktop = true } = {},
+  {
+    path = '/',
+    config = null,
+    lang = 'zh',
+    viewport = null,
+    desktop = true,
+    entries = {},
+    reducedMotion = null,
+  } = {},
 ) {
   const page = await harness.browser.context.newPage();
   if (viewport) await page.setViewportSize(viewport);
+  if (reducedMotion) await page.emulateMedia({ reducedMotion });
   const problems = await watchPage(page);
   if (desktop) {
     await page.addInitScript(relayBridge, {
@@ -134,13 +144,14 @@ export async function openModelPage(
   // of the interface (its key load writes the settings) can race the entries written here.
   await page.goto(`${harness.server.origin}${BLANK_PATH}`);
   await page.evaluate(
-    ({ config, lang }) => {
+    ({ config, lang, entries }) => {
       localStorage.clear();
       if (config)
         localStorage.setItem('quorvel-config', JSON.stringify({ state: config, version: 0 }));
       localStorage.setItem('my-app-lang', JSON.stringify({ state: { lang }, version: 0 }));
+      for (const [key, state] of Object.entries(entries)) localStorage.setItem(key, JSON.stringify({ state, version: 0 }));
     },
-    { config, lang },
+    { config, lang, entries },
   );
   await page.goto(`${harness.server.origin}${path}`);
   await page.locator('.titlebar').waitFor();

@@ -1,0 +1,241 @@
+// The chat page's state and its actions: sending with the knowledge step and a stop mark per
+// send, stop, redo, new chat and opening a stored session. Actions are module functions that
+// read the store's state when they run, so a send that outlives the view still finds its way.
+import { create } from 'zustand';
+import { appTextsFor } from '../../i18n/appTexts';
+import { useLangStore } from '../../i18n/langStore';
+import { ModelChat, retrieveTopChunks, type ModelChatClient } from '../../services/model';
+import { useConfigStore } from '../../store/configStore';
+import {
+  ALL,
+  EMBEDDING_MODEL,
+  KNOWLEDGE_CHUNKS,
+  LOCAL_EMBEDDING_BASE,
+  NONE,
+  chosenSkills,
+  fittingSelection,
+  initialSelection,
+  makeSessionId,
+  modelEntries,
+  searchedChunks,
+  sessionTitle,
+  splitSelection,
+  systemPrompt,
+  upsertSession,
+} from './chatLogic';
+import {
+  globalMemories,
+  useChatHistoryStore,
+  useKnowledgeStore,
+  useMemoryStore,
+  useSkillStore,
+  type ChatSession,
+  type StoredMessage,
+} from './chatStores';
+
+export type ShownMessage = StoredMessage;
+
+/**
+ * The session a view saves into. New chat, opening a stored session and each mount make a new
+ * slot; a send keeps the slot it began in, so it never writes into another session.
+ */
+interface SessionSlot {
+  id: string;
+  createdAt: number;
+  /** Number of the latest send begun in this slot. */
+  latestSend: number;
+}
+
+export interface ChatPageState {
+  messages: ShownMessage[];
+  composer: string;
+  streaming: boolean;
+  streamingText: string;
+  historyOpen: boolean;
+  modelSelection: string;
+  skillSelection: string;
+  knowledgeSelection: string;
+  category: number;
+  slot: SessionSlot;
+  /** The stop mark of the send that the view shows running. */
+  running: { stopped: boolean } | null;
+}
+
+export interface ChatPageDeps {
+  model: Pick<ModelChatClient, 'chat' | 'embedText'>;
+  now: () => number;
+  random: () => number;
+}
+
+const realDeps: ChatPageDeps = { model: ModelChat, now: () => Date.now(), random: Math.random };
+let deps: ChatPageDeps = realDeps;
+
+/** Replaces the model client, the clock or the random source (tests); none restores them. */
+export function setChatPageDeps(overrides: Partial<ChatPageDeps> | null): void {
+  deps = overrides ? { ...realDeps, ...overrides } : realDeps;
+}
+
+const newSlot = (): SessionSlot => ({ id: '', createdAt: 0, latestSend: 0 });
+
+function freshState(): ChatPageState {
+  return {
+    messages: [],
+    composer: '',
+    streaming: false,
+    streamingText: '',
+    historyOpen: false,
+    modelSelection: initialSelection(useConfigStore.getState()),
+    skillSelection: ALL,
+    knowledgeSelection: ALL,
+    category: 0,
+    slot: newSlot(),
+    running: null,
+  };
+}
+
+export const useChatPageStore = create<ChatPageState>()(() => freshState());
+
+const get = () => useChatPageStore.getState();
+const set = (patch: Partial<ChatPageState>) => useChatPageStore.setState(patch);
+
+/** The page as it starts on every mount: home view, empty composer, no session. */
+export function resetChatPage(): void {
+  useChatPageStore.setState(freshState(), true);
+}
+
+export const setComposer = (composer: string) => set({ composer });
+export const setCategory = (category: number) => set({ category });
+export const setSkillSelection = (skillSelection: string) => set({ skillSelection });
+export const setKnowledgeSelection = (knowledgeSelection: string) => set({ knowledgeSelection });
+export const setModelSelection = (modelSelection: string) => set({ modelSelection });
+export const toggleHistory = () => set({ historyOpen: !get().historyOpen });
+export const closeHistory = () => set({ historyOpen: false });
+
+/** Keeps the model selection on an entry of the current list. */
+export function fitModelSelection(): void {
+  const fitted = fittingSelection(get().modelSelection, modelEntries(useConfigStore.getState()));
+  if (fitted !== get().modelSelection) set({ modelSelection: fitted });
+}
+
+/** The knowledge block's chunks; any failure leaves the block out. */
+async function knowledgeFor(question: string, selection: string): Promise<{ text: string }[]> {
+  const chunks = searchedChunks(useKnowledgeStore.getState().chunks, selection);
+  if (chunks.length === 0) return [];
+  try {
+    const configured = useConfigStore.getState().providerConfigs.ollama?.baseUrl;
+    const baseUrl = typeof configured === 'string' && configured !== '' ? configured : LOCAL_EMBEDDING_BASE;
+    const vector = await deps.model.embedText(question, { baseUrl, model: EMBEDDING_MODEL });
+    return retrieveTopChunks(Array.isArray(vector) ? vector : [], chunks, KNOWLEDGE_CHUNKS);
+  } catch {
+    return [];
+  }
+}
+
+function saveSession(slot: SessionSlot, question: string, messages: ShownMessage[]): void {
+  const now = deps.now();
+  if (slot.id === '') {
+    slot.id = makeSessionId(now, deps.random);
+    slot.createdAt = now;
+  }
+  const session: ChatSession = {
+    id: slot.id,
+    title: sessionTitle(question),
+    createdAt: slot.createdAt,
+    updatedAt: now,
+    messages: messages.map(({ role, content }) => ({ role, content: String(content) })),
+    entityId: null,
+  };
+  const history = useChatHistoryStore.getState();
+  history.setSessions(upsertSession(history.sessions, session));
+}
+
+let sendCount = 0;
+
+async function runSend(question: string, base: ShownMessage[]): Promise<void> {
+  const state = get();
+  const slot = state.slot;
+  const seq = (sendCount += 1);
+  slot.latestSend = seq;
+  const mark = { stopped: false };
+  const conversation: ShownMessage[] = [...base, { role: 'user', content: question }];
+  set({ composer: '', streaming: true, streamingText: '', running: mark, messages: conversation });
+  // The view still shows this send: same slot, and no newer send began in it.
+  const shown = () => get().slot === slot && get().running === mark;
+
+  const chunks = await knowledgeFor(question, state.knowledgeSelection);
+  const skills = chosenSkills(useSkillStore.getState().skills, state.skillSelection);
+  const memories = globalMemories(useMemoryStore.getState().memories);
+  const lang = useLangStore.getState().lang;
+  const system = systemPrompt(lang, { skills, memories, chunks });
+  const config = useConfigStore.getState();
+  const { provider, model } = splitSelection(state.modelSelection, config);
+
+  let answer = '';
+  try {
+    const stream = deps.model.chat(conversation.map(({ role, content }) => ({ role, content })), system, model, provider);
+    for await (const piece of stream) {
+      if (mark.stopped) break;
+      answer += piece.content;
+      if (shown()) set({ streamingText: answer });
+    }
+  } catch (error) {
+    if (!mark.stopped && shown()) {
+      const text = error instanceof Error ? `Error: ${error.message}` : String(error);
+      set({ messages: [...conversation, { role: 'assistant', content: appTextsFor(lang).copilot.error(text) }] });
+    }
+    if (shown()) set({ streaming: false, streamingText: '', running: null });
+    return;
+  }
+  // A newer send in the same session holds the conversation now: this answer is dropped.
+  if (slot.latestSend !== seq) return;
+  const finished: ShownMessage[] = [...conversation, { role: 'assistant', content: answer }];
+  const visible = get().slot === slot;
+  saveSession(slot, question, finished);
+  if (visible) set({ messages: finished });
+  if (shown()) set({ streaming: false, streamingText: '', running: null });
+}
+
+/** Sends the composer text. */
+export function send(): Promise<void> {
+  const { composer, streaming, messages } = get();
+  const question = composer.trim();
+  if (question === '' || streaming) return Promise.resolve();
+  return runSend(question, messages);
+}
+
+/** Marks the running send stopped; it leaves its stream when the next piece arrives. */
+export function stop(): void {
+  const { running } = get();
+  if (!running) return;
+  running.stopped = true;
+  set({ streaming: false, streamingText: '', running: null });
+}
+
+/** Asks the last question again in place of the answer after it. */
+export function redo(): Promise<void> {
+  const { streaming, messages } = get();
+  const last = messages.at(-1);
+  const before = messages.at(-2);
+  if (streaming || messages.length < 2 || last?.role !== 'assistant' || before?.role !== 'user') {
+    return Promise.resolve();
+  }
+  return runSend(before.content.trim(), messages.slice(0, -2));
+}
+
+/** Back to the home view; the stored session stays as it is. */
+export function newChat(): void {
+  set({ messages: [], slot: newSlot(), streaming: false, streamingText: '', running: null });
+}
+
+export function openSession(session: ChatSession): void {
+  set({
+    messages: session.messages.map(({ role, content }) => ({ role, content })),
+    slot: { id: session.id, createdAt: session.createdAt, latestSend: 0 },
+    historyOpen: false,
+    streaming: false,
+    streamingText: '',
+    running: null,
+  });
+}
+
+export { NONE };

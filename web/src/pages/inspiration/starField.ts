@@ -1,0 +1,323 @@
+// The home view's star field: a noise nebula behind 2,400 additive star sprites flying towards
+// the camera, drawn with three.js into a canvas that fills its host element. It follows the
+// pointer and the colour theme, draws one still frame under reduced motion, pauses while the
+// page is hidden and releases everything (the WebGL context included) when stopped.
+import {
+  ACESFilmicToneMapping,
+  AdditiveBlending,
+  BufferAttribute,
+  BufferGeometry,
+  CanvasTexture,
+  Color,
+  FogExp2,
+  Mesh,
+  PerspectiveCamera,
+  PlaneGeometry,
+  Points,
+  PointsMaterial,
+  Scene,
+  ShaderMaterial,
+  SRGBColorSpace,
+  Texture,
+  Vector2,
+  WebGLRenderer,
+} from 'three';
+
+export const STAR_COUNT = 2400;
+export const MAX_PIXEL_RATIO = 1.8;
+export const MAX_TIME_STEP = 0.04;
+const STAR_SPEED = 0.72;
+const STAR_NEAR = 10;
+const STAR_DEPTH = 180;
+const BACKGROUND = 0x03050d;
+const STAR_COLOURS = [0x9fc8ff, 0xffffff, 0xffd0a3];
+
+/** Light and dark settings switched by the `data-theme` attribute. */
+export const THEME_LOOK = {
+  dark: { light: 0, starOpacity: 0.88, exposure: 1.08 },
+  light: { light: 1, starOpacity: 0.52, exposure: 1.28 },
+} as const;
+
+export const themeLook = (theme: string | null) => (theme === 'light' ? THEME_LOOK.light : THEME_LOOK.dark);
+
+/** Moves every star towards the viewer in place; one that passes z = 10 goes back by 180. */
+export function advanceStars(positions: Float32Array, dt: number): void {
+  const step = STAR_SPEED * dt;
+  for (let z = 2; z < positions.length; z += 3) {
+    let next = positions[z] + step;
+    if (next > STAR_NEAR) next -= STAR_DEPTH;
+    positions[z] = next;
+  }
+}
+
+/** The pointer relative to the element, -1 … 1 across and down-up. */
+export function pointerInElement(
+  x: number,
+  y: number,
+  rect: { left: number; top: number; width: number; height: number },
+): { px: number; py: number } {
+  const width = rect.width || 1;
+  const height = rect.height || 1;
+  return { px: (2 * (x - rect.left)) / width - 1, py: 1 - (2 * (y - rect.top)) / height };
+}
+
+export function starPositions(random: () => number): { positions: Float32Array; colours: Float32Array } {
+  const positions = new Float32Array(STAR_COUNT * 3);
+  const colours = new Float32Array(STAR_COUNT * 3);
+  const colour = new Color();
+  for (let i = 0; i < STAR_COUNT; i += 1) {
+    const r = 3 + 42 * Math.pow(random(), 0.62);
+    const a = random() * Math.PI * 2;
+    positions[i * 3] = r * Math.cos(a);
+    positions[i * 3 + 1] = 0.62 * r * Math.sin(a);
+    positions[i * 3 + 2] = 8 - STAR_DEPTH * random();
+    colour.setHex(STAR_COLOURS[Math.floor(random() * STAR_COLOURS.length)]);
+    // Linear colour values, as three.js expects in vertex colours.
+    const brightness = 0.35 + 0.65 * random();
+    colours[i * 3] = colour.r * brightness;
+    colours[i * 3 + 1] = colour.g * brightness;
+    colours[i * 3 + 2] = colour.b * brightness;
+  }
+  return { positions, colours };
+}
+
+const NEBULA_VERTEX = /* glsl */ `
+varying vec2 vUv;
+void main() {
+  vUv = uv;
+  gl_Position = projectionMatrix * modelViewMatrix * vec4(position, 1.0);
+}`;
+
+const NEBULA_FRAGMENT = /* glsl */ `
+uniform float uTime;
+uniform float uLight;
+uniform vec2 uPointer;
+varying vec2 vUv;
+
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453123); }
+
+float noise(vec2 p) {
+  vec2 i = floor(p);
+  vec2 f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x),
+             mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);
+}
+
+float fbm(vec2 p) {
+  float value = 0.0;
+  float amplitude = 0.5;
+  mat2 turn = mat2(0.82, 0.57, -0.57, 0.82);
+  for (int i = 0; i < 6; i++) {
+    value += amplitude * noise(p);
+    p = turn * p * 2.03 + 7.1;
+    amplitude *= 0.5;
+  }
+  return value;
+}
+
+void main() {
+  vec2 uv = vUv - 0.5;
+  uv.x *= 1.65;
+  uv += 0.035 * uPointer;
+  float drift = 0.008 * uTime;
+  float base = fbm(uv * 2.0 + vec2(drift, -0.45 * drift));
+  float detail = fbm(uv * 4.8 + vec2(-0.4 * drift, -drift));
+  float cloud = smoothstep(0.43, 0.82, 0.72 * base + 0.4 * detail);
+  float dust = smoothstep(0.38, 0.75, fbm(uv * 3.2 + vec2(4.7, 1.9)));
+  float d = abs(uv.y + 0.2 * uv.x);
+  float band = exp(-15.0 * d * d) * (0.3 + 0.7 * base);
+  vec3 colour = mix(vec3(0.012, 0.025, 0.07), vec3(0.08, 0.21, 0.38), cloud);
+  colour += vec3(0.34, 0.13, 0.08) * band * (0.35 + 0.65 * dust);
+  colour *= mix(0.72, 1.12, uLight);
+  float alpha = mix(0.64, 0.86, cloud) * mix(0.76, 0.52, uLight);
+  gl_FragColor = vec4(colour, alpha);
+  #include <tonemapping_fragment>
+  #include <colorspace_fragment>
+}`;
+
+function spriteTexture(): Texture {
+  const canvas = document.createElement('canvas');
+  canvas.width = canvas.height = 64;
+  const context = canvas.getContext('2d');
+  if (!context) return new Texture();
+  const gradient = context.createRadialGradient(32, 32, 0, 32, 32, 32);
+  gradient.addColorStop(0, 'rgba(255, 255, 255, 1)');
+  gradient.addColorStop(0.08, 'rgba(255, 255, 255, 0.96)');
+  gradient.addColorStop(0.3, 'rgba(188, 218, 255, 0.3)');
+  gradient.addColorStop(1, 'rgba(120, 170, 255, 0)');
+  context.fillStyle = gradient;
+  context.fillRect(0, 0, 64, 64);
+  const texture = new CanvasTexture(canvas);
+  texture.colorSpace = SRGBColorSpace;
+  return texture;
+}
+
+export interface StarFieldOptions {
+  reducedMotion: boolean;
+  random?: () => number;
+}
+
+/**
+ * Starts the field in `host`; answers the function that stops it. Throws when WebGL cannot be
+ * had, leaving nothing behind.
+ */
+export function startStarField(host: HTMLElement, { reducedMotion, random = Math.random }: StarFieldOptions): () => void {
+  const renderer = new WebGLRenderer({ alpha: true, antialias: true, powerPreference: 'high-performance' });
+  const canvas = renderer.domElement;
+  renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, MAX_PIXEL_RATIO));
+  renderer.outputColorSpace = SRGBColorSpace;
+  renderer.toneMapping = ACESFilmicToneMapping;
+  renderer.setClearColor(BACKGROUND, 0);
+  canvas.style.display = 'block';
+  canvas.style.width = '100%';
+  canvas.style.height = '100%';
+
+  const scene = new Scene();
+  scene.fog = new FogExp2(BACKGROUND, 0.012);
+  const camera = new PerspectiveCamera(64, 1, 0.1, 240);
+  camera.position.set(0, 0, 12);
+
+  const planeGeometry = new PlaneGeometry(320, 200);
+  const uniforms = {
+    uTime: { value: 0 },
+    uLight: { value: 0 },
+    uPointer: { value: new Vector2(0, 0) },
+  };
+  const nebulaMaterial = new ShaderMaterial({
+    uniforms,
+    vertexShader: NEBULA_VERTEX,
+    fragmentShader: NEBULA_FRAGMENT,
+    transparent: true,
+    depthWrite: false,
+  });
+  const nebula = new Mesh(planeGeometry, nebulaMaterial);
+  nebula.position.z = -92;
+  scene.add(nebula);
+
+  const { positions, colours } = starPositions(random);
+  const starGeometry = new BufferGeometry();
+  const positionAttribute = new BufferAttribute(positions, 3);
+  starGeometry.setAttribute('position', positionAttribute);
+  starGeometry.setAttribute('color', new BufferAttribute(colours, 3));
+  const sprite = spriteTexture();
+  const starMaterial = new PointsMaterial({
+    size: 0.34,
+    sizeAttenuation: true,
+    vertexColors: true,
+    map: sprite,
+    transparent: true,
+    opacity: THEME_LOOK.dark.starOpacity,
+    alphaTest: 0.008,
+    blending: AdditiveBlending,
+    depthWrite: false,
+  });
+  const stars = new Points(starGeometry, starMaterial);
+  stars.frustumCulled = false;
+  scene.add(stars);
+
+  host.appendChild(canvas);
+
+  const pointer = { x: 0, y: 0 };
+  const target = { x: 0, y: 0 };
+  let frame = 0;
+  let last = 0;
+  let elapsed = 0;
+
+  const draw = () => renderer.render(scene, camera);
+
+  const applyTheme = () => {
+    const look = themeLook(document.documentElement.getAttribute('data-theme'));
+    uniforms.uLight.value = look.light;
+    starMaterial.opacity = look.starOpacity;
+    renderer.toneMappingExposure = look.exposure;
+    if (reducedMotion) draw();
+  };
+
+  const resize = () => {
+    const width = Math.max(1, Math.floor(host.clientWidth));
+    const height = Math.max(1, Math.floor(host.clientHeight));
+    renderer.setSize(width, height, false);
+    camera.aspect = width / Math.max(1, height);
+    camera.updateProjectionMatrix();
+    if (reducedMotion) draw();
+  };
+
+  const tick = (now: number) => {
+    frame = 0;
+    const dt = last === 0 ? 0 : Math.min(MAX_TIME_STEP, (now - last) / 1000);
+    last = now;
+    elapsed += dt;
+    advanceStars(positions, dt);
+    positionAttribute.needsUpdate = true;
+    camera.position.x += (target.x - camera.position.x) * 0.035;
+    camera.position.y += (target.y - camera.position.y) * 0.035;
+    camera.lookAt(0.5 * pointer.x, 0.32 * pointer.y, -36);
+    uniforms.uTime.value = elapsed;
+    const eased = uniforms.uPointer.value;
+    eased.x += (pointer.x - eased.x) * 0.018;
+    eased.y += (pointer.y - eased.y) * 0.018;
+    draw();
+    frame = requestAnimationFrame(tick);
+  };
+
+  const onPointer = (event: PointerEvent) => {
+    const { px, py } = pointerInElement(event.clientX, event.clientY, host.getBoundingClientRect());
+    pointer.x = px;
+    pointer.y = py;
+    target.x = 1.9 * px;
+    target.y = 1.15 * py;
+  };
+
+  // A hidden page draws nothing; the clock restarts when it shows again.
+  const onVisibility = () => {
+    if (document.hidden) {
+      if (frame) cancelAnimationFrame(frame);
+      frame = 0;
+    } else if (!frame) {
+      last = 0;
+      frame = requestAnimationFrame(tick);
+    }
+  };
+
+  const onContextLost = (event: Event) => {
+    event.preventDefault();
+    if (frame) cancelAnimationFrame(frame);
+    frame = 0;
+  };
+
+  const resizeObserver = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(resize);
+  resizeObserver?.observe(host);
+  const themeObserver = new MutationObserver(applyTheme);
+  themeObserver.observe(document.documentElement, { attributes: true, attributeFilter: ['data-theme'] });
+  canvas.addEventListener('webglcontextlost', onContextLost);
+
+  camera.lookAt(0, 0, -36);
+  resize();
+  applyTheme();
+  if (reducedMotion) {
+    draw();
+  } else {
+    window.addEventListener('pointermove', onPointer, { passive: true });
+    document.addEventListener('visibilitychange', onVisibility);
+    if (!document.hidden) frame = requestAnimationFrame(tick);
+  }
+
+  return () => {
+    if (frame) cancelAnimationFrame(frame);
+    frame = 0;
+    window.removeEventListener('pointermove', onPointer);
+    document.removeEventListener('visibilitychange', onVisibility);
+    canvas.removeEventListener('webglcontextlost', onContextLost);
+    resizeObserver?.disconnect();
+    themeObserver.disconnect();
+    planeGeometry.dispose();
+    nebulaMaterial.dispose();
+    starGeometry.dispose();
+    starMaterial.dispose();
+    sprite.dispose();
+    renderer.dispose();
+    renderer.forceContextLoss();
+    canvas.remove();
+  };
+}

@@ -1,0 +1,182 @@
+// The inspiration chat page in Chromium against the fake model server: the exact system message
+// and stored history of a first chat, errors and the cool-down, the knowledge block, Markdown
+// answers, and the star field's still frame under reduced motion.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { assertClean, openModelPage, startModelHarness } from './modelHarness.mjs';
+
+let harness;
+
+before(async () => {
+  harness = await startModelHarness();
+});
+
+after(async () => {
+  await harness?.close();
+});
+
+const ollamaConfig = (baseUrl, model = 'fake-small') => ({
+  llmConfig: { provider: 'ollama', baseUrl, model },
+  providerConfigs: { ollama: { baseUrl, model } },
+  fallbacks: [],
+  theme: 'dark',
+});
+
+const chats = () => harness.fake.requests.filter((r) => r.path === '/api/chat');
+
+async function ask(page, question) {
+  await page.fill('.chat-input', question);
+  await page.keyboard.press('Enter');
+}
+
+const lastAnswer = (page) => page.locator('.chat-message.assistant .chat-answer').last();
+
+const storedState = (page, key) =>
+  page.evaluate((k) => {
+    const text = localStorage.getItem(k);
+    return text === null ? null : JSON.parse(text);
+  }, key);
+
+describe('inspiration chat page', () => {
+  it('sends the bare system prompt, streams the answer and stores the session exactly', async () => {
+    harness.fake.clear();
+    harness.fake.script('fake-small', { reply: '这是**加粗**的回答' });
+    const { page, problems } = await openModelPage(harness, { config: ollamaConfig(harness.fake.origin) });
+    await page.locator('.chat-home .deep-space-background').waitFor();
+    const started = Date.now();
+    await ask(page, '  你好  ');
+    await page.locator('.chat-message.assistant .chat-copy').waitFor();
+    assert.equal(await lastAnswer(page).innerText(), '这是加粗的回答');
+    assert.equal(await lastAnswer(page).locator('strong').innerText(), '加粗');
+    assert.equal(await page.locator('.chat-home').count(), 0);
+
+    const [call] = chats();
+    assert.deepEqual(call.body.messages, [
+      { role: 'system', content: '你是一个专业的 AI 助手。\n\n请用简洁、准确的中文回答问题。' },
+      { role: 'user', content: '你好' },
+    ]);
+    assert.equal(harness.fake.requests.filter((r) => r.path === '/api/embed').length, 0);
+
+    const history = await storedState(page, 'my-app-chat-history');
+    assert.equal(history.version, 0);
+    const [session] = history.state.sessions;
+    assert.deepEqual(Object.keys(history.state), ['sessions']);
+    assert.match(session.id, /^session-\d{13}-[0-9a-z]{4}$/);
+    assert.ok(session.createdAt >= started - 1000 && session.createdAt <= Date.now());
+    assert.equal(session.id.split('-')[1], String(session.createdAt));
+    assert.deepEqual(
+      { ...session, id: undefined, createdAt: undefined, updatedAt: undefined },
+      {
+        id: undefined,
+        title: '你好',
+        createdAt: undefined,
+        updatedAt: undefined,
+        messages: [
+          { role: 'user', content: '你好' },
+          { role: 'assistant', content: '这是**加粗**的回答' },
+        ],
+        entityId: null,
+      },
+    );
+    for (const key of ['my-app-skills', 'my-app-memory', 'my-app-kb']) assert.equal(await storedState(page, key), null, key);
+
+    // The history panel lists it; "New chat" brings the home view back.
+    await page.click('.chat-new');
+    await page.locator('.chat-home').waitFor();
+    await page.click('.chat-history-button');
+    assert.equal(await page.locator('.chat-history-row .chat-history-text').innerText(), '你好...');
+    await page.click('.chat-history-row');
+    await page.locator('.chat-message.user').waitFor();
+    assert.equal(await page.locator('.chat-history').count(), 0);
+    await assertClean(problems);
+    await page.close();
+  });
+
+  it('shows a 500 as the error message and the cool-down on a resend', async () => {
+    harness.fake.clear();
+    harness.fake.script('down', { status: 500 });
+    const { page, problems } = await openModelPage(harness, { config: ollamaConfig(harness.fake.origin, 'down') });
+    await ask(page, 'q1');
+    await page.locator('.chat-message.assistant').waitFor();
+    assert.equal(await lastAnswer(page).innerText(), '错误：Error: Ollama API 错误: 500');
+    assert.equal(await storedState(page, 'my-app-chat-history'), null);
+    await ask(page, 'q2');
+    await page.waitForFunction(() => document.querySelectorAll('.chat-message.assistant').length === 2);
+    assert.equal(await lastAnswer(page).innerText(), '错误：Error: 所有模型均不可用');
+    assert.equal(chats().length, 1, 'the cooling model is not asked again');
+    await assertClean(problems, [/status of 500/]);
+    await page.close();
+  });
+
+  it('adds the knowledge block from seeded chunks, best first', async () => {
+    harness.fake.clear();
+    const { page, problems } = await openModelPage(harness, {
+      config: ollamaConfig(harness.fake.origin),
+      lang: 'en',
+      entries: {
+        'my-app-kb': {
+          docs: [{ id: 'd1', title: 'Notes' }],
+          chunks: [
+            { id: 'c1', docId: 'd1', text: 'unrelated', vector: [-1, 0, 0] },
+            { id: 'c2', docId: 'd1', text: 'close match', vector: [0.25, 0.5, 0.75] },
+            { id: 'c3', docId: 'd1', text: 'not embedded', vector: [] },
+          ],
+        },
+      },
+    });
+    assert.deepEqual(await page.locator('.chat-knowledge option').allInnerTexts(), ['▣ All knowledge', '▣ No knowledge', 'Notes']);
+    await ask(page, 'question');
+    await page.locator('.chat-message.assistant .chat-copy').waitFor();
+    const [embed] = harness.fake.requests.filter((r) => r.path === '/api/embed');
+    assert.deepEqual(embed.body, { model: 'nomic-embed-text', input: 'question' });
+    assert.equal(
+      chats()[0].body.messages[0].content,
+      'You are a professional AI assistant.\n\n---\n## 相关知识库内容\n\n[1] close match\n\n[2] unrelated' +
+        '\n\nAnswer in concise, accurate English.',
+    );
+    await assertClean(problems);
+    await page.close();
+  });
+
+  it('renders raw HTML as text and never navigates the window from a link', async () => {
+    harness.fake.clear();
+    harness.fake.script('fake-small', {
+      reply: '<img src=x onerror="window.__hit=1"> [inside](/index.html) [out](https://quorvel.app/x)\n\n| a | b |\n|---|---|\n| 1 | 2 |',
+    });
+    const { page, problems } = await openModelPage(harness, { config: ollamaConfig(harness.fake.origin) });
+    await ask(page, 'q');
+    await page.locator('.chat-message.assistant .chat-copy').waitFor();
+    const answer = lastAnswer(page);
+    assert.match(await answer.innerText(), /<img src=x onerror="window.__hit=1">/);
+    assert.equal(await answer.locator('img').count(), 0);
+    assert.equal(await answer.locator('table td').count(), 2);
+    assert.equal(await answer.locator('a[href="https://quorvel.app/x"]').getAttribute('target'), '_blank');
+    const url = page.url();
+    await answer.locator('a', { hasText: 'inside' }).click();
+    await page.waitForTimeout(300);
+    assert.equal(page.url(), url);
+    assert.equal(await page.locator('.chat-message.user').count(), 1);
+    assert.equal(await page.evaluate(() => window.__hit), undefined);
+    await assertClean(problems);
+    await page.close();
+  });
+
+  it('draws one still frame under reduced motion', async () => {
+    const { page, problems } = await openModelPage(harness, {
+      config: ollamaConfig(harness.fake.origin),
+      viewport: { width: 900, height: 600 },
+      reducedMotion: 'reduce',
+    });
+    const field = page.locator('.deep-space-background');
+    await field.waitFor();
+    await page.waitForTimeout(300);
+    const first = await field.screenshot();
+    await page.mouse.move(100, 100);
+    await page.mouse.move(700, 500);
+    await page.waitForTimeout(2000);
+    const second = await field.screenshot();
+    assert.ok(first.equals(second), 'the two screenshots differ');
+    await assertClean(problems);
+    await page.close();
+  });
+});
