@@ -41,7 +41,9 @@ describe('inspiration chat page', () => {
   it('sends the bare system prompt, streams the answer and stores the session exactly', async () => {
     harness.fake.clear();
     harness.fake.script('fake-small', { reply: '这是**加粗**的回答' });
-    const { page, problems } = await openModelPage(harness, { config: ollamaConfig(harness.fake.origin) });
+    const { page, problems } = await openModelPage(harness, {
+      config: ollamaConfig(harness.fake.origin),
+    });
     await page.locator('.chat-home .deep-space-background').waitFor();
     const started = Date.now();
     await ask(page, '  你好  ');
@@ -78,7 +80,8 @@ describe('inspiration chat page', () => {
         entityId: null,
       },
     );
-    for (const key of ['my-app-skills', 'my-app-memory', 'my-app-kb']) assert.equal(await storedState(page, key), null, key);
+    for (const key of ['my-app-skills', 'my-app-memory', 'my-app-kb'])
+      assert.equal(await storedState(page, key), null, key);
 
     // The history panel lists it; "New chat" brings the home view back.
     await page.click('.chat-new');
@@ -95,13 +98,17 @@ describe('inspiration chat page', () => {
   it('shows a 500 as the error message and the cool-down on a resend', async () => {
     harness.fake.clear();
     harness.fake.script('down', { status: 500 });
-    const { page, problems } = await openModelPage(harness, { config: ollamaConfig(harness.fake.origin, 'down') });
+    const { page, problems } = await openModelPage(harness, {
+      config: ollamaConfig(harness.fake.origin, 'down'),
+    });
     await ask(page, 'q1');
     await page.locator('.chat-message.assistant').waitFor();
     assert.equal(await lastAnswer(page).innerText(), '错误：Error: Ollama API 错误: 500');
     assert.equal(await storedState(page, 'my-app-chat-history'), null);
     await ask(page, 'q2');
-    await page.waitForFunction(() => document.querySelectorAll('.chat-message.assistant').length === 2);
+    await page.waitForFunction(
+      () => document.querySelectorAll('.chat-message.assistant').length === 2,
+    );
     assert.equal(await lastAnswer(page).innerText(), '错误：Error: 所有模型均不可用');
     assert.equal(chats().length, 1, 'the cooling model is not asked again');
     await assertClean(problems, [/status of 500/]);
@@ -124,7 +131,11 @@ describe('inspiration chat page', () => {
         },
       },
     });
-    assert.deepEqual(await page.locator('.chat-knowledge option').allInnerTexts(), ['▣ All knowledge', '▣ No knowledge', 'Notes']);
+    assert.deepEqual(await page.locator('.chat-knowledge option').allInnerTexts(), [
+      '▣ All knowledge',
+      '▣ No knowledge',
+      'Notes',
+    ]);
     await ask(page, 'question');
     await page.locator('.chat-message.assistant .chat-copy').waitFor();
     const [embed] = harness.fake.requests.filter((r) => r.path === '/api/embed');
@@ -141,16 +152,22 @@ describe('inspiration chat page', () => {
   it('renders raw HTML as text and never navigates the window from a link', async () => {
     harness.fake.clear();
     harness.fake.script('fake-small', {
-      reply: '<img src=x onerror="window.__hit=1"> [inside](/index.html) [out](https://quorvel.app/x)\n\n| a | b |\n|---|---|\n| 1 | 2 |',
+      reply:
+        '<img src=x onerror="window.__hit=1"> [inside](/index.html) [out](https://quorvel.app/x)\n\n| a | b |\n|---|---|\n| 1 | 2 |',
     });
-    const { page, problems } = await openModelPage(harness, { config: ollamaConfig(harness.fake.origin) });
+    const { page, problems } = await openModelPage(harness, {
+      config: ollamaConfig(harness.fake.origin),
+    });
     await ask(page, 'q');
     await page.locator('.chat-message.assistant .chat-copy').waitFor();
     const answer = lastAnswer(page);
     assert.match(await answer.innerText(), /<img src=x onerror="window.__hit=1">/);
     assert.equal(await answer.locator('img').count(), 0);
     assert.equal(await answer.locator('table td').count(), 2);
-    assert.equal(await answer.locator('a[href="https://quorvel.app/x"]').getAttribute('target'), '_blank');
+    assert.equal(
+      await answer.locator('a[href="https://quorvel.app/x"]').getAttribute('target'),
+      '_blank',
+    );
     const url = page.url();
     await answer.locator('a', { hasText: 'inside' }).click();
     await page.waitForTimeout(300);

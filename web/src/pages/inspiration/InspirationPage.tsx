@@ -1,6 +1,13 @@
 // The inspiration page: a home view over the star field while the conversation is empty, then
 // the conversation with the composer below; a history panel of saved sessions.
-import { useEffect, useMemo, useRef, useState, type ComponentType, type KeyboardEvent } from 'react';
+import {
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ComponentType,
+  type KeyboardEvent,
+} from 'react';
 import { AiUsageMark } from '../../components/AiUsageMark';
 import { currentAppTexts } from '../../i18n/appTexts';
 import { useLang } from '../../i18n/langStore';
@@ -46,17 +53,26 @@ const CATEGORIES = [
   {
     icon: '✦',
     zh: { label: '内容创作', chips: ['公众号文章', '爆款标题', '内容润色', '选题策划'] },
-    en: { label: 'Writing', chips: ['WeChat article', 'Catchy titles', 'Polish content', 'Topic planning'] },
+    en: {
+      label: 'Writing',
+      chips: ['WeChat article', 'Catchy titles', 'Polish content', 'Topic planning'],
+    },
   },
   {
     icon: '▤',
     zh: { label: '信息整理', chips: ['提炼摘要', '整理大纲', '改写成卡片', '生成行动清单'] },
-    en: { label: 'Organize', chips: ['Summarize', 'Build an outline', 'Turn into cards', 'Create action items'] },
+    en: {
+      label: 'Organize',
+      chips: ['Summarize', 'Build an outline', 'Turn into cards', 'Create action items'],
+    },
   },
   {
     icon: '◈',
     zh: { label: '创意灵感', chips: ['头脑风暴', '换个角度', '创意文案', '视觉卡片构思'] },
-    en: { label: 'Ideation', chips: ['Brainstorm', 'Find a new angle', 'Creative copy', 'Visual card ideas'] },
+    en: {
+      label: 'Ideation',
+      chips: ['Brainstorm', 'Find a new angle', 'Creative copy', 'Visual card ideas'],
+    },
   },
 ] as const;
 
@@ -74,7 +90,10 @@ function Composer() {
   const docs = useKnowledgeStore((s) => s.docs);
   const llmConfig = useConfigStore((s) => s.llmConfig);
   const providerConfigs = useConfigStore((s) => s.providerConfigs);
-  const entries = useMemo(() => modelEntries({ llmConfig, providerConfigs }), [llmConfig, providerConfigs]);
+  const entries = useMemo(
+    () => modelEntries({ llmConfig, providerConfigs }),
+    [llmConfig, providerConfigs],
+  );
 
   useEffect(() => fitModelSelection(), [entries, modelSelection]);
 
@@ -164,11 +183,17 @@ function Composer() {
   );
 }
 
-function HomeView({ onOpenTip, starLayer: StarLayer }: Pick<InspirationPageProps, 'onOpenTip' | 'starLayer'>) {
+function HomeView({
+  onOpenTip,
+  starLayer: StarLayer,
+}: Pick<InspirationPageProps, 'onOpenTip' | 'starLayer'>) {
   const lang = useLang();
   const category = useChatPageStore((s) => s.category);
   const [hintShown, setHintShown] = useState(false);
-  const texts = CATEGORIES.map((entry) => ({ icon: entry.icon, ...(lang === 'zh' ? entry.zh : entry.en) }));
+  const texts = CATEGORIES.map((entry) => ({
+    icon: entry.icon,
+    ...(lang === 'zh' ? entry.zh : entry.en),
+  }));
   return (
     <div className="chat-home">
       <DeepSpaceBackground />
@@ -176,7 +201,9 @@ function HomeView({ onOpenTip, starLayer: StarLayer }: Pick<InspirationPageProps
       <div className={`chat-home-column${hintShown ? ' with-hint' : ''}`}>
         <div className="chat-eyebrow">QUORVEL</div>
         <h1 className="chat-heading">{pick(lang, '灵感，从这里开始', 'Start with an idea')}</h1>
-        <p className="chat-copy">{pick(lang, '你的智能内容创作伙伴', 'Your intelligent publishing partner')}</p>
+        <p className="chat-subtitle">
+          {pick(lang, '你的智能内容创作伙伴', 'Your intelligent publishing partner')}
+        </p>
         <div className="chat-categories">
           {texts.map((entry, index) => (
             <button
@@ -193,7 +220,12 @@ function HomeView({ onOpenTip, starLayer: StarLayer }: Pick<InspirationPageProps
         </div>
         <div className="chat-chips">
           {texts[category]?.chips.map((chip) => (
-            <button key={chip} type="button" className="chat-chip" onClick={() => setComposer(chip)}>
+            <button
+              key={chip}
+              type="button"
+              className="chat-chip"
+              onClick={() => setComposer(chip)}
+            >
               {chip}
             </button>
           ))}
@@ -224,10 +256,16 @@ function ConversationView() {
               key={index}
               role={message.role}
               content={message.content}
-              onRedo={index === last && message.role === 'assistant' && !streaming ? () => void redo() : undefined}
+              onRedo={
+                index === last && message.role === 'assistant' && !streaming
+                  ? () => void redo()
+                  : undefined
+              }
             />
           ))}
-          {streaming && streamingText !== '' && <MessageView role="assistant" content={streamingText} streaming />}
+          {streaming && streamingText !== '' && (
+            <MessageView role="assistant" content={streamingText} streaming />
+          )}
           <div ref={end} className="chat-end" />
         </div>
       </div>
@@ -254,9 +292,16 @@ function HistoryPanel() {
         <div className="chat-history-empty">{t.noHistory}</div>
       ) : (
         rows.map((session) => (
-          <button key={session.id} type="button" className="chat-history-row" onClick={() => openSession(session)}>
+          <button
+            key={session.id}
+            type="button"
+            className="chat-history-row"
+            onClick={() => openSession(session)}
+          >
             <span className="chat-history-text">{historyRowText(session)}</span>
-            <span className="chat-history-time">{new Date(session.updatedAt).toLocaleString()}</span>
+            <span className="chat-history-time">
+              {new Date(session.updatedAt).toLocaleString()}
+            </span>
           </button>
         ))
       )}
@@ -276,10 +321,20 @@ export function InspirationPage({ onOpenTip, starLayer }: InspirationPageProps) 
     <div className="page-frame chat-page" data-page="inspiration">
       {empty ? <HomeView onOpenTip={onOpenTip} starLayer={starLayer} /> : <ConversationView />}
       <div className="chat-top-buttons">
-        <button type="button" className="chat-top-button chat-history-button" title={t.history} onClick={toggleHistory}>
+        <button
+          type="button"
+          className="chat-top-button chat-history-button"
+          title={t.history}
+          onClick={toggleHistory}
+        >
           ◷
         </button>
-        <button type="button" className="chat-top-button chat-new" title={t.newSession} onClick={newChat}>
+        <button
+          type="button"
+          className="chat-top-button chat-new"
+          title={t.newSession}
+          onClick={newChat}
+        >
           ＋
         </button>
       </div>

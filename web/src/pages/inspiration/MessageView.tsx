@@ -21,7 +21,9 @@ function MessageLink({ href, children }: { href?: string; children?: ReactNode }
   );
 }
 
-const markdownComponents: Components = { a: ({ href, children }) => <MessageLink href={href}>{children}</MessageLink> };
+const markdownComponents: Components = {
+  a: ({ href, children }) => <MessageLink href={href}>{children}</MessageLink>,
+};
 const remarkPlugins = [remarkGfm];
 
 export const MarkdownText = memo(function MarkdownText({ text }: { text: string }) {
@@ -113,7 +115,12 @@ export interface MessageViewProps {
   onRedo?: () => void;
 }
 
-export const MessageView = memo(function MessageView({ role, content, streaming = false, onRedo }: MessageViewProps) {
+export const MessageView = memo(function MessageView({
+  role,
+  content,
+  streaming = false,
+  onRedo,
+}: MessageViewProps) {
   if (role === 'user') {
     return (
       <div className="chat-message user">

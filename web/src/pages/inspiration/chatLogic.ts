@@ -54,8 +54,12 @@ export function fittingSelection(selection: string, entries: readonly ModelEntry
 }
 
 /** Provider and model of a selection (split at the first "::"); empty gives the active pair. */
-export function splitSelection(selection: string, config: ModelConfig): { provider: string; model: string } {
-  if (selection === '') return { provider: config.llmConfig.provider, model: config.llmConfig.model };
+export function splitSelection(
+  selection: string,
+  config: ModelConfig,
+): { provider: string; model: string } {
+  if (selection === '')
+    return { provider: config.llmConfig.provider, model: config.llmConfig.model };
   const at = selection.indexOf('::');
   if (at < 0) return { provider: selection, model: '' };
   return { provider: selection.slice(0, at), model: selection.slice(at + 2) };
@@ -68,7 +72,10 @@ export function chosenSkills(skills: readonly Skill[], selection: string): Skill
 }
 
 /** The embedded chunks a knowledge selection searches. */
-export function searchedChunks(chunks: readonly KnowledgeStoreChunk[], selection: string): KnowledgeStoreChunk[] {
+export function searchedChunks(
+  chunks: readonly KnowledgeStoreChunk[],
+  selection: string,
+): KnowledgeStoreChunk[] {
   if (selection === NONE) return [];
   return chunks.filter(
     (chunk) => chunk.vector.length > 0 && (selection === ALL || chunk.docId === selection),
@@ -85,7 +92,9 @@ function skillBlock(skills: readonly Skill[]): string {
 
 function memoryBlock(entries: readonly MemoryEntry[], formatDate: (ms: number) => string): string {
   if (entries.length === 0) return '';
-  const lines = entries.slice(0, MEMORY_LINES).map((entry) => `- [${formatDate(entry.createdAt)}] ${entry.summary}`);
+  const lines = entries
+    .slice(0, MEMORY_LINES)
+    .map((entry) => `- [${formatDate(entry.createdAt)}] ${entry.summary}`);
   return `${BLOCK_RULE}## 历史记忆\n\n${lines.join('\n')}`;
 }
 
@@ -100,12 +109,18 @@ export const localDate = (ms: number) => new Date(ms).toLocaleDateString();
 
 export function systemPrompt(
   lang: string,
-  blocks: { skills: readonly Skill[]; memories: readonly MemoryEntry[]; chunks: readonly { text: string }[] },
+  blocks: {
+    skills: readonly Skill[];
+    memories: readonly MemoryEntry[];
+    chunks: readonly { text: string }[];
+  },
   formatDate: (ms: number) => string = localDate,
 ): string {
   const english = lang === 'en';
   const opening = english ? 'You are a professional AI assistant.' : '你是一个专业的 AI 助手。';
-  const closing = english ? 'Answer in concise, accurate English.' : '请用简洁、准确的中文回答问题。';
+  const closing = english
+    ? 'Answer in concise, accurate English.'
+    : '请用简洁、准确的中文回答问题。';
   return (
     opening +
     skillBlock(blocks.skills) +
@@ -128,14 +143,20 @@ export function sessionTitle(question: string): string {
 }
 
 /** A stored session replaced in place; a new one in front, the list cut to 100. */
-export function upsertSession(sessions: readonly ChatSession[], session: ChatSession): ChatSession[] {
+export function upsertSession(
+  sessions: readonly ChatSession[],
+  session: ChatSession,
+): ChatSession[] {
   const at = sessions.findIndex((stored) => stored.id === session.id);
   if (at >= 0) return sessions.map((stored, index) => (index === at ? session : stored));
   return [session, ...sessions].slice(0, MAX_SESSIONS);
 }
 
 /** The history panel's rows: the entity's sessions in stored order, at most 20. */
-export function historyRows(sessions: readonly ChatSession[], entityId: string | null): ChatSession[] {
+export function historyRows(
+  sessions: readonly ChatSession[],
+  entityId: string | null,
+): ChatSession[] {
   return sessions.filter((session) => session.entityId === entityId).slice(0, HISTORY_ROWS);
 }
 

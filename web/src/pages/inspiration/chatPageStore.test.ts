@@ -1,6 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { useLangStore } from '../../i18n/langStore';
-import { ModelChatError, type ChatChunk, type ChatMessage, type ChatStream } from '../../services/model';
+import {
+  ModelChatError,
+  type ChatChunk,
+  type ChatMessage,
+  type ChatStream,
+} from '../../services/model';
 import { defaultLlmConfig, useConfigStore } from '../../store/configStore';
 import {
   newChat,
@@ -42,7 +47,12 @@ function fakeClient() {
   const calls: Call[] = [];
   const embeds: { text: string; settings: { baseUrl: string; model: string } }[] = [];
   let embedAnswer: () => Promise<number[]> = async () => [1, 0];
-  const chat = (messages: ChatMessage[], system?: string, model?: string, provider?: string): ChatStream => {
+  const chat = (
+    messages: ChatMessage[],
+    system?: string,
+    model?: string,
+    provider?: string,
+  ): ChatStream => {
     const queue: ({ chunk: ChatChunk } | { error: Error } | { end: true })[] = [];
     let wake: (() => void) | null = null;
     const push = async (item: (typeof queue)[number]) => {
@@ -156,7 +166,10 @@ describe('a send', () => {
         entityId: null,
       },
     ]);
-    expect(JSON.parse(localStorage.getItem(CHAT_HISTORY_KEY)!)).toEqual({ state: { sessions: sessions() }, version: 0 });
+    expect(JSON.parse(localStorage.getItem(CHAT_HISTORY_KEY)!)).toEqual({
+      state: { sessions: sessions() },
+      version: 0,
+    });
     expect(fake.embeds).toEqual([]);
     expect(localStorage.getItem('my-app-skills')).toBeNull();
     expect(localStorage.getItem('my-app-memory')).toBeNull();
@@ -179,7 +192,11 @@ describe('a send', () => {
     await call.end();
     await done;
     expect(sessions()).toHaveLength(1);
-    expect(sessions()[0]).toMatchObject({ title: 'two', createdAt: clock - 5000, updatedAt: clock });
+    expect(sessions()[0]).toMatchObject({
+      title: 'two',
+      createdAt: clock - 5000,
+      updatedAt: clock,
+    });
     expect(sessions()[0].messages).toHaveLength(4);
   });
 
@@ -204,7 +221,10 @@ describe('a send', () => {
     expect(page().streaming).toBe(false);
     expect(sessions()).toEqual([]);
     ({ done, call } = await ask('again'));
-    expect(call.messages[1]).toEqual({ role: 'assistant', content: '错误：Error: 所有模型均不可用' });
+    expect(call.messages[1]).toEqual({
+      role: 'assistant',
+      content: '错误：Error: 所有模型均不可用',
+    });
     await call.piece('ok');
     await call.end();
     await done;
@@ -214,14 +234,18 @@ describe('a send', () => {
   it('speaks English in the prompt and the error text', async () => {
     useLangStore.setState({ lang: 'en' });
     const { done, call } = await ask('q');
-    expect(call.system).toBe('You are a professional AI assistant.\n\nAnswer in concise, accurate English.');
+    expect(call.system).toBe(
+      'You are a professional AI assistant.\n\nAnswer in concise, accurate English.',
+    );
     await call.fail('boom');
     await done;
     expect(page().messages[1].content).toBe('Error: Error: boom');
   });
 
   it('uses the active pair for an empty selection', async () => {
-    useConfigStore.setState({ llmConfig: { ...defaultLlmConfig(), provider: 'openai', model: '' } });
+    useConfigStore.setState({
+      llmConfig: { ...defaultLlmConfig(), provider: 'openai', model: '' },
+    });
     resetChatPage();
     useChatPageStore.setState({ modelSelection: '' });
     const { call } = await ask('q');
@@ -328,8 +352,22 @@ describe('redo, new chat and stored sessions', () => {
   it('an opened session takes later sends at its place in the list', async () => {
     useChatHistoryStore.setState({
       sessions: [
-        { id: 'a', title: 'a', createdAt: 1, updatedAt: 1, messages: [{ role: 'user', content: 'qa' }], entityId: null },
-        { id: 'b', title: 'b', createdAt: 2, updatedAt: 2, messages: [{ role: 'user', content: 'qb' }], entityId: null },
+        {
+          id: 'a',
+          title: 'a',
+          createdAt: 1,
+          updatedAt: 1,
+          messages: [{ role: 'user', content: 'qa' }],
+          entityId: null,
+        },
+        {
+          id: 'b',
+          title: 'b',
+          createdAt: 2,
+          updatedAt: 2,
+          messages: [{ role: 'user', content: 'qb' }],
+          entityId: null,
+        },
       ],
     });
     openSession(sessions()[1]);
@@ -344,7 +382,12 @@ describe('redo, new chat and stored sessions', () => {
 });
 
 describe('the knowledge step', () => {
-  const chunk = (id: string, docId: string, text: string, vector: number[]) => ({ id, docId, text, vector });
+  const chunk = (id: string, docId: string, text: string, vector: number[]) => ({
+    id,
+    docId,
+    text,
+    vector,
+  });
   beforeEach(() => {
     useKnowledgeStore.setState({
       docs: [
@@ -361,7 +404,9 @@ describe('the knowledge step', () => {
 
   it('embeds the question with the default local base and adds the best chunks', async () => {
     const { call } = await ask('问题');
-    expect(fake.embeds).toEqual([{ text: '问题', settings: { baseUrl: 'http://127.0.0.1:11434', model: 'nomic-embed-text' } }]);
+    expect(fake.embeds).toEqual([
+      { text: '问题', settings: { baseUrl: 'http://127.0.0.1:11434', model: 'nomic-embed-text' } },
+    ]);
     expect(call.system).toBe(
       '你是一个专业的 AI 助手。\n\n---\n## 相关知识库内容\n\n[1] near\n\n[2] far\n\n请用简洁、准确的中文回答问题。',
     );
@@ -378,7 +423,11 @@ describe('the knowledge step', () => {
 
   it.each([
     ['"none" chosen', () => setKnowledgeSelection('__none__'), 0],
-    ['a document without embedded chunks', () => useKnowledgeStore.setState({ chunks: [chunk('c3', 'd1', 't', [])] }), 0],
+    [
+      'a document without embedded chunks',
+      () => useKnowledgeStore.setState({ chunks: [chunk('c3', 'd1', 't', [])] }),
+      0,
+    ],
     ['an embedding failure', () => fake.failEmbedding(), 1],
   ])('%s: the answer comes without a knowledge block', async (_name, arrange, embeds) => {
     arrange();

@@ -123,7 +123,8 @@ async function knowledgeFor(question: string, selection: string): Promise<{ text
   if (chunks.length === 0) return [];
   try {
     const configured = useConfigStore.getState().providerConfigs.ollama?.baseUrl;
-    const baseUrl = typeof configured === 'string' && configured !== '' ? configured : LOCAL_EMBEDDING_BASE;
+    const baseUrl =
+      typeof configured === 'string' && configured !== '' ? configured : LOCAL_EMBEDDING_BASE;
     const vector = await deps.model.embedText(question, { baseUrl, model: EMBEDDING_MODEL });
     return retrieveTopChunks(Array.isArray(vector) ? vector : [], chunks, KNOWLEDGE_CHUNKS);
   } catch {
@@ -172,7 +173,12 @@ async function runSend(question: string, base: ShownMessage[]): Promise<void> {
 
   let answer = '';
   try {
-    const stream = deps.model.chat(conversation.map(({ role, content }) => ({ role, content })), system, model, provider);
+    const stream = deps.model.chat(
+      conversation.map(({ role, content }) => ({ role, content })),
+      system,
+      model,
+      provider,
+    );
     for await (const piece of stream) {
       if (mark.stopped) break;
       answer += piece.content;
@@ -181,7 +187,12 @@ async function runSend(question: string, base: ShownMessage[]): Promise<void> {
   } catch (error) {
     if (!mark.stopped && shown()) {
       const text = error instanceof Error ? `Error: ${error.message}` : String(error);
-      set({ messages: [...conversation, { role: 'assistant', content: appTextsFor(lang).copilot.error(text) }] });
+      set({
+        messages: [
+          ...conversation,
+          { role: 'assistant', content: appTextsFor(lang).copilot.error(text) },
+        ],
+      });
     }
     if (shown()) set({ streaming: false, streamingText: '', running: null });
     return;

@@ -30,17 +30,30 @@ describe('stored chat records read back', () => {
             'text',
             { ...goodSession, id: 7 },
             { ...goodSession, id: 'no-time', createdAt: 'yesterday' },
-            { ...goodSession, id: 'odd-messages', messages: [{ role: 'system', content: 'x' }, { role: 'assistant', content: 'a' }, 5] },
+            {
+              ...goodSession,
+              id: 'odd-messages',
+              messages: [{ role: 'system', content: 'x' }, { role: 'assistant', content: 'a' }, 5],
+            },
             { ...goodSession, id: 'no-entity', entityId: undefined, title: undefined },
           ],
         },
         version: 0,
       },
-      'my-app-skills': { state: { skills: [{ name: 'S', content: 'c', updatedAt: 1 }, { name: 'no content' }, [] ] }, version: 0 },
+      'my-app-skills': {
+        state: { skills: [{ name: 'S', content: 'c', updatedAt: 1 }, { name: 'no content' }, []] },
+        version: 0,
+      },
       'my-app-memory': {
         state: {
           memories: [
-            { entityId: '__global__', entries: [{ id: 'm', summary: 's', createdAt: 3 }, { id: 'bad', summary: 's' }] },
+            {
+              entityId: '__global__',
+              entries: [
+                { id: 'm', summary: 's', createdAt: 3 },
+                { id: 'bad', summary: 's' },
+              ],
+            },
             { entityId: 'broken' },
           ],
         },
@@ -69,9 +82,16 @@ describe('stored chat records read back', () => {
     ]);
     const odd = stores.useChatHistoryStore.getState().sessions[1];
     expect(odd.messages).toEqual([{ role: 'assistant', content: 'a' }]);
-    expect(stores.useChatHistoryStore.getState().sessions[2]).toMatchObject({ entityId: null, title: '' });
-    expect(stores.useSkillStore.getState().skills).toEqual([{ name: 'S', content: 'c', updatedAt: 1 }]);
-    expect(stores.globalMemories(stores.useMemoryStore.getState().memories)).toEqual([{ id: 'm', summary: 's', createdAt: 3 }]);
+    expect(stores.useChatHistoryStore.getState().sessions[2]).toMatchObject({
+      entityId: null,
+      title: '',
+    });
+    expect(stores.useSkillStore.getState().skills).toEqual([
+      { name: 'S', content: 'c', updatedAt: 1 },
+    ]);
+    expect(stores.globalMemories(stores.useMemoryStore.getState().memories)).toEqual([
+      { id: 'm', summary: 's', createdAt: 3 },
+    ]);
     expect(stores.useKnowledgeStore.getState().docs).toEqual([{ id: 'd', title: 'D' }]);
     expect(stores.useKnowledgeStore.getState().chunks.map((c) => c.id)).toEqual(['c1', 'c3']);
     expect({ ...localStorage }).toEqual(before);

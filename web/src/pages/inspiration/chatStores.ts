@@ -55,17 +55,28 @@ export interface KnowledgeStoreChunk {
   [field: string]: unknown;
 }
 
-const finite: Reader<number> = (value) => (typeof value === 'number' && Number.isFinite(value) ? value : undefined);
-const textOrNull: Reader<string | null> = (value) => (value === null || typeof value === 'string' ? value : undefined);
+const finite: Reader<number> = (value) =>
+  typeof value === 'number' && Number.isFinite(value) ? value : undefined;
+const textOrNull: Reader<string | null> = (value) =>
+  value === null || typeof value === 'string' ? value : undefined;
 const id: Reader<string> = (value) =>
-  typeof value === 'string' ? value : typeof value === 'number' && Number.isFinite(value) ? String(value) : undefined;
+  typeof value === 'string'
+    ? value
+    : typeof value === 'number' && Number.isFinite(value)
+      ? String(value)
+      : undefined;
 
 /** A vector fits only whole: every element a finite number. */
 const vector: Reader<number[]> = (value) =>
-  Array.isArray(value) && value.every((n) => typeof n === 'number' && Number.isFinite(n)) ? value : undefined;
+  Array.isArray(value) && value.every((n) => typeof n === 'number' && Number.isFinite(n))
+    ? value
+    : undefined;
 
 const readMessage = fieldsOf<StoredMessage>(
-  { role: (value) => (value === 'user' || value === 'assistant' ? value : undefined), content: text },
+  {
+    role: (value) => (value === 'user' || value === 'assistant' ? value : undefined),
+    content: text,
+  },
   ['role', 'content'],
 ) as Reader<StoredMessage>;
 
@@ -94,7 +105,10 @@ function completeSession(value: unknown): ChatSession | undefined {
   };
 }
 
-const readSkill = fieldsOf<Skill>({ name: text, content: text, updatedAt: finite }, ['name', 'content']) as Reader<Skill>;
+const readSkill = fieldsOf<Skill>({ name: text, content: text, updatedAt: finite }, [
+  'name',
+  'content',
+]) as Reader<Skill>;
 
 const readEntry = fieldsOf<MemoryEntry>({ id, summary: text, createdAt: finite }, [
   'id',
@@ -107,7 +121,10 @@ const readGroup = fieldsOf<MemoryGroup>({ entityId: text, entries: listOf(readEn
   'entries',
 ]) as Reader<MemoryGroup>;
 
-const readDoc = fieldsOf<KnowledgeDoc>({ id, title: text }, ['id', 'title']) as Reader<KnowledgeDoc>;
+const readDoc = fieldsOf<KnowledgeDoc>({ id, title: text }, [
+  'id',
+  'title',
+]) as Reader<KnowledgeDoc>;
 
 const readChunk = fieldsOf<KnowledgeStoreChunk>({ id, docId: id, text, vector }, [
   'id',
@@ -150,7 +167,10 @@ export const useMemoryStore = readOnlyStore<{ memories: MemoryGroup[] }>(
   fieldsOf({ memories: listOf(readGroup) }),
 );
 
-export const useKnowledgeStore = readOnlyStore<{ docs: KnowledgeDoc[]; chunks: KnowledgeStoreChunk[] }>(
+export const useKnowledgeStore = readOnlyStore<{
+  docs: KnowledgeDoc[];
+  chunks: KnowledgeStoreChunk[];
+}>(
   KNOWLEDGE_KEY,
   { docs: [], chunks: [] },
   fieldsOf({ docs: listOf(readDoc), chunks: listOf(readChunk) }),

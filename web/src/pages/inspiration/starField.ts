@@ -38,7 +38,8 @@ export const THEME_LOOK = {
   light: { light: 1, starOpacity: 0.52, exposure: 1.28 },
 } as const;
 
-export const themeLook = (theme: string | null) => (theme === 'light' ? THEME_LOOK.light : THEME_LOOK.dark);
+export const themeLook = (theme: string | null) =>
+  theme === 'light' ? THEME_LOOK.light : THEME_LOOK.dark;
 
 /** Moves every star towards the viewer in place; one that passes z = 10 goes back by 180. */
 export function advanceStars(positions: Float32Array, dt: number): void {
@@ -61,7 +62,10 @@ export function pointerInElement(
   return { px: (2 * (x - rect.left)) / width - 1, py: 1 - (2 * (y - rect.top)) / height };
 }
 
-export function starPositions(random: () => number): { positions: Float32Array; colours: Float32Array } {
+export function starPositions(random: () => number): {
+  positions: Float32Array;
+  colours: Float32Array;
+} {
   const positions = new Float32Array(STAR_COUNT * 3);
   const colours = new Float32Array(STAR_COUNT * 3);
   const colour = new Color();
@@ -162,8 +166,15 @@ export interface StarFieldOptions {
  * Starts the field in `host`; answers the function that stops it. Throws when WebGL cannot be
  * had, leaving nothing behind.
  */
-export function startStarField(host: HTMLElement, { reducedMotion, random = Math.random }: StarFieldOptions): () => void {
-  const renderer = new WebGLRenderer({ alpha: true, antialias: true, powerPreference: 'high-performance' });
+export function startStarField(
+  host: HTMLElement,
+  { reducedMotion, random = Math.random }: StarFieldOptions,
+): () => void {
+  const renderer = new WebGLRenderer({
+    alpha: true,
+    antialias: true,
+    powerPreference: 'high-performance',
+  });
   const canvas = renderer.domElement;
   renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, MAX_PIXEL_RATIO));
   renderer.outputColorSpace = SRGBColorSpace;
@@ -289,7 +300,10 @@ export function startStarField(host: HTMLElement, { reducedMotion, random = Math
   const resizeObserver = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(resize);
   resizeObserver?.observe(host);
   const themeObserver = new MutationObserver(applyTheme);
-  themeObserver.observe(document.documentElement, { attributes: true, attributeFilter: ['data-theme'] });
+  themeObserver.observe(document.documentElement, {
+    attributes: true,
+    attributeFilter: ['data-theme'],
+  });
   canvas.addEventListener('webglcontextlost', onContextLost);
 
   camera.lookAt(0, 0, -36);

@@ -1,0 +1,204 @@
+"""Checks of the inspiration chat page in the real program under an X server with openbox (run by
+scripts/test-desktop inside xvfb-run). HOME and the XDG folders point at a temporary folder; the
+shared fake model server (web/tests/fakes/fakeModelServer.mjs) plays the local model server.
+
+A writer opens the program on the chat page at 900 x 600, sees the home view over the star field,
+points the local model server at the fake, asks a question and watches the answer stream in,
+starts ten new chats in a row, and looks at both views in both languages and colour themes.
+Saves SCREENSHOT_DIR/chat-{home,conversation}-{zh,en}-{dark,light}.png and prints the web
+process's CPU use while the home view idles.
+
+  python3 chat_checks.py BUILD_DIR SCREENSHOT_DIR
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from article_checks import ArticleDriver, ENTER, check, results, test_env
+from card_checks import screenshot
+from desktop_checks import free_port_pair, geometry, policy_violations, run, wait
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+FAKE = os.path.join(ROOT, "web", "tests", "fakes", "fakeModelServer.mjs")
+REPLY = "## 灵感清单\n\n1. 从**读者的问题**出发\n2. 用一个故事开头\n\n> 先写，再改。"
+PROMPT = "你是一个专业的 AI 助手。\n\n请用简洁、准确的中文回答问题。"
+
+
+class Fake:
+    """The fake model server as a process of its own; its requests land in a log file."""
+
+    def __init__(self, work):
+        self.log = os.path.join(work, "fake-requests.jsonl")
+        self.process = subprocess.Popen(
+            ["node", FAKE, "--log", self.log, "--idle-ms", "300000",
+             "--script", "*=" + json.dumps({"reply": REPLY})],
+            stdout=subprocess.PIPE, text=True)
+        self.origin = json.loads(self.process.stdout.readline())["origin"]
+
+    def requests(self, path):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log, encoding="utf-8") as f:
+            return [r for r in (json.loads(line) for line in f if line.strip()) if r["path"] == path]
+
+    def stop(self):
+        self.process.kill()
+
+
+FIELD = """
+    const f = document.querySelector('.chat-home .deep-space-background');
+    const c = f && f.querySelector('canvas');
+    const gl = c && (c.getContext('webgl2') || c.getContext('webgl'));
+    return { field: f ? f.dataset.field : null, canvas: !!c, lost: gl ? gl.isContextLost() : null,
+             width: c ? c.width : 0, height: c ? c.height : 0 };
+"""
+
+
+def web_process_ticks(pid):
+    """CPU ticks of the program and its web processes."""
+    total = 0
+    for child in [str(pid)] + run("pgrep", "-P", str(pid)).split():
+        try:
+            with open(f"/proc/{child}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])
+        except (OSError, IndexError, ValueError):
+            pass
+    return total
+
+
+def cpu_share(pid, seconds=5.0):
+    hz = os.sysconf("SC_CLK_TCK")
+    before = web_process_ticks(pid)
+    time.sleep(seconds)
+    return (web_process_ticks(pid) - before) / hz / seconds * 100
+
+
+def ask(a, question):
+    a.click(".chat-input")
+    a.type(".chat-input", question + ENTER)
+
+
+def chat_checks(a, shots, fake):
+    s = a.s
+    s.wait_for("return !!document.querySelector('.titlebar');")
+    run("xdotool", "windowsize", a.wid, "900", "600")
+    check("the window takes 900 x 600", wait(lambda: geometry(a.wid)[2:] == (900, 600), timeout=10) is not None)
+    check("the program opens on the chat page's home view",
+          s.wait_for("return !!document.querySelector('.chat-home .chat-heading');"))
+    field = s.execute(FIELD)
+    check("the star field draws into a live WebGL canvas", field.get("field") == "on" and field.get("canvas")
+          and field.get("lost") is False, str(field))
+    check("the drawing buffer follows the view's size", field.get("width", 0) > 500 and field.get("height", 0) > 400,
+          str(field))
+    print(f"INFO CPU of the program and its web processes, home view idle: {cpu_share(a.program.process.pid):.1f} %",
+          flush=True)
+
+    # The local model server at the fake; the page reads the settings when it starts.
+    s.execute("localStorage.setItem('quorvel-config', JSON.stringify({ state: {"
+              " llmConfig: { provider: 'ollama', baseUrl: arguments[0], model: 'fake-small' },"
+              " providerConfigs: { ollama: { baseUrl: arguments[0], model: 'fake-small' } },"
+              " fallbacks: [], theme: 'dark' }, version: 0 })); location.reload();", fake.origin)
+    time.sleep(1.0)
+    s.wait_for("return document.querySelector('.chat-model')?.value === 'ollama::fake-small';")
+    time.sleep(2.0)
+    check("the model selector offers the configured model",
+          s.execute("return document.querySelector('.chat-model').value;") == "ollama::fake-small")
+    check("a screenshot of the home view (zh, dark)", screenshot(a, os.path.join(shots, "chat-home-zh-dark.png")))
+
+    ask(a, "帮我想一个公众号选题")
+    streamed = s.wait_for("return !!document.querySelector('.chat-message.assistant .chat-copy');", timeout=30)
+    answer = s.execute("const e = document.querySelector('.chat-message.assistant .chat-answer');"
+                       " return e ? { text: e.innerText, heading: e.querySelector('h2')?.textContent,"
+                       " strong: e.querySelector('strong')?.textContent } : null;")
+    check("the answer streams in and renders as Markdown", streamed and answer
+          and answer.get("heading") == "灵感清单" and answer.get("strong") == "读者的问题", str(answer))
+    chats = fake.requests("/api/chat")
+    check("the page asked the local model server with the bare system prompt",
+          chats and chats[-1]["body"]["messages"] == [{"role": "system", "content": PROMPT},
+                                                      {"role": "user", "content": "帮我想一个公众号选题"}],
+          str(chats[-1]["body"] if chats else None)[:300])
+    stored = s.execute("return JSON.parse(localStorage.getItem('my-app-chat-history'));")
+    check("the session is stored", stored and stored["state"]["sessions"][0]["messages"][1]["content"] == REPLY,
+          str(stored)[:300])
+    check("a screenshot of the conversation (zh, dark)",
+          screenshot(a, os.path.join(shots, "chat-conversation-zh-dark.png")))
+
+    kept = True
+    for cycle in range(10):
+        a.click(".chat-new")
+        home = s.wait_for("return !!document.querySelector('.chat-home .deep-space-background canvas');", timeout=10)
+        field = s.execute(FIELD)
+        kept = kept and home and field.get("field") == "on" and field.get("lost") is False
+        if not kept:
+            check(f"the star field is back after new chat {cycle + 1}", False, str(field))
+            break
+        ask(a, f"第 {cycle + 1} 个问题")
+        if not s.wait_for("return !!document.querySelector('.chat-message.assistant .chat-copy');", timeout=30):
+            kept = False
+            check(f"answer {cycle + 1} arrives", False)
+            break
+    check("ten new chats in a row keep the star field", kept)
+    sessions = s.execute("return JSON.parse(localStorage.getItem('my-app-chat-history')).state.sessions.length;")
+    check("each chat is its own stored session", sessions == 11, str(sessions))
+
+    for lang, theme, toggles in (("en", "dark", ["lang"]), ("en", "light", ["theme"]), ("zh", "light", ["lang"])):
+        for action in toggles:
+            a.click(f".titlebar-button[data-action='{action}']")
+        time.sleep(0.5)
+        check(f"a screenshot of the conversation ({lang}, {theme})",
+              screenshot(a, os.path.join(shots, f"chat-conversation-{lang}-{theme}.png")))
+        a.click(".chat-new")
+        s.wait_for("return !!document.querySelector('.chat-home .deep-space-background canvas');", timeout=10)
+        check(f"a screenshot of the home view ({lang}, {theme})",
+              screenshot(a, os.path.join(shots, f"chat-home-{lang}-{theme}.png")))
+        a.click(".chat-history-button")
+        s.wait_for("return !!document.querySelector('.chat-history-row');")
+        a.click(".chat-history-row")
+        s.wait_for("return !!document.querySelector('.chat-message.assistant');")
+
+    check("the light theme reaches the star field without a restart",
+          s.execute("return document.documentElement.dataset.theme;") == "light")
+    overflow = s.execute("return document.documentElement.scrollWidth <= window.innerWidth;")
+    check("nothing makes the window scroll sideways", overflow)
+
+
+def main():
+    build, shots = sys.argv[1], sys.argv[2]
+    work = tempfile.mkdtemp(prefix="quorvel-chat-")
+    env = test_env(work)
+    wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    fake = Fake(work)
+    time.sleep(1.0)
+    a = None
+    try:
+        a = ArticleDriver(build, env, work, free_port_pair(), "chat")
+        chat_checks(a, shots, fake)
+        violations = policy_violations(a.program.output())
+        check("no policy violation on the chat page", not violations, "; ".join(violations[:3]))
+        code = a.close()
+        a = None
+        check("the program exits with 0", code == 0, f"exit code {code}")
+    except Exception as error:  # a broken step fails the run with its reason
+        check("the chat checks ran to the end", False, repr(error))
+    finally:
+        if a is not None:
+            a.abandon()
+        fake.stop()
+        wm.kill()
+        path = os.path.join(work, "chat.log")
+        if os.path.exists(path) and not all(results):
+            print("--- chat.log", open(path, errors="replace").read()[-3000:], sep="\n")
+        shutil.rmtree(work, ignore_errors=True)
+    passed = sum(1 for r in results if r)
+    failed = len(results) - passed
+    print(f"chat: {passed} passed, {failed} failed")
+    return 0 if failed == 0 and passed > 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
