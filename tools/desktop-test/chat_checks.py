@@ -91,12 +91,17 @@ def chat_checks(a, shots, fake):
     check("the program opens on the chat page's home view",
           s.wait_for("return !!document.querySelector('.chat-home .chat-heading');"))
     field = s.execute(FIELD)
-    check("the star field draws into a live WebGL canvas", field.get("field") == "on" and field.get("canvas")
+    check("the star field draws into a live WebGL canvas", field.get("field") in ("on", "still") and field.get("canvas")
           and field.get("lost") is False, str(field))
     check("the drawing buffer follows the view's size", field.get("width", 0) > 500 and field.get("height", 0) > 400,
           str(field))
-    print(f"INFO CPU of the program and its web processes, home view idle: {cpu_share(a.program.process.pid):.1f} %",
+    # A web view that draws too slowly (software GL under Xvfb) keeps a still frame after 2 s.
+    time.sleep(3.0)
+    mode = s.execute("return document.querySelector('.deep-space-background').dataset.field;")
+    share = cpu_share(a.program.process.pid)
+    print(f"INFO star field {mode}; CPU of the program and its web processes, home view idle: {share:.1f} %",
           flush=True)
+    check("the idle home view stays light on the CPU", mode == "on" or share < 25, f"{mode}, {share:.1f} %")
 
     # The local model server at the fake; the page reads the settings when it starts.
     s.execute("localStorage.setItem('quorvel-config', JSON.stringify({ state: {"
@@ -133,7 +138,7 @@ def chat_checks(a, shots, fake):
         a.click(".chat-new")
         home = s.wait_for("return !!document.querySelector('.chat-home .deep-space-background canvas');", timeout=10)
         field = s.execute(FIELD)
-        kept = kept and home and field.get("field") == "on" and field.get("lost") is False
+        kept = kept and home and field.get("field") in ("on", "still") and field.get("lost") is False
         if not kept:
             check(f"the star field is back after new chat {cycle + 1}", False, str(field))
             break

@@ -186,6 +186,8 @@ describe('inspiration chat page', () => {
     });
     const field = page.locator('.deep-space-background');
     await field.waitFor();
+    assert.equal(await field.getAttribute('data-field'), 'still');
+    assert.equal(await field.locator('canvas').count(), 1);
     await page.waitForTimeout(300);
     const first = await field.screenshot();
     await page.mouse.move(100, 100);

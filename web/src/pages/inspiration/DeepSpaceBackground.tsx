@@ -12,8 +12,13 @@ export function DeepSpaceBackground() {
     const reducedMotion = window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false;
     let stopField: (() => void) | null = null;
     try {
-      stopField = startStarField(element, { reducedMotion });
-      element.dataset.field = 'on';
+      element.dataset.field = reducedMotion ? 'still' : 'on';
+      stopField = startStarField(element, {
+        reducedMotion,
+        onStill: () => {
+          element.dataset.field = 'still';
+        },
+      });
     } catch {
       element.dataset.field = 'off';
     }

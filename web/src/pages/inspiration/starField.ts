@@ -26,6 +26,8 @@ import {
 export const STAR_COUNT = 2400;
 export const MAX_PIXEL_RATIO = 1.8;
 export const MAX_TIME_STEP = 0.04;
+/** The field idles on screen all day: at most 30 frames a second. */
+export const MIN_FRAME_INTERVAL_MS = 1000 / 30 - 2;
 const STAR_SPEED = 0.72;
 const STAR_NEAR = 10;
 const STAR_DEPTH = 180;
@@ -160,6 +162,42 @@ function spriteTexture(): Texture {
 export interface StarFieldOptions {
   reducedMotion: boolean;
   random?: () => number;
+  /** Called when the field stops animating because the web view draws it too slowly. */
+  onStill?: () => void;
+}
+
+/** Two windows of a second in a row below this rate, and the field stays still. */
+export const MIN_FRAMES_PER_SECOND = 20;
+const RATE_WINDOW_MS = 1000;
+
+/**
+ * Watches the frame rate in windows of a second: answers true once two windows in a row drew
+ * fewer than MIN_FRAMES_PER_SECOND frames a second. `restart` (after a pause) opens a new window.
+ */
+export function frameRateWatch() {
+  let start = -1;
+  let frames = 0;
+  let slowWindows = 0;
+  return {
+    restart: () => {
+      start = -1;
+      slowWindows = 0;
+    },
+    tooSlow: (now: number): boolean => {
+      if (start < 0) {
+        start = now;
+        frames = 0;
+        return false;
+      }
+      frames += 1;
+      if (now - start < RATE_WINDOW_MS) return false;
+      const slow = (frames * 1000) / (now - start) < MIN_FRAMES_PER_SECOND;
+      slowWindows = slow ? slowWindows + 1 : 0;
+      start = now;
+      frames = 0;
+      return slowWindows >= 2;
+    },
+  };
 }
 
 /**
@@ -168,7 +206,7 @@ export interface StarFieldOptions {
  */
 export function startStarField(
   host: HTMLElement,
-  { reducedMotion, random = Math.random }: StarFieldOptions,
+  { reducedMotion, random = Math.random, onStill }: StarFieldOptions,
 ): () => void {
   const renderer = new WebGLRenderer({
     alpha: true,
@@ -235,14 +273,22 @@ export function startStarField(
   let last = 0;
   let elapsed = 0;
 
-  const draw = () => renderer.render(scene, camera);
+  // Drawing waits for the shaders, which compile without blocking the page where the web view can.
+  let ready = false;
+  let stopped = false;
+  const draw = () => {
+    if (ready) renderer.render(scene, camera);
+  };
+  const rate = frameRateWatch();
+  // A still field draws once, and again after a resize or a theme change.
+  let still = reducedMotion;
 
   const applyTheme = () => {
     const look = themeLook(document.documentElement.getAttribute('data-theme'));
     uniforms.uLight.value = look.light;
     starMaterial.opacity = look.starOpacity;
     renderer.toneMappingExposure = look.exposure;
-    if (reducedMotion) draw();
+    if (still) draw();
   };
 
   const resize = () => {
@@ -251,10 +297,14 @@ export function startStarField(
     renderer.setSize(width, height, false);
     camera.aspect = width / Math.max(1, height);
     camera.updateProjectionMatrix();
-    if (reducedMotion) draw();
+    if (still) draw();
   };
 
   const tick = (now: number) => {
+    if (last !== 0 && now - last < MIN_FRAME_INTERVAL_MS) {
+      frame = requestAnimationFrame(tick);
+      return;
+    }
     frame = 0;
     const dt = last === 0 ? 0 : Math.min(MAX_TIME_STEP, (now - last) / 1000);
     last = now;
@@ -269,6 +319,13 @@ export function startStarField(
     eased.x += (pointer.x - eased.x) * 0.018;
     eased.y += (pointer.y - eased.y) * 0.018;
     draw();
+    if (rate.tooSlow(now)) {
+      // Software drawing that cannot keep up costs a whole core for a slide show: keep the frame.
+      still = true;
+      window.removeEventListener('pointermove', onPointer);
+      onStill?.();
+      return;
+    }
     frame = requestAnimationFrame(tick);
   };
 
@@ -285,8 +342,9 @@ export function startStarField(
     if (document.hidden) {
       if (frame) cancelAnimationFrame(frame);
       frame = 0;
-    } else if (!frame) {
+    } else if (!frame && !still) {
       last = 0;
+      rate.restart();
       frame = requestAnimationFrame(tick);
     }
   };
@@ -309,15 +367,21 @@ export function startStarField(
   camera.lookAt(0, 0, -36);
   resize();
   applyTheme();
-  if (reducedMotion) {
-    draw();
-  } else {
-    window.addEventListener('pointermove', onPointer, { passive: true });
-    document.addEventListener('visibilitychange', onVisibility);
-    if (!document.hidden) frame = requestAnimationFrame(tick);
-  }
+  const begin = () => {
+    if (stopped) return;
+    ready = true;
+    if (reducedMotion) {
+      draw();
+    } else {
+      window.addEventListener('pointermove', onPointer, { passive: true });
+      document.addEventListener('visibilitychange', onVisibility);
+      if (!document.hidden) frame = requestAnimationFrame(tick);
+    }
+  };
+  renderer.compileAsync(scene, camera).then(begin, begin);
 
   return () => {
+    stopped = true;
     if (frame) cancelAnimationFrame(frame);
     frame = 0;
     window.removeEventListener('pointermove', onPointer);
