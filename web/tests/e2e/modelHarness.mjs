@@ -149,7 +149,8 @@ export async function openModelPage(
       if (config)
         localStorage.setItem('quorvel-config', JSON.stringify({ state: config, version: 0 }));
       localStorage.setItem('my-app-lang', JSON.stringify({ state: { lang }, version: 0 }));
-      for (const [key, state] of Object.entries(entries)) localStorage.setItem(key, JSON.stringify({ state, version: 0 }));
+      for (const [key, state] of Object.entries(entries))
+        localStorage.setItem(key, JSON.stringify({ state, version: 0 }));
     },
     { config, lang, entries },
   );

@@ -31,6 +31,7 @@ import {
   useChatPageStore,
 } from './chatPageStore';
 import { useChatHistoryStore, useKnowledgeStore, useSkillStore } from './chatStores';
+import { SupportStar } from '../../dialogs/tip/SupportStar';
 import { DeepSpaceBackground } from './DeepSpaceBackground';
 import { MessageView } from './MessageView';
 import './inspiration.css';
@@ -45,7 +46,7 @@ export interface HomeStarLayerProps {
 export interface InspirationPageProps {
   entityId?: string;
   onOpenTip: () => void;
-  /** The star layer of the home view, when the shell has one. */
+  /** The star layer of the home view: the flying star that opens the tip dialog. */
   starLayer?: ComponentType<HomeStarLayerProps>;
 }
 
@@ -309,7 +310,7 @@ function HistoryPanel() {
   );
 }
 
-export function InspirationPage({ onOpenTip, starLayer }: InspirationPageProps) {
+export function InspirationPage({ onOpenTip, starLayer = SupportStar }: InspirationPageProps) {
   // Every mount starts empty; leaving discards what was shown (saved sessions stay).
   useState(resetChatPage);
   useEffect(() => resetChatPage, []);
