@@ -460,16 +460,26 @@ describe('article page against the command layer', () => {
         const area = document.querySelector('.article-markdown');
         return [area.selectionStart, area.selectionEnd, document.activeElement === area];
       });
+    // The page puts the selection back on the next animation frame after the edit.
+    const expectSelection = async (expected) => {
+      const deadline = Date.now() + 5000;
+      let seen = await selection();
+      while (JSON.stringify(seen) !== JSON.stringify(expected) && Date.now() < deadline) {
+        await page.waitForTimeout(25);
+        seen = await selection();
+      }
+      assert.deepEqual(seen, expected);
+    };
     await editor(page).focus();
     await select(0, 3);
     await page.click('button[title="粗体"]');
     assert.equal(await editor(page).inputValue(), '**第一行**\n- 甲\n- 乙');
-    assert.deepEqual(await selection(), [2, 5, true]);
+    await expectSelection([2, 5, true]);
 
     await select(9, 13);
     await page.click('button[title="有序列表"]');
     assert.equal(await editor(page).inputValue(), '**第一行**\n1. 甲\n2. 乙');
-    assert.deepEqual(await selection(), [8, 17, true]);
+    await expectSelection([8, 17, true]);
 
     await select(0, 0);
     await page.selectOption('select[data-action="format"]', 'h2');
