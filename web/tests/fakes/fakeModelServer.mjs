@@ -12,7 +12,7 @@
 // get the CORS headers (and a preflight answer); any other origin gets none, so a browser
 // refuses the reply.
 import { createServer } from 'node:http';
-import { readBody } from './readBody.mjs';
+import { parseJson, readBody } from './readBody.mjs';
 
 /**
  * How a chat request for one model is answered:
@@ -30,14 +30,6 @@ function splitText(text, size = 3) {
   const chars = [...text];
   for (let i = 0; i < chars.length; i += size) pieces.push(chars.slice(i, i + size).join(''));
   return pieces;
-}
-
-function parseJson(text) {
-  try {
-    return JSON.parse(text);
-  } catch {
-    return undefined;
-  }
 }
 
 export async function startFakeModelServer({

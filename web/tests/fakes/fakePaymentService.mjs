@@ -6,17 +6,9 @@
 // Each read answers the next status of the order's script (the last one repeats). Cross-origin
 // requests get CORS headers only for origins in `allowOrigins`, as a real service would.
 import { createServer } from 'node:http';
-import { readBody } from './readBody.mjs';
+import { parseJson, readBody } from './readBody.mjs';
 
 const ORDERS_PATH = '/api/payments/orders';
-
-function parseJson(text) {
-  try {
-    return JSON.parse(text);
-  } catch {
-    return undefined;
-  }
-}
 
 export async function startFakePaymentService({
   allowOrigins = [],

@@ -8,7 +8,7 @@
 // A request without the expected bearer key gets the service's error object. `script(api, reply)`
 // replaces the answer of one API: a JSON value, or {status, body} for a raw reply.
 import { createServer } from 'node:http';
-import { readBody } from './readBody.mjs';
+import { parseJson, readBody } from './readBody.mjs';
 
 /** The scripted library: two notebook pages, one book with chapters and notes, one without. */
 export function defaultLibrary() {
@@ -110,14 +110,6 @@ export function defaultLibrary() {
       ],
     },
   };
-}
-
-function parseJson(text) {
-  try {
-    return JSON.parse(text);
-  } catch {
-    return undefined;
-  }
 }
 
 export async function startFakeWereadGateway({

@@ -14,3 +14,12 @@ export function readBody(req, limit) {
     req.on('error', fail);
   });
 }
+
+/** The JSON value of `text`, or undefined when it is not JSON. */
+export function parseJson(text) {
+  try {
+    return JSON.parse(text);
+  } catch {
+    return undefined;
+  }
+}
