@@ -17,7 +17,8 @@ inline std::string generate_article(std::size_t approx_bytes) {
     ++section;
     const std::string n = std::to_string(section);
     md += "## 第" + n + "节 实践指南与原理对比\n\n";
-    md += "正文段落" + n + "：我们在写作中使用 **加粗重点**、`inline code`、==高亮文本==、++下划线++、"
+    md += "正文段落" + n +
+          "：我们在写作中使用 **加粗重点**、`inline code`、==高亮文本==、++下划线++、"
           "~~标记内容~~ 和 <u>旧式下划线</u>, 以及转义 \\*星号\\*。关键词排版 排版 工具 工具, "
           "Mixed English text with \"quotes\" & <angle> brackets; 还有问号? 感叹号!\n";
     md += "第二行继续讨论排版工具的使用方法和注意事项，写作效率提升明显。\n\n";

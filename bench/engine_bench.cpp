@@ -63,7 +63,8 @@ RenderOptions options_for(KeywordMode mode) {
 
 void BM_RenderArticle(benchmark::State& state) {
   const auto mode = static_cast<KeywordMode>(state.range(0));
-  const std::string md = quorvel::bench::generate_article(kMiB * static_cast<std::size_t>(state.range(1)));
+  const std::string md =
+      quorvel::bench::generate_article(kMiB * static_cast<std::size_t>(state.range(1)));
   render(state, md, options_for(mode));
 }
 BENCHMARK(BM_RenderArticle)
@@ -72,7 +73,8 @@ BENCHMARK(BM_RenderArticle)
     ->Unit(benchmark::kMillisecond);
 
 void BM_ValidateArticleHtml(benchmark::State& state) {
-  const std::string md = quorvel::bench::generate_article(kMiB * static_cast<std::size_t>(state.range(0)));
+  const std::string md =
+      quorvel::bench::generate_article(kMiB * static_cast<std::size_t>(state.range(0)));
   const std::string html = quorvel::gzh::render_gzh(md, options_for(KeywordMode::Auto)).html;
   for (auto _ : state) benchmark::DoNotOptimize(quorvel::gzh::validate_gzh_html(html));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * html.size()));
@@ -84,7 +86,8 @@ BENCHMARK(BM_ValidateArticleHtml)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)
 // (hundreds of thousands of tiny spans).
 void BM_HostileInline(benchmark::State& state) {
   static const char* const pieces[] = {"<u>x", "**x", "==x", "`x", "++x~~"};
-  const std::string md = repeat(pieces[state.range(0)], kMiB * static_cast<std::size_t>(state.range(1)));
+  const std::string md =
+      repeat(pieces[state.range(0)], kMiB * static_cast<std::size_t>(state.range(1)));
   render(state, md, options_for(KeywordMode::Off));
 }
 BENCHMARK(BM_HostileInline)
@@ -113,12 +116,14 @@ BENCHMARK(BM_HostileCjkAuto)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 void BM_HostileAiKeywords(benchmark::State& state) {
   RenderOptions o = options_for(KeywordMode::Ai);
   o.ai_keywords.clear();
-  for (std::int64_t i = 0; i < state.range(0); ++i) o.ai_keywords.push_back("关键" + std::to_string(i));
+  for (std::int64_t i = 0; i < state.range(0); ++i)
+    o.ai_keywords.push_back("关键" + std::to_string(i));
   o.ai_keywords.push_back(std::string(64, 'a'));
   std::string md;
   const std::size_t bytes = kMiB * static_cast<std::size_t>(state.range(1));
   for (std::size_t i = 0; md.size() < bytes; ++i) {
-    md += "正文关键" + std::to_string(i % 20000) + " aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa ";
+    md += "正文关键" + std::to_string(i % 20000) +
+          " aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa ";
   }
   render(state, md, o);
 }

@@ -39,7 +39,8 @@ const std::string& article_with_images() {
     const std::string article = quorvel::bench::generate_article(1'000'000);
     std::string picture = "![图](data:image/png;base64,";
     for (std::size_t i = 0; picture.size() < 2'000'000; ++i) {
-      picture += "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[(i * 7919) % 64];
+      picture +=
+          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[(i * 7919) % 64];
     }
     picture += ")\n\n";
     std::string markdown;
@@ -74,7 +75,8 @@ void parse_and_count(benchmark::State& state, const std::string& text) {
   }
   state.counters["text_MB"] = static_cast<double>(text.size()) / 1e6;
   state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
-  state.counters["peak_per_text_byte"] = static_cast<double>(peak) / static_cast<double>(text.size());
+  state.counters["peak_per_text_byte"] =
+      static_cast<double>(peak) / static_cast<double>(text.size());
   state.counters["read"] = read ? 1 : 0;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }

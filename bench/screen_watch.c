@@ -24,12 +24,13 @@ static int ignore_errors(Display* display, XErrorEvent* error) {
 }
 
 static uint64_t region_hash(Display* display, Window root, const int* r) {
-  XImage* image = XGetImage(display, root, r[0], r[1], (unsigned)r[2], (unsigned)r[3], AllPlanes,
-                            ZPixmap);
+  XImage* image =
+      XGetImage(display, root, r[0], r[1], (unsigned)r[2], (unsigned)r[3], AllPlanes, ZPixmap);
   if (image == NULL) return 0;
   uint64_t hash = 1469598103934665603ull;
   for (int y = 0; y < image->height; ++y) {
-    const unsigned char* row = (const unsigned char*)image->data + (size_t)y * image->bytes_per_line;
+    const unsigned char* row =
+        (const unsigned char*)image->data + (size_t)y * image->bytes_per_line;
     for (int x = 0; x < image->width * image->bits_per_pixel / 8; ++x) {
       hash = (hash ^ row[x]) * 1099511628211ull;
     }

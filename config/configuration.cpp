@@ -33,7 +33,8 @@ std::optional<ParsedUrl> parse_fixed_url(const std::string& text) {
     url.port = value;
     authority.resize(port);
   }
-  if (authority.empty() || authority.find_first_of("@[] ") != std::string::npos) return std::nullopt;
+  if (authority.empty() || authority.find_first_of("@[] ") != std::string::npos)
+    return std::nullopt;
   url.host = authority;
   return url;
 }
@@ -57,9 +58,14 @@ Configuration build_configuration() {
   config.bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                          "icons/icon.icns", "icons/icon.ico"};
   config.bundle.webview_install = {WebviewInstallMode::DownloadBootstrapper, true, std::nullopt};
-  config.bundle.windows = {"quorvel",  std::string(kProductName), std::string(kVersionText),
-                           std::string(kProductName), std::string(kVersionText),
-                           1024 * 1024, 32512, {32, 16, 24, 48, 64, 256}};
+  config.bundle.windows = {"quorvel",
+                           std::string(kProductName),
+                           std::string(kVersionText),
+                           std::string(kProductName),
+                           std::string(kVersionText),
+                           1024 * 1024,
+                           32512,
+                           {32, 16, 24, 48, 64, 256}};
   return config;
 }
 

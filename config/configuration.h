@@ -25,7 +25,7 @@ struct SecuritySettings {
   bool freeze_prototype = false;
   AssetProtocol asset_protocol;
   Pattern pattern = Pattern::Brownfield;
-  std::vector<std::string> capabilities;  // none written inline
+  std::vector<std::string> capabilities;                      // none written inline
   std::optional<std::map<std::string, std::string>> headers;  // none
 };
 
@@ -49,7 +49,13 @@ struct BuildSettings {
   ParsedUrl dev_url;          // parsed and kept; the program never contacts it
 };
 
-enum class WebviewInstallMode { DownloadBootstrapper, EmbedBootstrapper, OfflineInstaller, FixedRuntime, Skip };
+enum class WebviewInstallMode {
+  DownloadBootstrapper,
+  EmbedBootstrapper,
+  OfflineInstaller,
+  FixedRuntime,
+  Skip
+};
 
 struct WebviewInstall {
   WebviewInstallMode mode = WebviewInstallMode::DownloadBootstrapper;

@@ -11,8 +11,8 @@
 namespace quorvel::config {
 
 struct AssetFile {
-  std::string_view path;       // request path, beginning with "/"
-  std::string_view mime_type;  // the Content-Type the file is served with
+  std::string_view path;                     // request path, beginning with "/"
+  std::string_view mime_type;                // the Content-Type the file is served with
   std::span<const std::uint8_t> compressed;  // Brotli stream
   std::size_t size = 0;                      // bytes after decompression
 };

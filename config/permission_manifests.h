@@ -20,8 +20,8 @@ struct PermissionSet {
 };
 
 struct PermissionManifest {
-  std::string name;     // "core:window", "dialog"
-  std::string plugin;   // the plug-in whose commands it grants: "window", "dialog"
+  std::string name;    // "core:window", "dialog"
+  std::string plugin;  // the plug-in whose commands it grants: "window", "dialog"
   std::vector<Permission> permissions;
   std::vector<PermissionSet> sets;
 };

@@ -31,7 +31,8 @@ bool valid_identifiers(std::string_view text, bool numeric_rule) {
   std::size_t start = 0;
   while (true) {
     std::size_t dot = text.find('.', start);
-    std::string_view part = text.substr(start, dot == std::string_view::npos ? text.npos : dot - start);
+    std::string_view part =
+        text.substr(start, dot == std::string_view::npos ? text.npos : dot - start);
     if (part.empty()) return false;
     bool digits_only = true;
     for (char c : part) {

@@ -31,8 +31,8 @@ bool same(const JsonValue& a, const JsonValue& b) {
     case JsonValue::Kind::Signed: return a.signed_value == b.signed_value;
     case JsonValue::Kind::Unsigned: return a.unsigned_value == b.unsigned_value;
     case JsonValue::Kind::Float:
-      return a.text == b.text &&
-             std::bit_cast<std::uint64_t>(a.float_value) == std::bit_cast<std::uint64_t>(b.float_value);
+      return a.text == b.text && std::bit_cast<std::uint64_t>(a.float_value) ==
+                                     std::bit_cast<std::uint64_t>(b.float_value);
     case JsonValue::Kind::String: return a.text == b.text;
     case JsonValue::Kind::Array:
       if (a.items.size() != b.items.size()) return false;

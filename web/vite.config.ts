@@ -30,14 +30,21 @@ const paymentProviders = process.env.QUORVEL_PAYMENT_PROVIDERS ?? 'alipay';
 
 function serviceAddresses(): Record<string, string> {
   const file =
-    process.env.QUORVEL_SERVICE_ADDRESSES ?? fileURLToPath(new URL('../config/service-addresses.json', import.meta.url));
+    process.env.QUORVEL_SERVICE_ADDRESSES ??
+    fileURLToPath(new URL('../config/service-addresses.json', import.meta.url));
   const defaults = JSON.parse(readFileSync(file, 'utf8')) as Record<string, unknown>;
   const addresses: Record<string, string> = {};
   for (const [name, variable] of Object.entries(SERVICE_ADDRESS_VARIABLES)) {
     const value = String(process.env[variable] ?? defaults[name] ?? '').replace(/\/+$/, '');
     // https anywhere; plain http only to a loopback host (test builds).
-    if (!/^(https:\/\/[^/?#]+|http:\/\/(127\.0\.0\.1|localhost|\[::1\])(:\d+)?)(\/[^?#]*)?$/.test(value)) {
-      throw new Error(`service address ${name} (${variable}) must be https, or http to loopback: "${value}"`);
+    if (
+      !/^(https:\/\/[^/?#]+|http:\/\/(127\.0\.0\.1|localhost|\[::1\])(:\d+)?)(\/[^?#]*)?$/.test(
+        value,
+      )
+    ) {
+      throw new Error(
+        `service address ${name} (${variable}) must be https, or http to loopback: "${value}"`,
+      );
     }
     addresses[name] = value;
   }

@@ -89,7 +89,8 @@ TEST(AppContext, DefaultWindowIconIsThe32PixelImagePixelForPixel) {
   int stride = gdk_pixbuf_get_rowstride(png);
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 128; ++x) {
-      ASSERT_EQ(icon.rgba[static_cast<std::size_t>(y * 128 + x)], pixels[y * stride + x]) << y << "," << x;
+      ASSERT_EQ(icon.rgba[static_cast<std::size_t>(y * 128 + x)], pixels[y * stride + x])
+          << y << "," << x;
     }
   }
   g_object_unref(png);

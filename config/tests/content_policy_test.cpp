@@ -30,7 +30,8 @@ TEST(ContentPolicy, PageHeaderAppendsScriptHashesToScriptSrcOnly) {
 
 TEST(ContentPolicy, HashesAddAScriptDirectiveWhenThereIsNone) {
   ContentPolicy policy = {{"default-src", {"'self'"}}};
-  EXPECT_EQ(policy_header_for_page(policy, {"'sha256-X'"}), "default-src 'self'; script-src 'sha256-X'");
+  EXPECT_EQ(policy_header_for_page(policy, {"'sha256-X'"}),
+            "default-src 'self'; script-src 'sha256-X'");
 }
 
 }  // namespace

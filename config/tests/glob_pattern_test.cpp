@@ -12,12 +12,12 @@ TEST(GlobPattern, Matches) {
     bool match;
   };
   const Case cases[] = {
-      {"main", "main", true},      {"main", "mainx", false},  {"main", "Main", false},
-      {"main", "", false},         {"*", "", true},           {"*", "anything", true},
-      {"ma*", "main", true},       {"*in", "main", true},     {"m?in", "main", true},
-      {"m?in", "min", false},      {"m*n*", "mxnyn", true},   {"[ab]x", "bx", true},
-      {"[ab]x", "cx", false},      {"[!ab]x", "cx", true},    {"[a-c]1", "b1", true},
-      {"[a-c]1", "d1", false},     {"*a*b", "xaxxb", true},   {"*a*b", "xbxa", false},
+      {"main", "main", true},  {"main", "mainx", false}, {"main", "Main", false},
+      {"main", "", false},     {"*", "", true},          {"*", "anything", true},
+      {"ma*", "main", true},   {"*in", "main", true},    {"m?in", "main", true},
+      {"m?in", "min", false},  {"m*n*", "mxnyn", true},  {"[ab]x", "bx", true},
+      {"[ab]x", "cx", false},  {"[!ab]x", "cx", true},   {"[a-c]1", "b1", true},
+      {"[a-c]1", "d1", false}, {"*a*b", "xaxxb", true},  {"*a*b", "xbxa", false},
   };
   for (const Case& c : cases) {
     std::optional<GlobPattern> glob = compile_glob(c.pattern);

@@ -47,12 +47,12 @@ TEST(PermissionTable, KeysPerPluginAndDoubleEntries) {
     EXPECT_LE(entries.size(), 2u) << key;
   }
   const std::map<std::string, int> expected = {
-      {"app", 8},   {"dialog", 3}, {"event", 4},     {"fs", 2},       {"image", 5},   {"menu", 22},
-      {"path", 8},  {"resources", 1}, {"tray", 12},  {"webview", 4},  {"window", 37}};
+      {"app", 8},  {"dialog", 3},    {"event", 4}, {"fs", 2},      {"image", 5},  {"menu", 22},
+      {"path", 8}, {"resources", 1}, {"tray", 12}, {"webview", 4}, {"window", 37}};
   EXPECT_EQ(per_plugin, expected);
   const std::set<std::string> expected_doubled = {
-      "plugin:event|emit",          "plugin:event|emit_to",       "plugin:event|listen",
-      "plugin:event|unlisten",      "plugin:window|inner_size",   "plugin:window|outer_size",
+      "plugin:event|emit",           "plugin:event|emit_to",      "plugin:event|listen",
+      "plugin:event|unlisten",       "plugin:window|inner_size",  "plugin:window|outer_size",
       "plugin:window|is_fullscreen", "plugin:window|is_maximized"};
   EXPECT_EQ(doubled, expected_doubled);
   for (const char* key :
@@ -127,8 +127,8 @@ TEST(PermissionManifests, TwelveManifestsInNameOrder) {
   std::vector<std::string> names;
   for (const auto& [name, manifest] : manifests) names.push_back(name);
   const std::vector<std::string> expected = {
-      "core",          "core:app",  "core:event",   "core:image", "core:menu",   "core:path",
-      "core:resources", "core:tray", "core:webview", "core:window", "dialog",     "fs"};
+      "core",           "core:app",  "core:event",   "core:image",  "core:menu", "core:path",
+      "core:resources", "core:tray", "core:webview", "core:window", "dialog",    "fs"};
   EXPECT_EQ(names, expected);
   EXPECT_EQ(allow_permission_name("toggle_maximize"), "allow-toggle-maximize");
 }

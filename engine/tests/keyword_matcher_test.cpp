@@ -60,9 +60,9 @@ TEST(KeywordMatcher, ActiveFlagAndUsableKeywords) {
     const KeywordMatcher m = build_keyword_matcher(c.keywords);
     EXPECT_EQ(m.active, c.active);
     EXPECT_EQ(m.keywords, c.usable);
-    const std::vector<std::int32_t> expected =
-        c.usable.empty() ? std::vector<std::int32_t>{-1, -1, -1, -1}
-                         : std::vector<std::int32_t>{0, -1, 0, -1};
+    const std::vector<std::int32_t> expected = c.usable.empty()
+                                                   ? std::vector<std::int32_t>{-1, -1, -1, -1}
+                                                   : std::vector<std::int32_t>{0, -1, 0, -1};
     EXPECT_EQ(longest_keyword_starts(m, U"abab"), expected);
   }
 }

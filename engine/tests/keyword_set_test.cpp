@@ -11,7 +11,8 @@
 namespace quorvel::theme {
 namespace {
 
-std::vector<std::pair<std::size_t, std::size_t>> chosen(const KeywordSet& set, std::string_view text) {
+std::vector<std::pair<std::size_t, std::size_t>> chosen(const KeywordSet& set,
+                                                        std::string_view text) {
   std::vector<KeywordStart> starts;
   emphasised_keywords(set, text, starts);
   std::vector<std::pair<std::size_t, std::size_t>> out;
@@ -24,7 +25,8 @@ TEST(KeywordSet, ShortListAndMatcherAgree) {
   const std::vector<std::string> alphabet = {"a", "b", "北", "京", "\u212A", "\xF0\x9F\x98\x80"};
   auto random_text = [&](std::size_t max_chars) {
     std::string s;
-    for (std::size_t n = std::uniform_int_distribution<std::size_t>(0, max_chars)(rng); n > 0; --n) {
+    for (std::size_t n = std::uniform_int_distribution<std::size_t>(0, max_chars)(rng); n > 0;
+         --n) {
       s += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(rng)];
     }
     return s;
@@ -47,17 +49,22 @@ TEST(KeywordSet, ShortListAndMatcherAgree) {
 TEST(KeywordSet, IllFormedTextGoesThroughTheMatcherAsReplacementCharacters) {
   const KeywordMatcher matcher = build_keyword_matcher({"\xEF\xBF\xBD\xEF\xBF\xBD"});
   // Two ill-formed bytes read as two U+FFFD.
-  EXPECT_EQ(chosen(keyword_set(matcher), "a\xFF\xFE" "b"), (std::vector<std::pair<std::size_t, std::size_t>>{{1, 2}}));
+  EXPECT_EQ(chosen(keyword_set(matcher),
+                   "a\xFF\xFE"
+                   "b"),
+            (std::vector<std::pair<std::size_t, std::size_t>>{{1, 2}}));
 }
 
 TEST(KeywordSet, LongListsNeedTheMatcher) {
   std::vector<std::string> many;
   for (int i = 0; i < 9; ++i) many.push_back("k" + std::to_string(i));
-  EXPECT_FALSE(short_keyword_set(std::vector<std::string_view>(many.begin(), many.end())).has_value());
+  EXPECT_FALSE(
+      short_keyword_set(std::vector<std::string_view>(many.begin(), many.end())).has_value());
   const std::string huge(300, 'x');
   EXPECT_FALSE(short_keyword_set({huge}).has_value());
   // Unusable and repeated keywords do not count.
-  EXPECT_TRUE(short_keyword_set({"a", "b", "c", "d", "e", "f", "g", "h", "i", "ab", "ab"}).has_value());
+  EXPECT_TRUE(
+      short_keyword_set({"a", "b", "c", "d", "e", "f", "g", "h", "i", "ab", "ab"}).has_value());
 }
 
 }  // namespace

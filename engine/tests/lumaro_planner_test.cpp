@@ -43,9 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CategoryCase{"tech", CardCategory::Tech}, CategoryCase{"TECH", CardCategory::Tech},
         CategoryCase{" tech", CardCategory::Lifestyle},
-        CategoryCase{"tech ", CardCategory::Lifestyle},
-        CategoryCase{"技术", CardCategory::Tech}, CategoryCase{"科技", CardCategory::Tech},
-        CategoryCase{"Finance", CardCategory::Finance},
+        CategoryCase{"tech ", CardCategory::Lifestyle}, CategoryCase{"技术", CardCategory::Tech},
+        CategoryCase{"科技", CardCategory::Tech}, CategoryCase{"Finance", CardCategory::Finance},
         CategoryCase{"财经", CardCategory::Finance}, CategoryCase{"金融", CardCategory::Finance},
         CategoryCase{"food", CardCategory::Food}, CategoryCase{"美食", CardCategory::Food},
         CategoryCase{"TRAVEL", CardCategory::Travel}, CategoryCase{"旅行", CardCategory::Travel},
@@ -55,8 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         CategoryCase{"comparison", CardCategory::Comparison},
         CategoryCase{"对比", CardCategory::Comparison},
         CategoryCase{"lifestyle", CardCategory::Lifestyle},
-        CategoryCase{"生活", CardCategory::Lifestyle},
-        CategoryCase{"", CardCategory::Lifestyle},
+        CategoryCase{"生活", CardCategory::Lifestyle}, CategoryCase{"", CardCategory::Lifestyle},
         CategoryCase{"techno", CardCategory::Lifestyle},
         CategoryCase{"\xff", CardCategory::Lifestyle}));
 
@@ -72,8 +70,8 @@ class PlanRecipe : public testing::TestWithParam<PlanCase> {};
 TEST_P(PlanRecipe, ChoosesTheRecipe) {
   const PlanCase& c = GetParam();
   const CardRecipe chosen = plan_lumaro_recipe(c.category, c.density, c.prefer_swiss);
-  EXPECT_EQ(chosen.id, c.recipe_id) << "category " << static_cast<int>(c.category)
-                                    << " density " << c.density << " swiss " << c.prefer_swiss;
+  EXPECT_EQ(chosen.id, c.recipe_id) << "category " << static_cast<int>(c.category) << " density "
+                                    << c.density << " swiss " << c.prefer_swiss;
 }
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -85,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{CardCategory::Tech, 0.6f, false, "M04"},
         PlanCase{CardCategory::Tech, 0.6f, true, "S05"},
         PlanCase{CardCategory::Tech, 0.3f, false, "M01"},
-        PlanCase{CardCategory::Tech, 0.3f, true, "M01"},  // only allowed recipe low enough
+        PlanCase{CardCategory::Tech, 0.3f, true, "M01"},   // only allowed recipe low enough
         PlanCase{CardCategory::Tech, 0.1f, false, "M01"},  // fallback
         PlanCase{CardCategory::Tech, 0.1f, true, "S01"},
         PlanCase{CardCategory::Comparison, 0.1f, false, "M01"},  // fallback ignores category
@@ -127,24 +125,19 @@ TEST_P(ShortTitle, DerivesIt) {
 INSTANTIATE_TEST_SUITE_P(
     Titles, ShortTitle,
     testing::Values(
-        TitleCase{"", ""},
-        TitleCase{" \t,，。！？\u3000.!:;、：； ", ""},
+        TitleCase{"", ""}, TitleCase{" \t,，。！？\u3000.!:;、：； ", ""},
         TitleCase{"春眠不觉晓处处闻啼鸟夜来", "春眠不觉晓处处闻啼鸟"},  // twelve characters
-        TitleCase{"春 眠\u3000不\n觉", "春眠不觉"},
-        TitleCase{"如何，学习 写作？", "学习写作"},
+        TitleCase{"春 眠\u3000不\n觉", "春眠不觉"}, TitleCase{"如何，学习 写作？", "学习写作"},
         TitleCase{"2025最新咖啡", "最新咖啡"},  // 最新 is tested before 2025
-        TitleCase{"最新2025咖啡", "咖啡"},
-        TitleCase{"如何怎么做菜", "做菜"},  // both in list order
+        TitleCase{"最新2025咖啡", "咖啡"}, TitleCase{"如何怎么做菜", "做菜"},  // both in list order
         TitleCase{"怎么如何做菜", "如何做菜"},  // 如何's turn has passed
         TitleCase{"如何如何做菜", "如何做菜"},  // each word once
         TitleCase{"为什么深度彻底从零", ""},
         TitleCase{"做菜如何", "做菜如何"},  // only at the front
-        TitleCase{"我的了啊呢吧猫", "我猫"},
-        TitleCase{"东京旅行全攻略", "东京旅行"},
+        TitleCase{"我的了啊呢吧猫", "我猫"}, TitleCase{"东京旅行全攻略", "东京旅行"},
         TitleCase{"东京全的攻略", "东京"},  // deleting 的 makes 全攻略
         TitleCase{"指指南南", "指南"},      // one pass per word
-        TitleCase{"手把手的指南", ""},
-        TitleCase{"abcdefghijkl", "abcdefghij"},
+        TitleCase{"手把手的指南", ""}, TitleCase{"abcdefghijkl", "abcdefghij"},
         TitleCase{"ab春眠不觉晓处处闻啼鸟", "ab春眠不觉晓处处闻"},
         TitleCase{"\xff\xfe猫", "\uFFFD\uFFFD猫"}));
 

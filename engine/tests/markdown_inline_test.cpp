@@ -17,9 +17,12 @@ std::string describe(const std::vector<Inline>& spans) {
     out += kNames[static_cast<int>(span.kind)];
     out += "(\"";
     for (const char c : span.text) {
-      if (c == '\n') out += "\\n";
-      else if (c == '"' || c == '\\') out += std::string("\\") + c;
-      else out += c;
+      if (c == '\n')
+        out += "\\n";
+      else if (c == '"' || c == '\\')
+        out += std::string("\\") + c;
+      else
+        out += c;
     }
     out += "\")";
   }
@@ -78,7 +81,8 @@ const InlineCase kCases[] = {
     {"UnclosedBoldStays", "**open", {text("**open")}},
     {"ThreeAsterisksStay", "***", {text("***")}},
     {"ClosingSearchStartsAfterOpeningPair", "***x**", {bold("*x")}},
-    {"OtherKinds", "==h== ++u++ ~~m~~",
+    {"OtherKinds",
+     "==h== ++u++ ~~m~~",
      {highlight("h"), text(" "), underline("u"), text(" "), mark("m")}},
     {"SpanContentIsNotParsedAgain", "**a==b==**", {bold("a==b==")}},
     {"PairAfterSpanTooShortToOpen", "**a**==", {bold("a"), text("==")}},

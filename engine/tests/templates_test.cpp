@@ -160,9 +160,9 @@ TEST(BlockTemplates, TocShowsOnlyTheFirstThreeEntries) {
 TEST(BlockTemplates, H2TemplateFollowsStyleVariant) {
   const Theme green = theme_by_id("ruvo-green");
   const std::string_view expected_by_variant[17] = {
-      kH2Badge,    kH2Badge,      kH2Badge,      kH2Badge,   kH2LeftBar,    kH2Badge,
-      kH2Badge,    kH2TopRule,    kH2Underlined, kH2Underlined, kH2Badge,   kH2Badge,
-      kH2Badge,    kH2TopRule,    kH2Underlined, kH2LeftBar,    kH2LeftBar,
+      kH2Badge, kH2Badge,   kH2Badge,      kH2Badge,      kH2LeftBar, kH2Badge,
+      kH2Badge, kH2TopRule, kH2Underlined, kH2Underlined, kH2Badge,   kH2Badge,
+      kH2Badge, kH2TopRule, kH2Underlined, kH2LeftBar,    kH2LeftBar,
   };
   for (std::uint8_t v = 0; v <= 16; ++v) {
     EXPECT_EQ(render_h2(with_variant(green, v), "01", "GUIDE", "A&B 指南"), expected_by_variant[v])
@@ -213,12 +213,13 @@ TEST(BlockTemplates, CodeWindowLines) {
   };
   const Case cases[] = {
       {"cpp", "int a = 1;\n\nif (a < 2) {}", kCodeWindowCpp},
-      {"cpp", "int a = 1;\n\nif (a < 2) {}\n", kCodeWindowCpp},      // no empty last line
+      {"cpp", "int a = 1;\n\nif (a < 2) {}\n", kCodeWindowCpp},        // no empty last line
       {"cpp", "int a = 1;\r\n\r\nif (a < 2) {}\r\n", kCodeWindowCpp},  // CR before LF dropped
       {"", "x", kCodeWindowNoLang},
       {"", "", kCodeWindowEmpty},
   };
-  for (const Case& c : cases) EXPECT_EQ(render_code_block(green, c.lang, c.code), c.expected) << c.code;
+  for (const Case& c : cases)
+    EXPECT_EQ(render_code_block(green, c.lang, c.code), c.expected) << c.code;
 
   // One line feed alone is one empty line; a lone CR stays in its line.
   const std::string empty_line = render_code_block(green, "", "\n");
@@ -233,9 +234,12 @@ TEST(BlockTemplates, ImageFrameAndCaptions) {
   const Theme green = theme_by_id("ruvo-green");
   const std::string src = "a.gif?x=1&y=\"2\"";
   EXPECT_EQ(render_image(green, "", src, false), kImageFrame);
-  EXPECT_EQ(render_image(green, "图 1", src, false), std::string(kImageFrame) + std::string(kImageCaption));
-  EXPECT_EQ(render_image(green, "动图说明", src, true), std::string(kImageFrame) + std::string(kGifCaption));
-  EXPECT_EQ(render_image(green, "", src, true), std::string(kImageFrame) + std::string(kGifNoAltCaption));
+  EXPECT_EQ(render_image(green, "图 1", src, false),
+            std::string(kImageFrame) + std::string(kImageCaption));
+  EXPECT_EQ(render_image(green, "动图说明", src, true),
+            std::string(kImageFrame) + std::string(kGifCaption));
+  EXPECT_EQ(render_image(green, "", src, true),
+            std::string(kImageFrame) + std::string(kGifNoAltCaption));
 }
 
 TEST(BlockTemplates, Lists) {
@@ -272,7 +276,8 @@ TEST(BlockTemplates, ClosingAuthorAndBio) {
     EXPECT_EQ(render_closing(green, c.author, c.bio), c.expected) << c.author << "/" << c.bio;
   }
   // Author and bio are used as given, blanks included.
-  EXPECT_NE(render_closing(green, " 小明 ", "").find("我是  小明 ，{一句话简介}"), std::string::npos);
+  EXPECT_NE(render_closing(green, " 小明 ", "").find("我是  小明 ，{一句话简介}"),
+            std::string::npos);
 }
 
 // ---- theme strings are attribute-escaped ----
@@ -281,8 +286,8 @@ Theme hostile_theme() {
   Theme theme = theme_by_id("ruvo-green");
   const std::string evil = "red\"><img src=x onerror=alert(1)><b a=\"";
   ThemeMeta& m = theme.meta;
-  m.primary = m.light_bg = m.light_tag = m.dark_text = m.title_color = m.body_color =
-      m.rule_color = m.underline_css = evil;
+  m.primary = m.light_bg = m.light_tag = m.dark_text = m.title_color = m.body_color = m.rule_color =
+      m.underline_css = evil;
   m.minimal = false;
   return theme;
 }
@@ -304,9 +309,12 @@ TEST(ThemeStringEscaping, HostileOverrideCannotLeaveTheStyleAttribute) {
         render_rule(theme),
         render_closing(theme, "", ""),
         render_inline_spans(theme,
-                            {{InlineKind::Text, "关键词"}, {InlineKind::Bold, "b"},
-                             {InlineKind::Code, "c"}, {InlineKind::Highlight, "h"},
-                             {InlineKind::Underline, "u"}, {InlineKind::Mark, "m"}},
+                            {{InlineKind::Text, "关键词"},
+                             {InlineKind::Bold, "b"},
+                             {InlineKind::Code, "c"},
+                             {InlineKind::Highlight, "h"},
+                             {InlineKind::Underline, "u"},
+                             {InlineKind::Mark, "m"}},
                             std::vector<std::string>{"关键"}),
     };
     for (const std::string& html : outputs) {
@@ -315,17 +323,19 @@ TEST(ThemeStringEscaping, HostileOverrideCannotLeaveTheStyleAttribute) {
       EXPECT_NE(html.find(evil_escaped), std::string::npos) << html;
     }
   }
-  EXPECT_EQ(render_rule(hostile_theme()),
-            "<section style=\"margin:28px 0;text-align:center;\"><span style=\"display:inline-block;"
-            "width:40px;height:3px;border-radius:2px;background:" + evil_escaped +
-                ";opacity:0.5;\"></span></section>");
+  EXPECT_EQ(
+      render_rule(hostile_theme()),
+      "<section style=\"margin:28px 0;text-align:center;\"><span style=\"display:inline-block;"
+      "width:40px;height:3px;border-radius:2px;background:" +
+          evil_escaped + ";opacity:0.5;\"></span></section>");
 }
 
 TEST(ThemeStringEscaping, BuiltInThemesAreWrittenVerbatim) {
   for (const Theme& theme : builtin_themes()) {
     const ThemeMeta& m = theme.meta;
     EXPECT_NE(render_rule(theme).find("background:" + m.primary + ";opacity"), std::string::npos);
-    const std::string underline = render_inline_spans(theme, {{InlineKind::Underline, "u"}}, std::vector<std::string>{});
+    const std::string underline =
+        render_inline_spans(theme, {{InlineKind::Underline, "u"}}, std::vector<std::string>{});
     EXPECT_NE(underline.find("<span leaf=\"\" style=\"" + m.underline_css + "\">u</span>"),
               std::string::npos)
         << m.id;
@@ -353,11 +363,9 @@ TEST(InlineSpans, KeywordListSwitchesTextRunsToEmptyStyle) {
     bool empty_style;
   };
   const Case cases[] = {
-      {{}, false},
-      {{"上海"}, true},
-      {{"北"}, true},        // too short to match, still switches the form
-      {{""}, true},
-      {{"北京市区"}, true},  // does not fit before the end of the span
+      {{}, false},    {{"上海"}, true},
+      {{"北"}, true},                        // too short to match, still switches the form
+      {{""}, true},   {{"北京市区"}, true},  // does not fit before the end of the span
   };
   for (const Case& c : cases) {
     const std::string html = render_inline_spans(green, spans, c.keywords);
@@ -371,22 +379,23 @@ TEST(InlineSpans, KeywordListSwitchesTextRunsToEmptyStyle) {
 TEST(InlineSpans, LongestKeywordWinsAndEveryOccurrenceIsEmphasised) {
   const Theme green = theme_by_id("ruvo-green");
   const std::vector<Inline> spans = {{InlineKind::Text, "我爱北京市和北京"}};
-  EXPECT_EQ(render_inline_spans(green, spans, std::vector<std::string>{"北京", "北京市"}), kLongestWins);
+  EXPECT_EQ(render_inline_spans(green, spans, std::vector<std::string>{"北京", "北京市"}),
+            kLongestWins);
   EXPECT_EQ(render_inline_spans(green, spans, std::vector<std::string>{"北京市", "北京", "京"}),
             kLongestWins);
 }
 
 TEST(InlineSpans, OneCharacterKeywordIsNeverEmphasised) {
   const Theme green = theme_by_id("ruvo-green");
-  const std::string html =
-      render_inline_spans(green, {{InlineKind::Text, "我爱北京"}}, std::vector<std::string>{"北", "京"});
+  const std::string html = render_inline_spans(green, {{InlineKind::Text, "我爱北京"}},
+                                               std::vector<std::string>{"北", "京"});
   EXPECT_EQ(html, kNoMatchActive);
 }
 
 TEST(InlineSpans, BoldTextIsNotEmphasisedInside) {
   const Theme green = theme_by_id("ruvo-green");
-  const std::vector<Inline> spans = {{InlineKind::Text, "在"}, {InlineKind::Bold, "北京市"},
-                                     {InlineKind::Text, "北京"}};
+  const std::vector<Inline> spans = {
+      {InlineKind::Text, "在"}, {InlineKind::Bold, "北京市"}, {InlineKind::Text, "北京"}};
   EXPECT_EQ(render_inline_spans(green, spans, std::vector<std::string>{"北京市", "北京"}),
             kBoldNotEmphasised);
 }
@@ -402,8 +411,8 @@ TEST(InlineSpans, KeywordsDoNotCrossSpanBoundaries) {
 TEST(InlineSpans, KeywordEmphasisIsCaseSensitiveAndEscaped) {
   const Theme green = theme_by_id("ruvo-green");
   const std::string u = green.meta.underline_css;
-  const std::string html = render_inline_spans(
-      green, {{InlineKind::Text, "AT&T at&t AT&T"}}, std::vector<std::string>{"AT&T"});
+  const std::string html = render_inline_spans(green, {{InlineKind::Text, "AT&T at&t AT&T"}},
+                                               std::vector<std::string>{"AT&T"});
   const std::string kw = "<span leaf=\"\" style=\"" + u + "\">AT&amp;T</span>";
   EXPECT_NE(html.find(kw + "<span leaf=\"\" style=\"\"> at&amp;t </span>" + kw + "</p>"),
             std::string::npos)
@@ -414,8 +423,10 @@ TEST(InlineSpans, MatcherOverloadGivesTheSameHtml) {
   const Theme green = theme_by_id("ruvo-green");
   const std::vector<std::string> keywords = {"北京", "北京市", "x"};
   const KeywordMatcher matcher = build_keyword_matcher(keywords);
-  const std::vector<Inline> spans = {{InlineKind::Text, "北京市北京北"}, {InlineKind::Mark, "北京"}};
-  EXPECT_EQ(render_inline_spans(green, spans, matcher), render_inline_spans(green, spans, keywords));
+  const std::vector<Inline> spans = {{InlineKind::Text, "北京市北京北"},
+                                     {InlineKind::Mark, "北京"}};
+  EXPECT_EQ(render_inline_spans(green, spans, matcher),
+            render_inline_spans(green, spans, keywords));
   EXPECT_EQ(render_inline_spans(green, spans, KeywordMatcher{}),
             render_inline_spans(green, spans, std::vector<std::string>{}));
 }

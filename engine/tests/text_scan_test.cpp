@@ -12,11 +12,13 @@ namespace quorvel::text {
 namespace {
 
 std::string random_bytes(std::mt19937& rng, std::size_t n) {
-  static constexpr unsigned char kBytes[] = {'a', ' ', 0x80, 0x8F, 0x90, 0xA0, 0xB6, 0xB7, 0xB8, 0xBF, 0xC0,
-                                             0xC2, 0xDF, 0xE0, 0xE3, 0xE4, 0xE9, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+  static constexpr unsigned char kBytes[] = {'a',  ' ',  0x80, 0x8F, 0x90, 0xA0, 0xB6, 0xB7,
+                                             0xB8, 0xBF, 0xC0, 0xC2, 0xDF, 0xE0, 0xE3, 0xE4,
+                                             0xE9, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
   std::string s;
   for (std::size_t i = 0; i < n; ++i) {
-    s.push_back(static_cast<char>(kBytes[std::uniform_int_distribution<std::size_t>(0, sizeof kBytes - 1)(rng)]));
+    s.push_back(static_cast<char>(
+        kBytes[std::uniform_int_distribution<std::size_t>(0, sizeof kBytes - 1)(rng)]));
   }
   return s;
 }

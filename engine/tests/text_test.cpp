@@ -6,13 +6,15 @@ namespace quorvel::text {
 namespace {
 
 TEST(Utf8, SanitizeReplacesIllFormedSequences) {
-  struct Case { std::string in, out; };
+  struct Case {
+    std::string in, out;
+  };
   const Case cases[] = {
       {"abc", "abc"},
       {"\xE4\xBD\xA0\xE5\xA5\xBD", "\xE4\xBD\xA0\xE5\xA5\xBD"},
       {"a\xFFz", "a\xEF\xBF\xBDz"},
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},           // overlong: two replacements
-      {"\xE4\xBD", "\xEF\xBF\xBD"},                        // truncated: one replacement
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong: two replacements
+      {"\xE4\xBD", "\xEF\xBF\xBD"},                              // truncated: one replacement
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
       {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
@@ -43,8 +45,8 @@ TEST(Text, TrimRemovesUnicodeWhiteSpace) {
 
 TEST(Text, LowerCaseIsFullUnicode) {
   EXPECT_EQ(to_lower("TECH"), "tech");
-  EXPECT_EQ(to_lower("<LIN\u212A"), "<link");        // Kelvin sign
-  EXPECT_EQ(to_lower("\u0130"), "i\u0307");           // full mapping
+  EXPECT_EQ(to_lower("<LIN\u212A"), "<link");  // Kelvin sign
+  EXPECT_EQ(to_lower("\u0130"), "i\u0307");    // full mapping
   EXPECT_EQ(to_lower("\u4E2D\u00C9"), "\u4E2D\u00E9");
   EXPECT_EQ(to_lower("\xF0\x90\x90\x80"), "\xF0\x90\x90\xA8");  // Deseret capital long I
 }

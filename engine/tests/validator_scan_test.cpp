@@ -33,16 +33,21 @@ struct RefScan {
   std::vector<std::string> punctuation_examples;
 };
 
-bool contains(std::string_view s, std::string_view n) { return s.find(n) != std::string_view::npos; }
+bool contains(std::string_view s, std::string_view n) {
+  return s.find(n) != std::string_view::npos;
+}
 
 std::string_view ref_tag_name(std::string_view rest) {
   std::size_t end = 0;
-  while (end < rest.size() && (std::isalnum(static_cast<unsigned char>(rest[end])) || rest[end] == '_')) ++end;
+  while (end < rest.size() &&
+         (std::isalnum(static_cast<unsigned char>(rest[end])) || rest[end] == '_'))
+    ++end;
   return rest.substr(0, end);
 }
 
 void ref_pop(std::vector<RefTag>& stack, std::string_view name) {
-  auto it = std::find_if(stack.rbegin(), stack.rend(), [&](const RefTag& t) { return t.name == name; });
+  auto it =
+      std::find_if(stack.rbegin(), stack.rend(), [&](const RefTag& t) { return t.name == name; });
   if (it == stack.rend()) return;
   stack.erase(std::prev(it.base()), stack.end());
 }
@@ -84,7 +89,8 @@ RefScan ref_scan(std::string_view html) {
       RefTag t{std::string(ref_tag_name(tag))};
       const std::string lower = text::to_lower(tag);
       std::string lower_name = t.name;
-      std::transform(lower_name.begin(), lower_name.end(), lower_name.begin(), [](char c) { return ascii_lower(c); });
+      std::transform(lower_name.begin(), lower_name.end(), lower_name.begin(),
+                     [](char c) { return ascii_lower(c); });
       t.leaf = lower_name == "span" && contains(lower, "leaf");
       if (t.leaf) ++out.leaf_count;
       t.code = contains(lower, "monospace") || contains(lower, "white-space:pre") ||
@@ -114,17 +120,108 @@ std::vector<std::string> ref_needle_errors(std::string_view html) {
 
 // --- Random HTML made of the pieces the scan cares about. -------------------------------------
 
-const std::vector<std::string> kPieces = {
-    "<", ">", "</", "/>", "/", " ", "\u3000", "\n", "x", "Ab", "中", "文字", "\u4DC0", "\u33FF", "\u3400",
-    ",", "!", "\"", "'", ";", "?", "。", "<span", "<SPAN", "<Span leaf", " leaf", "LEAF", "le", "af",
-    "<section", "</section>", "</span>", "</SPAN>", "<p", "</p>", "<head>", "</head>", "<title>",
-    "<style", "<STYLE", "<st", "yle", "<script", "<sc", "<div", "<DIV", "<link", "<lin\u212A",
-    "<LIN\u212A", "\u212A", "\u0130", " class=", " CLASS=", " id=", " \u0130d=", " i", "d=",
-    "position: fixed", "POSITION: STICKY", "position: absolute", "position:", ": ", "float:", "FLOAT:",
-    "at:", "@media", "@\u212Aeyframes", "@keyframes", "@import", "@", "display:grid", "DISPLAY:GRID",
-    ":g", "var(--", "var(", "(-", "url(", "URL(", "l(", ".woff", ".TTF", ".otf", ".eot", ".", "monospace",
-    "MONOSPACE", "white-space:pre", "white-space:", "consolas", "Consolas", "courier", "COURIER",
-    "osp", "nso", "rie", "e:p", "eaf", "_a1", "<_a1", "</_a1>", "\xF0\x9F\x98\x80", "\xC3\xA9"};
+const std::vector<std::string> kPieces = {"<",
+                                          ">",
+                                          "</",
+                                          "/>",
+                                          "/",
+                                          " ",
+                                          "\u3000",
+                                          "\n",
+                                          "x",
+                                          "Ab",
+                                          "中",
+                                          "文字",
+                                          "\u4DC0",
+                                          "\u33FF",
+                                          "\u3400",
+                                          ",",
+                                          "!",
+                                          "\"",
+                                          "'",
+                                          ";",
+                                          "?",
+                                          "。",
+                                          "<span",
+                                          "<SPAN",
+                                          "<Span leaf",
+                                          " leaf",
+                                          "LEAF",
+                                          "le",
+                                          "af",
+                                          "<section",
+                                          "</section>",
+                                          "</span>",
+                                          "</SPAN>",
+                                          "<p",
+                                          "</p>",
+                                          "<head>",
+                                          "</head>",
+                                          "<title>",
+                                          "<style",
+                                          "<STYLE",
+                                          "<st",
+                                          "yle",
+                                          "<script",
+                                          "<sc",
+                                          "<div",
+                                          "<DIV",
+                                          "<link",
+                                          "<lin\u212A",
+                                          "<LIN\u212A",
+                                          "\u212A",
+                                          "\u0130",
+                                          " class=",
+                                          " CLASS=",
+                                          " id=",
+                                          " \u0130d=",
+                                          " i",
+                                          "d=",
+                                          "position: fixed",
+                                          "POSITION: STICKY",
+                                          "position: absolute",
+                                          "position:",
+                                          ": ",
+                                          "float:",
+                                          "FLOAT:",
+                                          "at:",
+                                          "@media",
+                                          "@\u212Aeyframes",
+                                          "@keyframes",
+                                          "@import",
+                                          "@",
+                                          "display:grid",
+                                          "DISPLAY:GRID",
+                                          ":g",
+                                          "var(--",
+                                          "var(",
+                                          "(-",
+                                          "url(",
+                                          "URL(",
+                                          "l(",
+                                          ".woff",
+                                          ".TTF",
+                                          ".otf",
+                                          ".eot",
+                                          ".",
+                                          "monospace",
+                                          "MONOSPACE",
+                                          "white-space:pre",
+                                          "white-space:",
+                                          "consolas",
+                                          "Consolas",
+                                          "courier",
+                                          "COURIER",
+                                          "osp",
+                                          "nso",
+                                          "rie",
+                                          "e:p",
+                                          "eaf",
+                                          "_a1",
+                                          "<_a1",
+                                          "</_a1>",
+                                          "\xF0\x9F\x98\x80",
+                                          "\xC3\xA9"};
 
 std::string random_html(std::mt19937& rng, std::size_t pieces) {
   std::string s;
@@ -144,19 +241,23 @@ TEST(ValidatorScan, MatchesThePlainReadingOnRandomHtml) {
     ASSERT_EQ(report.leaf_count, ref.leaf_count) << html;
     // The size first: the prefix below is only defined when the report has enough errors.
     ASSERT_EQ(report.errors.size(), errors.size() + (no_leaf ? 1 : 0)) << html;
-    ASSERT_EQ(std::vector<std::string>(report.errors.begin(), report.errors.begin() + errors.size()), errors)
+    ASSERT_EQ(
+        std::vector<std::string>(report.errors.begin(), report.errors.begin() + errors.size()),
+        errors)
         << html;
     std::size_t w = 0;
     if (!no_leaf && ref.unwrapped > 0) {
       ASSERT_GT(report.warnings.size(), w) << html;
       EXPECT_TRUE(report.warnings[w].starts_with(std::to_string(ref.unwrapped) + " ")) << html;
-      for (const std::string& e : ref.unwrapped_examples) EXPECT_TRUE(contains(report.warnings[w], e)) << html;
+      for (const std::string& e : ref.unwrapped_examples)
+        EXPECT_TRUE(contains(report.warnings[w], e)) << html;
       ++w;
     }
     if (ref.punctuation > 0) {
       ASSERT_GT(report.warnings.size(), w) << html;
       EXPECT_TRUE(report.warnings[w].starts_with(std::to_string(ref.punctuation) + " ")) << html;
-      for (const std::string& e : ref.punctuation_examples) EXPECT_TRUE(contains(report.warnings[w], e)) << html;
+      for (const std::string& e : ref.punctuation_examples)
+        EXPECT_TRUE(contains(report.warnings[w], e)) << html;
       ++w;
     }
     ASSERT_EQ(report.warnings.size(), w) << html;
@@ -167,14 +268,20 @@ TEST(ValidatorScan, MatchesThePlainReadingOnRandomHtml) {
 TEST(ValidatorScan, NeedlesAndMarkersAcrossBlockBoundaries) {
   for (std::size_t pad = 0; pad < 140; ++pad) {
     const std::string filler(pad, 'x');
-    EXPECT_EQ(validate_gzh_html(filler + "@keyframes").errors, std::vector<std::string>{"@keyframes 动画不被支持"}) << pad;
-    EXPECT_EQ(validate_gzh_html(filler + "DISPLAY:GRID").errors, std::vector<std::string>{"display:grid 不被支持，请用 flex"}) << pad;
-    EXPECT_EQ(validate_gzh_html(filler + "<lin\u212A").errors, std::vector<std::string>{"外部 <link>（CSS/字体）会被过滤"}) << pad;
+    EXPECT_EQ(validate_gzh_html(filler + "@keyframes").errors,
+              std::vector<std::string>{"@keyframes 动画不被支持"})
+        << pad;
+    EXPECT_EQ(validate_gzh_html(filler + "DISPLAY:GRID").errors,
+              std::vector<std::string>{"display:grid 不被支持，请用 flex"})
+        << pad;
+    EXPECT_EQ(validate_gzh_html(filler + "<lin\u212A").errors,
+              std::vector<std::string>{"外部 <link>（CSS/字体）会被过滤"})
+        << pad;
     const ValidationReport leaf = validate_gzh_html(filler + "<span " + filler + "LEAF>中</span>");
     EXPECT_EQ(leaf.leaf_count, 1u) << pad;
     EXPECT_TRUE(leaf.warnings.empty()) << pad;
-    const ValidationReport code =
-        validate_gzh_html("<span leaf><p " + filler + "style=\"font-family:Courier\">中,</p></span>");
+    const ValidationReport code = validate_gzh_html("<span leaf><p " + filler +
+                                                    "style=\"font-family:Courier\">中,</p></span>");
     EXPECT_TRUE(code.warnings.empty()) << pad;
   }
 }
@@ -187,7 +294,8 @@ TEST(ValidatorBlocks, VectorAndPortableMasksAgree) {
   const std::string alphabet(kAlphabet, sizeof kAlphabet - 1);
   std::vector<char> block(kBlockSize + kBlockLookahead);
   for (int round = 0; round < 20000; ++round) {
-    for (char& c : block) c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(rng)];
+    for (char& c : block)
+      c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(rng)];
     const BlockMasks b = classify_block_portable(block.data());
     for (const BlockClassifier classify : {sse2_block_classifier()}) {
       if (classify == nullptr) continue;
@@ -210,7 +318,8 @@ TEST(ValidatorBlocks, EveryNeedleFlagsItsAnchor) {
         const char c = n.needle[i];
         block[10 + i] = upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
       }
-      EXPECT_NE(classify_block_portable(block.data()).needle & (std::uint64_t{1} << (10 + n.anchor)), 0u)
+      EXPECT_NE(
+          classify_block_portable(block.data()).needle & (std::uint64_t{1} << (10 + n.anchor)), 0u)
           << n.needle;
     }
   }
@@ -221,7 +330,7 @@ TEST(FoldedMatch, KelvinSignAndCapitalIWithDot) {
   EXPECT_TRUE(folded_match("@\u212AEYFRAMES", 0, "@keyframes", 0));
   EXPECT_TRUE(folded_match("xx\u212Ay:", 6, "ky:", 2));
   EXPECT_FALSE(folded_match("<l\u0130nk", 0, "<link", 0));  // "i" then U+0307 before "n"
-  EXPECT_TRUE(folded_match("ab\u0130", 0, "abi", 0));        // a final "i" may come from U+0130
+  EXPECT_TRUE(folded_match("ab\u0130", 0, "abi", 0));       // a final "i" may come from U+0130
   EXPECT_FALSE(folded_match("<lin", 0, "<link", 0));
   EXPECT_TRUE(folded_contains("a.WOFF", ".woff"));
   EXPECT_FALSE(folded_contains("a.wof", ".woff"));

@@ -75,7 +75,7 @@ TEST(ForbiddenContent, NearMissesAreNotReported) {
            "<p style=\"position:fixed\">a</p>",  // no blank after the colon
            "<p style=\"display: grid\">a</p>",
            "<p style=\"float :left\">a</p>",
-           "<p\tclass=\"a\">a</p>",               // the needle starts with a blank
+           "<p\tclass=\"a\">a</p>",  // the needle starts with a blank
            "<p data-id=\"a\">a</p>",
            "<p style=\"background:url(a.png)\">a</p>",  // url() but no font file
            "font.woff without a url reference",
@@ -115,7 +115,8 @@ TEST(LeafError, LatinTextWithoutLeafSpanIsFine) {
 }
 
 TEST(LeafError, ChineseWithoutLeafSpanIsTheLastErrorAndSuppressesUnwrappedWarning) {
-  const ValidationReport r = validate_gzh_html("<section class=\"a\"><p>第一段</p><p>第二段</p></section>");
+  const ValidationReport r =
+      validate_gzh_html("<section class=\"a\"><p>第一段</p><p>第二段</p></section>");
   EXPECT_EQ(r.errors, (std::vector<std::string>{"class 属性会被剥离，请用内联 style", kNoLeaf}));
   EXPECT_TRUE(r.warnings.empty());
   EXPECT_EQ(r.leaf_count, 0u);
@@ -153,8 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LeafCountCase{"<Span data-x=\"Leaf\">a</Span>", 1},
                     LeafCountCase{"<span leaf/><span leaf />", 2},
                     LeafCountCase{"<span style=\"x\">a</span>", 0},
-                    LeafCountCase{"<spanx leaf>a</spanx>", 0},
-                    LeafCountCase{"<b leaf>a</b>", 0},
+                    LeafCountCase{"<spanx leaf>a</spanx>", 0}, LeafCountCase{"<b leaf>a</b>", 0},
                     LeafCountCase{"< span leaf>a", 0},  // blank after "<": empty name
                     LeafCountCase{"</span leaf>", 0},   // closing tags never count
                     LeafCountCase{"<span leaf", 1},     // unterminated tag runs to the end
@@ -181,41 +181,53 @@ INSTANTIATE_TEST_SUITE_P(
         TextRunCase{"wrapped text", "<p><span leaf=\"\">中文正文</span></p>", {}},
         TextRunCase{"unwrapped text", "<p>中文正文</p>", {unwrapped_warning(1, "中文正文")}},
         TextRunCase{"sample is trimmed (ideographic space too)",
-                    "<p>\u3000 中文 \n</p>", {unwrapped_warning(1, "中文")}},
+                    "<p>\u3000 中文 \n</p>",
+                    {unwrapped_warning(1, "中文")}},
         TextRunCase{"white space only", "<p> \u3000 </p>", {}},
         TextRunCase{"Latin text needs no leaf", "<p>plain, text!</p>", {}},
         TextRunCase{"text after the last tag", "<p></p>尾巴", {unwrapped_warning(1, "尾巴")}},
         TextRunCase{"text before the first tag", "开头<p></p>", {unwrapped_warning(1, "开头")}},
         TextRunCase{"stray > is text", "<p>a > 中文</p>", {unwrapped_warning(1, "a > 中文")}},
-        TextRunCase{"upper-case closing tag leaves the leaf open",
-                    "<span leaf=\"\">甲</SPAN>乙", {}},
-        TextRunCase{"lower-case closing tag closes it", "<span leaf=\"\">甲</span>乙",
+        TextRunCase{
+            "upper-case closing tag leaves the leaf open", "<span leaf=\"\">甲</SPAN>乙", {}},
+        TextRunCase{"lower-case closing tag closes it",
+                    "<span leaf=\"\">甲</span>乙",
                     {unwrapped_warning(1, "乙")}},
-        TextRunCase{"self-closing leaf span is closed at once", "<span leaf=\"\" />中文",
+        TextRunCase{"self-closing leaf span is closed at once",
+                    "<span leaf=\"\" />中文",
                     {unwrapped_warning(1, "中文")}},
         TextRunCase{"void tag stays open inside the leaf",
-                    "<span leaf=\"\"><img src=\"a.png\">中文</span>", {}},
+                    "<span leaf=\"\"><img src=\"a.png\">中文</span>",
+                    {}},
         TextRunCase{"closing the enclosing element removes the void tag too",
                     "<span leaf=\"\"><img src=\"a.png\"></span>中文",
                     {unwrapped_warning(1, "中文")}},
         TextRunCase{"closing a name that is not open does nothing",
-                    "<span leaf=\"\"></p></section>中文</span>", {}},
+                    "<span leaf=\"\"></p></section>中文</span>",
+                    {}},
         TextRunCase{"nearest entry of the name is closed",
-                    "<span leaf=\"\"><span>x</span>甲</span>乙", {unwrapped_warning(1, "乙")}},
+                    "<span leaf=\"\"><span>x</span>甲</span>乙",
+                    {unwrapped_warning(1, "乙")}},
         TextRunCase{"raw-text elements are skipped",
-                    "<head><title>标题</title></head><p><span leaf=\"\">正文</span></p>", {}},
-        TextRunCase{"only the innermost tag decides", "<title><b>标题</b></title>",
+                    "<head><title>标题</title></head><p><span leaf=\"\">正文</span></p>",
+                    {}},
+        TextRunCase{"only the innermost tag decides",
+                    "<title><b>标题</b></title>",
                     {unwrapped_warning(1, "标题")}},
-        TextRunCase{"raw-text names are case-sensitive", "<TITLE>标题</TITLE>",
+        TextRunCase{"raw-text names are case-sensitive",
+                    "<TITLE>标题</TITLE>",
                     {unwrapped_warning(1, "标题")}},
-        TextRunCase{"each punctuation character", "<span leaf=\"\">甲!</span>"
+        TextRunCase{"each punctuation character",
+                    "<span leaf=\"\">甲!</span>"
                     "<span leaf=\"\">乙\"</span><span leaf=\"\">丙'</span>"
                     "<span leaf=\"\">丁,</span><span leaf=\"\">戊;</span>"
                     "<span leaf=\"\">己?</span>",
                     {punctuation_warning(6, "甲!；乙\"；丙'；丁,；戊;")}},
         TextRunCase{"colons, periods and full-width marks do not count",
-                    "<span leaf=\"\">甲:乙.丙，丁！</span>", {}},
-        TextRunCase{"one punctuation sample per run", "<span leaf=\"\">甲,乙,丙?</span>",
+                    "<span leaf=\"\">甲:乙.丙，丁！</span>",
+                    {}},
+        TextRunCase{"one punctuation sample per run",
+                    "<span leaf=\"\">甲,乙,丙?</span>",
                     {punctuation_warning(1, "甲,乙,丙?")}},
         TextRunCase{"punctuation needs Chinese", "<span leaf=\"\">a, b?</span>", {}},
         TextRunCase{"escaped quote brings a semicolon",
@@ -230,16 +242,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "<span leaf=\"\">第二行?</span></code></section>",
                     {}},
         TextRunCase{"code markers in any case",
-                    "<code style=\"font-family:COURIER\"><span leaf>代码,</span></code>", {}},
+                    "<code style=\"font-family:COURIER\"><span leaf>代码,</span></code>",
+                    {}},
         TextRunCase{"code counter drops when the code tag closes",
                     "<code style=\"font-family:monospace\"></code><span leaf>正文,</span>",
                     {punctuation_warning(1, "正文,")}},
-        TextRunCase{"both warnings in order", "<p>你好,世界</p>",
+        TextRunCase{"both warnings in order",
+                    "<p>你好,世界</p>",
                     {unwrapped_warning(1, "你好,世界"), punctuation_warning(1, "你好,世界")}},
         TextRunCase{"a run of 30 characters is quoted by its first 24",
                     "<p>一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十</p>",
                     {unwrapped_warning(1, "一二三四五六七八九十一二三四五六七八九十一二三四")}},
-        TextRunCase{"ill-formed UTF-8 is read as U+FFFD", "<p>\xff中文</p>",
+        TextRunCase{"ill-formed UTF-8 is read as U+FFFD",
+                    "<p>\xff中文</p>",
                     {unwrapped_warning(1, "\uFFFD中文")}}));
 
 TEST(TextRuns, TwelveUnwrappedRunsGiveTheCountAndFiveExamples) {

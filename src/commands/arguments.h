@@ -50,15 +50,15 @@ ReadError arg_json(CommandArgs& args, std::string_view key, JsonValue& out);
 
 // A required argument read by a record or value reader.
 template <class T>
-ReadError arg_with(CommandArgs& args, std::string_view key,
-                   ReadError (*reader)(JsonValue&, T&), T& out);
+ReadError arg_with(CommandArgs& args, std::string_view key, ReadError (*reader)(JsonValue&, T&),
+                   T& out);
 
 // The value for `key`, or the rejection text when it is missing or the payload is raw bytes.
 ReadError find_arg(CommandArgs& args, std::string_view key, JsonValue*& out);
 
 template <class T>
-ReadError arg_with(CommandArgs& args, std::string_view key,
-                   ReadError (*reader)(JsonValue&, T&), T& out) {
+ReadError arg_with(CommandArgs& args, std::string_view key, ReadError (*reader)(JsonValue&, T&),
+                   T& out) {
   JsonValue* value = nullptr;
   if (ReadError err = find_arg(args, key, value)) return err;
   if (ReadError err = reader(*value, out)) return invalid_args_message(args.command, key, *err);

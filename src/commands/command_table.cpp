@@ -1,9 +1,9 @@
 #include <array>
 
 #include "commands/dispatch.h"
+#include "commands/json_write.h"
 #include "commands/key_commands.h"
 #include "commands/local_commands.h"
-#include "commands/json_write.h"
 #include "commands/records.h"
 #include "credentials/entry.h"
 #include "outbound/image_commands.h"

@@ -79,8 +79,7 @@ bool dispatch_command_entry(Invocation& invocation, const CommandContext& contex
 
 void deliver_invocation(Invocation invocation, const CommandContext& context) {
   if (dispatch_command_entry(invocation, context)) return;
-  answer_invocation(invocation.resolve,
-                    Answer::error(command_not_found_message(invocation.name)));
+  answer_invocation(invocation.resolve, Answer::error(command_not_found_message(invocation.name)));
 }
 
 }  // namespace quorvel::commands

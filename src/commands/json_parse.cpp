@@ -85,9 +85,7 @@ struct Parser {
     switch (in[pos]) {
       case '{': return object(out, depth);
       case '[': return array(out, depth);
-      case '"':
-        out.kind = JsonValue::Kind::String;
-        return string(out.text);
+      case '"': out.kind = JsonValue::Kind::String; return string(out.text);
       case 't': return literal("true", out, JsonValue::Kind::Boolean, true);
       case 'f': return literal("false", out, JsonValue::Kind::Boolean, false);
       case 'n': return literal("null", out, JsonValue::Kind::Null, false);
@@ -187,15 +185,20 @@ struct Parser {
   }
 
   bool hex4(char32_t& out) {
-    if (in.size() - pos < 4) return fail("invalid string: '\\u' must be followed by 4 hex digits", pos);
+    if (in.size() - pos < 4)
+      return fail("invalid string: '\\u' must be followed by 4 hex digits", pos);
     char32_t v = 0;
     for (int i = 0; i < 4; ++i) {
       const char c = in[pos + i];
       v <<= 4;
-      if (c >= '0' && c <= '9') v |= static_cast<char32_t>(c - '0');
-      else if (c >= 'a' && c <= 'f') v |= static_cast<char32_t>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') v |= static_cast<char32_t>(c - 'A' + 10);
-      else return fail("invalid string: '\\u' must be followed by 4 hex digits", pos);
+      if (c >= '0' && c <= '9')
+        v |= static_cast<char32_t>(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        v |= static_cast<char32_t>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F')
+        v |= static_cast<char32_t>(c - 'A' + 10);
+      else
+        return fail("invalid string: '\\u' must be followed by 4 hex digits", pos);
     }
     pos += 4;
     out = v;
@@ -365,8 +368,9 @@ struct Parser {
     const auto [ptr, ec] = std::from_chars(first, last, d);
     if (ec == std::errc::result_out_of_range) {
       // Rough decimal magnitude: overflow is refused, underflow reads as zero.
-      const long long magnitude = exponent + (int_digits > 0 ? static_cast<long long>(int_digits)
-                                                             : -static_cast<long long>(leading_fraction_zeros));
+      const long long magnitude =
+          exponent + (int_digits > 0 ? static_cast<long long>(int_digits)
+                                     : -static_cast<long long>(leading_fraction_zeros));
       if (magnitude > 0) return fail("number out of range", start);
       d = *first == '-' ? -0.0 : 0.0;
     } else if (ec != std::errc() || ptr != last) {

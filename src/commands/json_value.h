@@ -18,12 +18,12 @@ struct JsonValue {
 
   Kind kind = Kind::Null;
   bool boolean = false;
-  std::int64_t signed_value = 0;      // Kind::Signed: a negative integer
-  std::uint64_t unsigned_value = 0;   // Kind::Unsigned: a non-negative integer
-  double float_value = 0.0;           // Kind::Float
-  std::string text;                   // Kind::String: the value; Kind::Float: the source text
-  std::vector<JsonValue> items;       // Kind::Array
-  std::vector<JsonMember> members;    // Kind::Object, in source order
+  std::int64_t signed_value = 0;     // Kind::Signed: a negative integer
+  std::uint64_t unsigned_value = 0;  // Kind::Unsigned: a non-negative integer
+  double float_value = 0.0;          // Kind::Float
+  std::string text;                  // Kind::String: the value; Kind::Float: the source text
+  std::vector<JsonValue> items;      // Kind::Array
+  std::vector<JsonMember> members;   // Kind::Object, in source order
 
   bool is_null() const { return kind == Kind::Null; }
   bool is_object() const { return kind == Kind::Object; }

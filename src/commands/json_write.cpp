@@ -1,8 +1,8 @@
 #include "commands/json_write.h"
 
 #include <algorithm>
-#include <bit>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -138,7 +138,7 @@ void escape_in_place(std::string& text, std::size_t growth, std::string_view pre
   const std::size_t lead = prefix.size() + 1;  // prefix and the opening quote
   text.resize(lead + n + growth + 1 + suffix.size());
   char* d = text.data();
-  std::size_t src_end = n;             // bytes [0, src_end) are still to be placed
+  std::size_t src_end = n;                // bytes [0, src_end) are still to be placed
   char* dst_end = d + lead + n + growth;  // where they end up
   const auto place = [&](std::size_t special) {
     const unsigned char c = static_cast<unsigned char>(d[special]);

@@ -13,12 +13,12 @@ namespace {
 using credentials::CredentialStore;
 using credentials::Entry;
 using credentials::SecretRead;
-using credentials::StoreErrorKind;
 using credentials::store_error_text;
+using credentials::StoreErrorKind;
 
 constexpr std::array<std::string_view, 13> kProviders = {
-    "ollama",     "openai", "anthropic", "deepseek", "copilot",    "minimax", "siliconflow",
-    "stepfun",    "openrouter", "nvidia", "bailian", "volcengine", "custom"};
+    "ollama",  "openai",     "anthropic", "deepseek", "copilot",    "minimax", "siliconflow",
+    "stepfun", "openrouter", "nvidia",    "bailian",  "volcengine", "custom"};
 
 KeyEntry make_key_entry(std::string_view account) {
   credentials::EntryResult created = credentials::create_entry(kCredentialService, account);
@@ -32,8 +32,8 @@ bool is_blank(std::string_view text) { return text::trim(text).empty(); }
 
 // Writes the trimmed key, reads it back and compares. Messages by step.
 struct SaveMessages {
-  std::string write_failed;     // followed by the store error's text
-  std::string read_failed;      // followed by the store error's text
+  std::string write_failed;  // followed by the store error's text
+  std::string read_failed;   // followed by the store error's text
   std::string mismatch;
 };
 
@@ -110,8 +110,8 @@ Answer llm_get_key(const CredentialStore& store, std::string_view provider) {
   if (!entry.entry) return Answer::error(entry.message);
   StoredKey stored = read_stored_key(store, *entry.entry);
   if (stored.error) {
-    return Answer::error("无法读取 " + std::string(provider) + " 凭据: " +
-                         store_error_text(*stored.error));
+    return Answer::error("无法读取 " + std::string(provider) +
+                         " 凭据: " + store_error_text(*stored.error));
   }
   if (!stored.key) return Answer::null();
   Answer answer = Answer::value(json_string(*stored.key));
@@ -124,8 +124,8 @@ Answer llm_key_status(const CredentialStore& store, std::string_view provider) {
   if (!entry.entry) return Answer::error(entry.message);
   StoredKey stored = read_stored_key(store, *entry.entry);
   if (stored.error) {
-    return Answer::error("无法读取 " + std::string(provider) + " 凭据: " +
-                         store_error_text(*stored.error));
+    return Answer::error("无法读取 " + std::string(provider) +
+                         " 凭据: " + store_error_text(*stored.error));
   }
   const bool present = stored.key.has_value();
   if (stored.key) credentials::wipe(*stored.key);
@@ -140,7 +140,8 @@ Answer llm_clear_key(const CredentialStore& store, std::string_view provider) {
 
 Answer weread_save_key(const CredentialStore& store, std::string_view api_key) {
   const std::string_view key = text::trim(api_key);
-  if (key.size() <= kWereadKeyPrefix.size() || key.substr(0, kWereadKeyPrefix.size()) != kWereadKeyPrefix) {
+  if (key.size() <= kWereadKeyPrefix.size() ||
+      key.substr(0, kWereadKeyPrefix.size()) != kWereadKeyPrefix) {
     return Answer::error("API Key 格式无效，应以 " + std::string(kWereadKeyPrefix) + " 开头");
   }
   KeyEntry entry = weread_key_entry();
@@ -154,7 +155,8 @@ Answer weread_key_status(const CredentialStore& store) {
   KeyEntry entry = weread_key_entry();
   if (!entry.entry) return Answer::error(entry.message);
   StoredKey stored = read_stored_key(store, *entry.entry);
-  if (stored.error) return Answer::error("无法读取微信读书凭据: " + store_error_text(*stored.error));
+  if (stored.error)
+    return Answer::error("无法读取微信读书凭据: " + store_error_text(*stored.error));
   const bool present = stored.key.has_value();
   if (stored.key) credentials::wipe(*stored.key);
   return Answer::value(present ? "true" : "false");

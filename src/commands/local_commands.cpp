@@ -65,27 +65,30 @@ std::string cmd_lumaro_plan(const LumaroPlanArgs& args) {
 std::string wrap_preview_document(std::string_view html, std::string_view title) {
   std::string doc;
   doc.reserve(html.size() + title.size() + 512);
-  doc += "<!DOCTYPE html>\n"
-         "<html lang=\"zh-CN\">\n"
-         "<head>\n"
-         "<meta charset=\"utf-8\">\n"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-         "<title>";
+  doc +=
+      "<!DOCTYPE html>\n"
+      "<html lang=\"zh-CN\">\n"
+      "<head>\n"
+      "<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<title>";
   doc += title;
-  doc += " \u00B7 \u9884\u89C8</title>\n"
-         "<style>\n"
-         "  body{font-family:-apple-system,'PingFang SC','Microsoft YaHei',sans-serif;"
-         "background:#f3f4f6;margin:0;padding:24px;}\n"
-         "    #content{max-width:680px;margin:0 auto 24px;background:#fff;padding:28px;"
-         "border-radius:14px;box-shadow:0 8px 30px -12px rgba(0,0,0,.18);}\n"
-         "</style>\n"
-         "</head>\n"
-         "<body>\n"
-         "  <div id=\"content\">";
+  doc +=
+      " \u00B7 \u9884\u89C8</title>\n"
+      "<style>\n"
+      "  body{font-family:-apple-system,'PingFang SC','Microsoft YaHei',sans-serif;"
+      "background:#f3f4f6;margin:0;padding:24px;}\n"
+      "    #content{max-width:680px;margin:0 auto 24px;background:#fff;padding:28px;"
+      "border-radius:14px;box-shadow:0 8px 30px -12px rgba(0,0,0,.18);}\n"
+      "</style>\n"
+      "</head>\n"
+      "<body>\n"
+      "  <div id=\"content\">";
   doc += html;
-  doc += "</div>\n"
-         "</body>\n"
-         "</html>";
+  doc +=
+      "</div>\n"
+      "</body>\n"
+      "</html>";
   return doc;
 }
 

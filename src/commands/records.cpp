@@ -10,12 +10,18 @@ namespace {
 
 using theme::ThemeMeta;
 
-#define QV_STRING_FIELD(R, name) \
-  FieldReader<R>{#name, true, [](JsonValue& v, R& r) { return read_string(v, r.name); }}
-#define QV_BOOL_FIELD(R, name) \
-  FieldReader<R>{#name, true, [](JsonValue& v, R& r) { return read_bool(v, r.name); }}
-#define QV_U16_FIELD(R, name) \
-  FieldReader<R>{#name, true, [](JsonValue& v, R& r) { return read_u16(v, r.name); }}
+#define QV_STRING_FIELD(R, name)                                             \
+  FieldReader<R> {                                                           \
+#name, true, [](JsonValue & v, R & r) { return read_string(v, r.name); } \
+  }
+#define QV_BOOL_FIELD(R, name)                                             \
+  FieldReader<R> {                                                         \
+#name, true, [](JsonValue & v, R & r) { return read_bool(v, r.name); } \
+  }
+#define QV_U16_FIELD(R, name)                                             \
+  FieldReader<R> {                                                        \
+#name, true, [](JsonValue & v, R & r) { return read_u16(v, r.name); } \
+  }
 
 constexpr RecordNames kThemeMetaNames{"struct ThemeMeta", "struct ThemeMeta with 21 elements"};
 constexpr RecordNames kGzhRenderArgsNames{"struct GzhRenderArgs",
@@ -57,19 +63,16 @@ const std::array<FieldReader<GzhRenderArgs>, 10> kGzhRenderArgsFields = {
     QV_BOOL_FIELD(GzhRenderArgs, fullwidth_punct),
     QV_BOOL_FIELD(GzhRenderArgs, auto_number),
     QV_BOOL_FIELD(GzhRenderArgs, toc),
-    FieldReader<GzhRenderArgs>{"ai_keywords", true,
-                               [](JsonValue& v, GzhRenderArgs& r) {
-                                 return read_string_list(v, r.ai_keywords);
-                               }},
+    FieldReader<GzhRenderArgs>{
+        "ai_keywords", true,
+        [](JsonValue& v, GzhRenderArgs& r) { return read_string_list(v, r.ai_keywords); }},
     FieldReader<GzhRenderArgs>{"theme_override", false, read_theme_override},
 };
 
 const std::array<FieldReader<LumaroPlanArgs>, 4> kLumaroPlanArgsFields = {
     QV_STRING_FIELD(LumaroPlanArgs, category),
-    FieldReader<LumaroPlanArgs>{"density", true,
-                                [](JsonValue& v, LumaroPlanArgs& r) {
-                                  return read_f32(v, r.density);
-                                }},
+    FieldReader<LumaroPlanArgs>{
+        "density", true, [](JsonValue& v, LumaroPlanArgs& r) { return read_f32(v, r.density); }},
     QV_BOOL_FIELD(LumaroPlanArgs, prefer_swiss),
     QV_STRING_FIELD(LumaroPlanArgs, title),
 };
@@ -91,8 +94,8 @@ ReadError read_theme_meta(JsonValue& value, ThemeMeta& out) {
 
 ReadError read_gzh_render_args(JsonValue& value, GzhRenderArgs& out) {
   GzhRenderArgs args;
-  if (ReadError err = read_record<GzhRenderArgs>(value, kGzhRenderArgsFields,
-                                                 kGzhRenderArgsNames, args)) {
+  if (ReadError err =
+          read_record<GzhRenderArgs>(value, kGzhRenderArgsFields, kGzhRenderArgsNames, args)) {
     return err;
   }
   out = std::move(args);
@@ -101,8 +104,8 @@ ReadError read_gzh_render_args(JsonValue& value, GzhRenderArgs& out) {
 
 ReadError read_lumaro_plan_args(JsonValue& value, LumaroPlanArgs& out) {
   LumaroPlanArgs args;
-  if (ReadError err = read_record<LumaroPlanArgs>(value, kLumaroPlanArgsFields,
-                                                  kLumaroPlanArgsNames, args)) {
+  if (ReadError err =
+          read_record<LumaroPlanArgs>(value, kLumaroPlanArgsFields, kLumaroPlanArgsNames, args)) {
     return err;
   }
   out = std::move(args);

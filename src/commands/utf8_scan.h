@@ -1,10 +1,10 @@
 // Byte-level helpers shared by the JSON reader and writer.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 

@@ -32,14 +32,11 @@ constexpr std::uint8_t kOverlong4 = 1 << 6;
 constexpr std::uint8_t kTwoConts = 1 << 7;
 constexpr std::uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
 
-__attribute__((target("ssse3"))) inline __m128i table(std::uint8_t t0, std::uint8_t t1,
-                                                     std::uint8_t t2, std::uint8_t t3,
-                                                     std::uint8_t t4, std::uint8_t t5,
-                                                     std::uint8_t t6, std::uint8_t t7,
-                                                     std::uint8_t t8, std::uint8_t t9,
-                                                     std::uint8_t t10, std::uint8_t t11,
-                                                     std::uint8_t t12, std::uint8_t t13,
-                                                     std::uint8_t t14, std::uint8_t t15) {
+__attribute__((target("ssse3"))) inline __m128i table(
+    std::uint8_t t0, std::uint8_t t1, std::uint8_t t2, std::uint8_t t3, std::uint8_t t4,
+    std::uint8_t t5, std::uint8_t t6, std::uint8_t t7, std::uint8_t t8, std::uint8_t t9,
+    std::uint8_t t10, std::uint8_t t11, std::uint8_t t12, std::uint8_t t13, std::uint8_t t14,
+    std::uint8_t t15) {
   return _mm_setr_epi8(static_cast<char>(t0), static_cast<char>(t1), static_cast<char>(t2),
                        static_cast<char>(t3), static_cast<char>(t4), static_cast<char>(t5),
                        static_cast<char>(t6), static_cast<char>(t7), static_cast<char>(t8),
@@ -61,21 +58,21 @@ struct Ssse3Validator {
                           kTooLong, kTwoConts, kTwoConts, kTwoConts, kTwoConts,
                           kTooShort | kOverlong2, kTooShort, kTooShort | kOverlong3 | kSurrogate,
                           kTooShort | kTooLarge | kTooLarge1000 | kOverlong4)),
-        byte_1_low(table(kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2,
-                         kCarry, kCarry, kCarry | kTooLarge, kCarry | kTooLarge | kTooLarge1000,
+        byte_1_low(table(kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry,
+                         kCarry, kCarry | kTooLarge, kCarry | kTooLarge | kTooLarge1000,
                          kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
                          kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
                          kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
                          kCarry | kTooLarge | kTooLarge1000,
                          kCarry | kTooLarge | kTooLarge1000 | kSurrogate,
                          kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000)),
-        byte_2_high(table(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
-                          kTooShort, kTooShort,
-                          kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
-                          kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
-                          kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-                          kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge, kTooShort,
-                          kTooShort, kTooShort, kTooShort)) {}
+        byte_2_high(table(
+            kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+            kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
+            kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
+            kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+            kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge, kTooShort, kTooShort,
+            kTooShort, kTooShort)) {}
 
   __attribute__((target("ssse3"))) static __m128i high_nibbles(__m128i v) {
     return _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x0F));
@@ -100,10 +97,9 @@ struct Ssse3Validator {
         _mm_and_si128(_mm_or_si128(third, fourth), _mm_set1_epi8(static_cast<char>(0x80)));
     error = _mm_or_si128(error, _mm_xor_si128(must_continue, special));
     // A lead byte in the last three places still waits for its continuation bytes.
-    const __m128i max_value = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                            static_cast<char>(0xF0 - 1),
-                                            static_cast<char>(0xE0 - 1),
-                                            static_cast<char>(0xC0 - 1));
+    const __m128i max_value = _mm_setr_epi8(
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xF0 - 1),
+        static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1));
     previous_incomplete = _mm_subs_epu8(input, max_value);
     previous = input;
   }

@@ -56,7 +56,9 @@ ReadError read_u16(JsonValue& value, std::uint16_t& out) {
 ReadError read_f32(JsonValue& value, float& out) {
   switch (value.kind) {
     case JsonValue::Kind::Signed: out = static_cast<float>(value.signed_value); return std::nullopt;
-    case JsonValue::Kind::Unsigned: out = static_cast<float>(value.unsigned_value); return std::nullopt;
+    case JsonValue::Kind::Unsigned:
+      out = static_cast<float>(value.unsigned_value);
+      return std::nullopt;
     case JsonValue::Kind::Float: {
       // Round the decimal text straight to float: going through double could round twice.
       const char* begin = value.text.data();
@@ -69,7 +71,8 @@ ReadError read_f32(JsonValue& value, float& out) {
         // Beyond the float range: the nearest float is an infinity; tiny values cast exactly.
         const double d = value.float_value;
         out = std::fabs(d) > std::numeric_limits<float>::max()
-                  ? std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(d > 0 ? 1 : -1))
+                  ? std::copysign(std::numeric_limits<float>::infinity(),
+                                  static_cast<float>(d > 0 ? 1 : -1))
                   : static_cast<float>(d);
       }
       return std::nullopt;

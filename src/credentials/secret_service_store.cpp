@@ -10,15 +10,21 @@ namespace {
 
 const SecretSchema* quorvel_schema() {
   // DONT_MATCH_NAME: items that other tools stored with the same attributes are found too.
-  static const SecretSchema schema = {
-      "com.quorvel.app.Credential",
-      SECRET_SCHEMA_DONT_MATCH_NAME,
-      {
-          {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-      },
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema schema = {"com.quorvel.app.Credential",
+                                      SECRET_SCHEMA_DONT_MATCH_NAME,
+                                      {
+                                          {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                      },
+                                      0,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
   return &schema;
 }
 
@@ -58,10 +64,8 @@ bool is_no_access(const GError* error) {
       case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
       case G_DBUS_ERROR_SPAWN_FAILED:
       case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
-      case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
-        return true;
-      default:
-        return false;
+      case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND: return true;
+      default: return false;
     }
   }
   if (error->domain == G_IO_ERROR) {
@@ -76,8 +80,7 @@ bool is_no_access(const GError* error) {
       case G_IO_ERROR_TIMED_OUT:
       case G_IO_ERROR_FAILED:  // no bus address, autolaunch impossible
         return true;
-      default:
-        return false;
+      default: return false;
     }
   }
   return false;
@@ -122,11 +125,13 @@ StoreStatus write_item(const Entry& entry, std::string_view secret) {
   ValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
   const std::string label = "Quorvel: " + entry.account;
   GError* raw = nullptr;
-  const gboolean stored =
-      secret_service_store_sync(service.get(), quorvel_schema(), attributes.get(),
-                                SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(), nullptr, &raw);
+  const gboolean stored = secret_service_store_sync(service.get(), quorvel_schema(),
+                                                    attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                                    label.c_str(), value.get(), nullptr, &raw);
   ErrorPtr error(raw);
-  if (!stored) return error ? classify(error.get()) : StoreError{StoreErrorKind::PlatformFailure, "the item was not stored", {}};
+  if (!stored)
+    return error ? classify(error.get())
+                 : StoreError{StoreErrorKind::PlatformFailure, "the item was not stored", {}};
   return std::nullopt;
 }
 
@@ -191,8 +196,9 @@ StoreStatus remove_item(const Entry& entry) {
     GError* delete_raw = nullptr;
     if (!secret_item_delete_sync(item, nullptr, &delete_raw)) {
       ErrorPtr delete_error(delete_raw);
-      status = delete_error ? classify(delete_error.get())
-                            : StoreError{StoreErrorKind::PlatformFailure, "the item was not deleted", {}};
+      status = delete_error
+                   ? classify(delete_error.get())
+                   : StoreError{StoreErrorKind::PlatformFailure, "the item was not deleted", {}};
     }
   }
   g_list_free_full(items, g_object_unref);

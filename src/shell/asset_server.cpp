@@ -9,9 +9,9 @@ namespace quorvel::shell {
 bool decompress_asset(const config::AssetFile& file, std::string& out) {
   out.assign(file.size, '\0');
   size_t size = out.size();
-  BrotliDecoderResult result = BrotliDecoderDecompress(
-      file.compressed.size(), file.compressed.data(), &size,
-      reinterpret_cast<uint8_t*>(out.data()));
+  BrotliDecoderResult result =
+      BrotliDecoderDecompress(file.compressed.size(), file.compressed.data(), &size,
+                              reinterpret_cast<uint8_t*>(out.data()));
   if (result != BROTLI_DECODER_RESULT_SUCCESS || size != file.size) {
     out.clear();
     return false;
@@ -33,7 +33,8 @@ AssetResponse serve_asset(const config::AppContext& context, std::string_view pa
   if (response.content_type.starts_with("text/html")) {
     std::vector<std::string> hashes(context.assets->script_hashes.begin(),
                                     context.assets->script_hashes.end());
-    for (std::string_view hash : config::page_hashes(*context.assets, key)) hashes.emplace_back(hash);
+    for (std::string_view hash : config::page_hashes(*context.assets, key))
+      hashes.emplace_back(hash);
     response.content_security_policy =
         config::policy_header_for_page(context.config.app.security.csp, hashes);
   }

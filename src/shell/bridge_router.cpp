@@ -27,7 +27,8 @@ const std::map<std::string, PluginHandler, std::less<>>& handlers() {
 PluginHandler find_shell_handler(std::string_view name) {
   static const auto* table = [] {
     auto* map = new std::map<std::string, PluginHandler, std::less<>>();
-    for (const PluginCommand& command : shell_commands()) map->emplace(command.key, command.handler);
+    for (const PluginCommand& command : shell_commands())
+      map->emplace(command.key, command.handler);
     return map;
   }();
   auto found = table->find(name);

@@ -20,7 +20,8 @@ void answer_target(GtkClipboard*, GtkSelectionData* selection, guint, gpointer d
                            reinterpret_cast<const guchar*>(bytes->data()),
                            static_cast<gint>(bytes->size()));
   } else {
-    gtk_selection_data_set_text(selection, items.text.c_str(), static_cast<gint>(items.text.size()));
+    gtk_selection_data_set_text(selection, items.text.c_str(),
+                                static_cast<gint>(items.text.size()));
   }
 }
 

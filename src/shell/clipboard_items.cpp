@@ -2,7 +2,8 @@
 
 namespace quorvel::shell {
 
-std::optional<std::string_view> clipboard_bytes(const ArticleClipboard& items, std::string_view target) {
+std::optional<std::string_view> clipboard_bytes(const ArticleClipboard& items,
+                                                std::string_view target) {
   if (target == kHtmlTarget) return items.html;
   for (std::string_view text_target : kExactTextTargets) {
     if (target == text_target) return items.text;

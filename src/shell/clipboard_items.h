@@ -18,12 +18,13 @@ inline constexpr std::string_view kExactTextTargets[] = {"text/plain;charset=utf
                                                          "text/plain"};
 // The targets offered, in this order: the HTML, the UTF-8 text, then the legacy text encodings.
 inline constexpr std::string_view kOfferedTargets[] = {
-    kHtmlTarget, "text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "STRING", "TEXT",
+    kHtmlTarget,    "text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "STRING", "TEXT",
     "COMPOUND_TEXT"};
 
 // The exact bytes for `target`: the HTML for "text/html", the text as UTF-8 for the text
 // targets above (the bare "text/plain" included, which GTK would answer as ASCII escapes).
 // Nothing for other targets; legacy text encodings are left to the toolkit.
-std::optional<std::string_view> clipboard_bytes(const ArticleClipboard& items, std::string_view target);
+std::optional<std::string_view> clipboard_bytes(const ArticleClipboard& items,
+                                                std::string_view target);
 
 }  // namespace quorvel::shell

@@ -14,8 +14,8 @@ inline constexpr std::size_t kContextThreadStack = std::size_t{8} * 1024 * 1024;
 
 struct ContextBuild {
   std::optional<config::AppContext> context;
-  std::string start_error;  // the thread could not be created
-  std::string build_error;  // the build ended abnormally (an exception)
+  std::string start_error;     // the thread could not be created
+  std::string build_error;     // the build ended abnormally (an exception)
   std::size_t stack_size = 0;  // the stack the build ran on
 };
 

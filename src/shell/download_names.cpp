@@ -17,8 +17,11 @@ std::vector<CodePoint> code_points(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
     auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                        : (lead >> 3) == 0x1E ? 4 : 0;
+    std::size_t length = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xE  ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 0;
     if (length == 0 || at + length > text.size()) {
       ++at;
       continue;
@@ -31,7 +34,8 @@ std::vector<CodePoint> code_points(std::string_view text) {
       value = (value << 6) | (next & 0x3F);
     }
     const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (!valid || value < least[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    if (!valid || value < least[length] || value > 0x10FFFF ||
+        (value >= 0xD800 && value <= 0xDFFF)) {
       ++at;
       continue;
     }
@@ -41,7 +45,9 @@ std::vector<CodePoint> code_points(std::string_view text) {
   return out;
 }
 
-bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029; }
+bool is_control(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029;
+}
 
 bool is_trimmed(char32_t c) { return c == '.' || c == ' '; }
 
@@ -63,7 +69,8 @@ std::string cut_stem(std::string_view stem, std::size_t budget) {
 
 std::string bounded(std::string_view stem, std::string_view tail) {
   if (stem.size() + tail.size() <= kMaxDownloadName) return std::string(stem) + std::string(tail);
-  if (tail.size() >= kMaxDownloadName) return cut_stem(std::string(stem) + std::string(tail), kMaxDownloadName);
+  if (tail.size() >= kMaxDownloadName)
+    return cut_stem(std::string(stem) + std::string(tail), kMaxDownloadName);
   return cut_stem(stem, kMaxDownloadName - tail.size()) + std::string(tail);
 }
 

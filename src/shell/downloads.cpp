@@ -27,9 +27,9 @@ std::string download_folder() {
 
 void show_failure(Shell& shell, const std::string& name, const std::string& reason) {
   if (shell.closed || shell.window == nullptr) return;
-  GtkWidget* dialog = gtk_message_dialog_new(shell.window, GTK_DIALOG_DESTROY_WITH_PARENT,
-                                             GTK_MESSAGE_ERROR, GTK_BUTTONS_OK,
-                                             "无法保存下载的文件“%s”", name.c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(shell.window, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
+                             GTK_BUTTONS_OK, "无法保存下载的文件“%s”", name.c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", reason.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), shell.context.package_info.name.c_str());
   g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
@@ -74,7 +74,8 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
 
 void on_failed(WebKitDownload* download, GError* error, gpointer data) {
   // A cancel of our own was already reported where it was decided.
-  if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) return;
+  if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER))
+    return;
   show_failure(*static_cast<Shell*>(data), saved_name(download),
                error != nullptr ? error->message : "");
 }

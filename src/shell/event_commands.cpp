@@ -22,7 +22,8 @@ bool id_arg(const nlohmann::json& args, const char* key, std::string_view comman
             commands::Resolver& resolve, std::uint64_t& out) {
   auto found = args.find(key);
   if (found == args.end() || !found->is_number_unsigned()) {
-    answer_error(resolve, commands::invalid_args_message(command, key, "expected an unsigned number"));
+    answer_error(resolve,
+                 commands::invalid_args_message(command, key, "expected an unsigned number"));
     return false;
   }
   out = found->get<std::uint64_t>();
@@ -45,7 +46,8 @@ void listen(Shell& shell, const nlohmann::json& args, commands::Resolver& resolv
 void unlisten(Shell& shell, const nlohmann::json& args, commands::Resolver& resolve) {
   const std::string* name = event_arg(args, "plugin:event|unlisten", resolve);
   std::uint64_t handler = 0;
-  if (name == nullptr || !id_arg(args, "eventId", "plugin:event|unlisten", resolve, handler)) return;
+  if (name == nullptr || !id_arg(args, "eventId", "plugin:event|unlisten", resolve, handler))
+    return;
   shell.listeners.unlisten(handler);
   answer_json(resolve, nullptr);
 }

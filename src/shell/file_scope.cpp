@@ -12,7 +12,8 @@ std::optional<std::string> normalize_path(std::string_view path) {
   std::size_t at = 0;
   while (at < path.size()) {
     std::size_t slash = path.find('/', at);
-    std::string_view part = path.substr(at, slash == std::string_view::npos ? path.npos : slash - at);
+    std::string_view part =
+        path.substr(at, slash == std::string_view::npos ? path.npos : slash - at);
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();
     } else if (!part.empty() && part != ".") {

@@ -106,7 +106,8 @@ void on_realize_keep_content(GtkWidget* widget, gpointer) {
   if (gdk == nullptr || !GDK_IS_X11_WINDOW(gdk)) return;
   XSetWindowAttributes attributes{};
   attributes.backing_store = Always;
-  XChangeWindowAttributes(GDK_WINDOW_XDISPLAY(gdk), GDK_WINDOW_XID(gdk), CWBackingStore, &attributes);
+  XChangeWindowAttributes(GDK_WINDOW_XDISPLAY(gdk), GDK_WINDOW_XID(gdk), CWBackingStore,
+                          &attributes);
 #else
   (void)widget;
 #endif
@@ -115,9 +116,9 @@ void on_realize_keep_content(GtkWidget* widget, gpointer) {
 // A maximized or full-screen window is not resized from its edges.
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   auto& shell = *static_cast<Shell*>(data);
-  bool edges = (event->new_window_state &
-                (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) == 0 &&
-               gtk_window_get_resizable(shell.window);
+  bool edges =
+      (event->new_window_state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) == 0 &&
+      gtk_window_get_resizable(shell.window);
   for (GtkWidget* edge : shell.resize_edges) gtk_widget_set_visible(edge, edges);
   return FALSE;
 }
@@ -151,7 +152,8 @@ void create_main_window(Shell& shell, const config::WindowSettings& settings) {
     hints.max_height = static_cast<gint>(settings.max_height.value_or(G_MAXSHORT));
     mask |= GDK_HINT_MAX_SIZE;
   }
-  if (mask != 0) gtk_window_set_geometry_hints(window, nullptr, &hints, static_cast<GdkWindowHints>(mask));
+  if (mask != 0)
+    gtk_window_set_geometry_hints(window, nullptr, &hints, static_cast<GdkWindowHints>(mask));
   if (settings.x && settings.y) {
     gtk_window_move(window, static_cast<gint>(*settings.x), static_cast<gint>(*settings.y));
   } else if (settings.center) {

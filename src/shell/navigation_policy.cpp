@@ -35,7 +35,8 @@ NavigationVerdict decide_navigation(std::string_view uri, NavigationKind kind, b
                                 (scheme == "blob" && is_app_url(uri.substr(scheme.size() + 1)));
     if (frame_document && frame != NavigationFrame::Main) return NavigationVerdict::Allow;
   }
-  if (scheme == "https" && uri.size() > 8 && user_initiated) return NavigationVerdict::OpenExternally;
+  if (scheme == "https" && uri.size() > 8 && user_initiated)
+    return NavigationVerdict::OpenExternally;
   return NavigationVerdict::Refuse;
 }
 

@@ -90,7 +90,8 @@ commands::Answer read_text_file(const FileScope& scope, std::string_view path) {
   struct stat info {};
   if (fstat(file.fd, &info) != 0) return commands::Answer::error(io_failure("read", path, errno));
   // The file opened must be the one that was picked, not one swapped in since.
-  if (!entry->admits(identity_of(info))) return commands::Answer::error(forbidden_path_message(path));
+  if (!entry->admits(identity_of(info)))
+    return commands::Answer::error(forbidden_path_message(path));
   std::string text;
   if (S_ISREG(info.st_mode)) text.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[65536];
@@ -119,7 +120,8 @@ commands::Answer write_text_file(FileScope& scope, std::string_view path,
   bool exists = lstat(normal->c_str(), &existing) == 0;
   if (exists && S_ISLNK(existing.st_mode)) {
     // A link that was picked as such is written through to its target, as editors do.
-    if (entry->picked_file && !entry->link) return commands::Answer::error(forbidden_path_message(path));
+    if (entry->picked_file && !entry->link)
+      return commands::Answer::error(forbidden_path_message(path));
     char* target = realpath(normal->c_str(), nullptr);
     if (target == nullptr) return commands::Answer::error(io_failure("write", path, errno));
     destination = target;

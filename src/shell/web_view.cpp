@@ -110,15 +110,16 @@ std::string property_string(JSCValue* object, const char* name) {
 gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message,
                            WebKitScriptMessageReply* reply, gpointer data) {
   Shell& shell = *static_cast<Shell*>(data);
-  auto pending = std::make_shared<PendingReply>(PendingReply{
-      &shell, JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),
-      webkit_script_message_reply_ref(reply)});
+  auto pending = std::make_shared<PendingReply>(
+      PendingReply{&shell, JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),
+                   webkit_script_message_reply_ref(reply)});
 
   // Only the app's own top frame knows the token; the page must be on the app origin.
   const char* page = shell.view != nullptr ? webkit_web_view_get_uri(shell.view) : nullptr;
   if (page == nullptr || !is_app_url(page) || !jsc_value_is_object(message) ||
       property_string(message, "token") != shell.token) {
-    send_reply(*pending, commands::Answer::error("bridge message refused: not from the application's page"));
+    send_reply(*pending,
+               commands::Answer::error("bridge message refused: not from the application's page"));
     return TRUE;
   }
   std::string cmd = property_string(message, "cmd");
@@ -150,7 +151,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     // The first point at which a document is known to be the window's own.
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
     if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
-    const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    const char* uri =
+        webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
     if (decide_navigation(uri != nullptr ? uri : "", NavigationKind::Navigation, false,
                           NavigationFrame::Main) == NavigationVerdict::Allow) {
       return FALSE;
@@ -165,23 +167,19 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  bool user = webkit_navigation_action_is_user_gesture(action) ||
-              webkit_navigation_action_get_navigation_type(action) ==
-                  WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  bool user =
+      webkit_navigation_action_is_user_gesture(action) ||
+      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
   NavigationKind kind = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION
                             ? NavigationKind::NewWindow
                             : NavigationKind::Navigation;
   switch (decide_navigation(uri != nullptr ? uri : "", kind, user, NavigationFrame::Either)) {
-    case NavigationVerdict::Allow:
-      webkit_policy_decision_use(decision);
-      break;
+    case NavigationVerdict::Allow: webkit_policy_decision_use(decision); break;
     case NavigationVerdict::OpenExternally:
       open_externally(uri);
       webkit_policy_decision_ignore(decision);
       break;
-    case NavigationVerdict::Refuse:
-      webkit_policy_decision_ignore(decision);
-      break;
+    case NavigationVerdict::Refuse: webkit_policy_decision_ignore(decision); break;
   }
   return TRUE;
 }
@@ -202,7 +200,8 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
 
 gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
   if (event->type == GDK_BUTTON_PRESS && event->button == 1) {
-    static_cast<Shell*>(data)->last_press = {event->button, event->x_root, event->y_root, event->time};
+    static_cast<Shell*>(data)->last_press = {event->button, event->x_root, event->y_root,
+                                             event->time};
   }
   return FALSE;
 }
@@ -263,19 +262,16 @@ WebKitWebView* create_web_view(Shell& shell) {
       shell.content, kBridgeHandlerName, nullptr);
 
   WebKitSettings* settings = webkit_settings_new_with_settings(
-      "enable-javascript", !window.javascript_disabled,
-      "javascript-can-open-windows-automatically", FALSE,
-      "enable-developer-extras", window.devtools.value_or(shell.automation),
+      "enable-javascript", !window.javascript_disabled, "javascript-can-open-windows-automatically",
+      FALSE, "enable-developer-extras", window.devtools.value_or(shell.automation),
       "enable-write-console-messages-to-stdout", shell.automation,
-      "allow-file-access-from-file-urls", FALSE,
-      "allow-universal-access-from-file-urls", FALSE,
+      "allow-file-access-from-file-urls", FALSE, "allow-universal-access-from-file-urls", FALSE,
       nullptr);
   if (window.user_agent) webkit_settings_set_user_agent(settings, window.user_agent->c_str());
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context, "user-content-manager",
-      shell.content, "settings", settings, "is-controlled-by-automation", shell.automation,
-      nullptr));
+      WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context, "user-content-manager", shell.content,
+      "settings", settings, "is-controlled-by-automation", shell.automation, nullptr));
   g_object_unref(settings);
   // The page's own requests (local model server, messages API, token exchange, model lists) go
   // to services that would refuse the app's origin; the policy still decides what it may reach.

@@ -3,7 +3,8 @@
  * synchronous Secret Service call takes and on which thread, to the file named by
  * QUORVEL_PROBE_LOG. Lines: "<ms since start> gap <ms>" and "<ms> call <name> <ms> main|worker".
  *
- *   cc -shared -fPIC -O2 -o probe.so main_thread_probe.c $(pkg-config --cflags --libs glib-2.0 libsecret-1) -ldl
+ *   cc -shared -fPIC -O2 -o probe.so main_thread_probe.c $(pkg-config --cflags --libs glib-2.0
+ * libsecret-1) -ldl
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -68,7 +69,8 @@ GList* secret_service_search_sync(SecretService* service, const SecretSchema* sc
                                   GHashTable* attributes, SecretSearchFlags flags,
                                   GCancellable* cancellable, GError** error) {
   gint64 begin = g_get_monotonic_time();
-  GList* items = REAL(secret_service_search_sync)(service, schema, attributes, flags, cancellable, error);
+  GList* items =
+      REAL(secret_service_search_sync)(service, schema, attributes, flags, cancellable, error);
   log_call("search", begin);
   return items;
 }

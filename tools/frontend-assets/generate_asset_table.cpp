@@ -37,16 +37,26 @@ std::string lower_extension(const fs::path& path) {
 
 std::string mime_type(const fs::path& path) {
   static const std::pair<const char*, const char*> table[] = {
-      {".html", "text/html; charset=utf-8"},     {".htm", "text/html; charset=utf-8"},
-      {".js", "text/javascript; charset=utf-8"}, {".mjs", "text/javascript; charset=utf-8"},
-      {".css", "text/css; charset=utf-8"},       {".json", "application/json"},
-      {".map", "application/json"},              {".svg", "image/svg+xml"},
-      {".png", "image/png"},                     {".jpg", "image/jpeg"},
-      {".jpeg", "image/jpeg"},                   {".gif", "image/gif"},
-      {".webp", "image/webp"},                   {".ico", "image/x-icon"},
-      {".woff2", "font/woff2"},                  {".woff", "font/woff"},
-      {".ttf", "font/ttf"},                      {".otf", "font/otf"},
-      {".txt", "text/plain; charset=utf-8"},     {".wasm", "application/wasm"},
+      {".html", "text/html; charset=utf-8"},
+      {".htm", "text/html; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".mjs", "text/javascript; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
+      {".json", "application/json"},
+      {".map", "application/json"},
+      {".svg", "image/svg+xml"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".gif", "image/gif"},
+      {".webp", "image/webp"},
+      {".ico", "image/x-icon"},
+      {".woff2", "font/woff2"},
+      {".woff", "font/woff"},
+      {".ttf", "font/ttf"},
+      {".otf", "font/otf"},
+      {".txt", "text/plain; charset=utf-8"},
+      {".wasm", "application/wasm"},
   };
   std::string ext = lower_extension(path);
   for (const auto& [extension, type] : table) {
@@ -101,7 +111,8 @@ std::vector<std::string> inline_script_hashes(const std::string& html) {
     std::string tag = lower.substr(at, tag_end - at);
     std::size_t close = lower.find("</script", tag_end);
     if (close == std::string::npos) break;
-    bool has_src = tag.find(" src=") != std::string::npos || tag.find("\tsrc=") != std::string::npos ||
+    bool has_src = tag.find(" src=") != std::string::npos ||
+                   tag.find("\tsrc=") != std::string::npos ||
                    tag.find("\nsrc=") != std::string::npos;
     if (!has_src) hashes.push_back(script_hash(html.substr(tag_end + 1, close - tag_end - 1)));
     at = close;
@@ -149,11 +160,12 @@ std::string generate(const std::vector<InputFile>& files, const PerfectHash& has
   if (!files.empty()) {
     out << "\nconst quorvel::config::AssetFile kFiles[] = {\n";
     for (std::size_t i : by_slot) {
-      out << "    {" << c_string(files[i].path) << ", " << c_string(files[i].mime) << ", {kData" << i
-          << ", " << files[i].compressed.size() << "}, " << files[i].bytes.size() << "},\n";
+      out << "    {" << c_string(files[i].path) << ", " << c_string(files[i].mime) << ", {kData"
+          << i << ", " << files[i].compressed.size() << "}, " << files[i].bytes.size() << "},\n";
     }
     out << "};\n\nconst std::array<std::uint32_t, 2> kDisplacements[] = {\n";
-    for (const auto& pair : hash.displacements) out << "    {" << pair[0] << "u, " << pair[1] << "u},\n";
+    for (const auto& pair : hash.displacements)
+      out << "    {" << pair[0] << "u, " << pair[1] << "u},\n";
     out << "};\n";
   }
   if (!script_hashes.empty()) {
@@ -202,10 +214,14 @@ int main(int argc, char** argv) {
   std::string dir, out_path, function;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
-    if (flag == "--dir") dir = argv[i + 1];
-    else if (flag == "--out") out_path = argv[i + 1];
-    else if (flag == "--function") function = argv[i + 1];
-    else return usage();
+    if (flag == "--dir")
+      dir = argv[i + 1];
+    else if (flag == "--out")
+      out_path = argv[i + 1];
+    else if (flag == "--function")
+      function = argv[i + 1];
+    else
+      return usage();
   }
   if (dir.empty() || out_path.empty() || function.empty() || argc % 2 == 0) return usage();
   try {

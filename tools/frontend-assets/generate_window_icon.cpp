@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
       out << ' ' << static_cast<unsigned>(pixels[y * stride + x]) << ',';
     }
   }
-  out << "\n};\n\n}  // namespace\n\nnamespace quorvel::config {\n\nWindowIcon default_window_icon() {\n"
+  out << "\n};\n\n}  // namespace\n\nnamespace quorvel::config {\n\nWindowIcon "
+         "default_window_icon() {\n"
          "  return {32, 32, kPixels};\n}\n\n}  // namespace quorvel::config\n";
   g_object_unref(pixbuf);
   std::ofstream file(argv[4], std::ios::binary | std::ios::trunc);

@@ -21,8 +21,9 @@ std::optional<PerfectHash> try_key(const std::vector<std::string>& keys, std::ui
   }
   std::vector<std::size_t> order(bucket_count);
   for (std::size_t b = 0; b < bucket_count; ++b) order[b] = b;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return buckets[a].size() > buckets[b].size(); });
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return buckets[a].size() > buckets[b].size();
+  });
 
   PerfectHash result{key, std::vector<std::array<std::uint32_t, 2>>(bucket_count, {0, 0}),
                      std::vector<std::size_t>(n, 0)};

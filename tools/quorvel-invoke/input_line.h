@@ -25,9 +25,10 @@ InputLineResult parse_input_line(std::string_view text);
 
 bool is_blank_line(std::string_view text);
 
-std::string ok_line(std::string_view value_json);         // {"ok":VALUE}
-std::string err_line(std::string_view message);           // {"err":TEXT}
-std::string event_line(std::string_view name, std::string_view payload_json);  // {"event":..,"payload":..}
+std::string ok_line(std::string_view value_json);  // {"ok":VALUE}
+std::string err_line(std::string_view message);    // {"err":TEXT}
+std::string event_line(std::string_view name,
+                       std::string_view payload_json);  // {"event":..,"payload":..}
 
 // Writes the answer's line and flushes; a value is written from the answer's own text.
 void write_answer_line(std::FILE* out, const commands::Answer& answer);

@@ -56,10 +56,10 @@ int main(int argc, char** argv) {
   commands::TaskExecutor executor(4);
 
   commands::CommandContext context;
-  context.credentials = system_keyring
-                            ? credentials::make_secret_service_store()
-                            : credentials::make_memory_store(
-                                  std::make_shared<credentials::MemoryStoreState>());
+  context.credentials =
+      system_keyring
+          ? credentials::make_secret_service_store()
+          : credentials::make_memory_store(std::make_shared<credentials::MemoryStoreState>());
   context.outbound.weread_gateway = weread_gateway;
   context.spawn_task = executor.spawner();
   context.hand_back = [loop](std::function<void()> closure) { loop->post(std::move(closure)); };

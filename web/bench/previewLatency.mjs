@@ -4,7 +4,12 @@
 // for the document that shows the new text.
 //
 //   npm run build && npm run bench:preview   (QUORVEL_INVOKE points at the driver)
-import { startArticleHarness, openArticlePage, waitForStatus, previewFrame } from '../tests/e2e/articleHarness.mjs';
+import {
+  startArticleHarness,
+  openArticlePage,
+  waitForStatus,
+  previewFrame,
+} from '../tests/e2e/articleHarness.mjs';
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 30);
 const TARGET_BYTES = 50 * 1024;
@@ -27,7 +32,8 @@ export function benchArticle(targetBytes = TARGET_BYTES) {
   return parts.join('\n\n');
 }
 
-const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
+const percentile = (sorted, p) =>
+  sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
 const summary = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const mean = values.reduce((a, b) => a + b, 0) / values.length;
@@ -45,7 +51,8 @@ async function main() {
       document.addEventListener(
         'load',
         (event) => {
-          if (event.target instanceof HTMLIFrameElement) window.__frameLoads.push(performance.now());
+          if (event.target instanceof HTMLIFrameElement)
+            window.__frameLoads.push(performance.now());
         },
         true,
       );
@@ -87,7 +94,8 @@ async function main() {
           args: last.args.args,
         };
       }, before.renders);
-      if (timing.count !== 1) throw new Error(`round ${round}: ${timing.count} renders for one pause`);
+      if (timing.count !== 1)
+        throw new Error(`round ${round}: ${timing.count} renders for one pause`);
       total.push(timing.total);
       render.push(timing.render);
       wrap.push(timing.wrap);
@@ -98,18 +106,30 @@ async function main() {
       direct.push(performance.now() - start);
       if (!reply.ok) throw new Error(reply.error);
       const wrapStart = performance.now();
-      await harness.relay.call('gzh_wrap_preview', { html: reply.value.html, title: '公众号文章预览' });
+      await harness.relay.call('gzh_wrap_preview', {
+        html: reply.value.html,
+        title: '公众号文章预览',
+      });
       directWrap.push(performance.now() - wrapStart);
-      if (round === 1) console.log(`article: ${timing.bytes} bytes of Markdown, ${reply.value.html.length} characters of HTML`);
+      if (round === 1)
+        console.log(
+          `article: ${timing.bytes} bytes of Markdown, ${reply.value.html.length} characters of HTML`,
+        );
     }
     console.log(`rounds: ${ROUNDS}`);
     console.log('request -> updated preview (ms):', summary(total));
     console.log('  gzh_render through the page bridge and relay (ms):', summary(render));
     console.log('  gzh_wrap_preview through the page bridge and relay (ms):', summary(wrap));
-    console.log('  page work between the render answer and the wrap request (ms):', summary(between));
+    console.log(
+      '  page work between the render answer and the wrap request (ms):',
+      summary(between),
+    );
     console.log('  wrap answer -> preview frame loaded (ms):', summary(frame));
     console.log('  gzh_render on the driver pipe alone, from node (ms):', summary(direct));
-    console.log('  gzh_wrap_preview on the driver pipe alone, from node (ms):', summary(directWrap));
+    console.log(
+      '  gzh_wrap_preview on the driver pipe alone, from node (ms):',
+      summary(directWrap),
+    );
     await page.close();
   } finally {
     await harness.close();

@@ -16,8 +16,8 @@ struct AutoKeywordScratch {
     std::string_view text;
     std::size_t count = 0;
   };
-  std::vector<Candidate> candidates;   // in order of first appearance
-  std::vector<std::uint32_t> slots;    // candidate index + 1, 0 when free
+  std::vector<Candidate> candidates;  // in order of first appearance
+  std::vector<std::uint32_t> slots;   // candidate index + 1, 0 when free
   std::vector<std::size_t> used_slots;
   std::vector<std::string_view> keywords;
 };

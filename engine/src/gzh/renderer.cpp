@@ -10,10 +10,10 @@
 #include "gzh/heading_badge.h"
 #include "gzh/validator.h"
 #include "markdown/parser.h"
+#include "text/text.h"
 #include "theme/keyword_matcher.h"
 #include "theme/templates.h"
 #include "theme/variant_look.h"
-#include "text/text.h"
 
 namespace quorvel::gzh {
 namespace {
@@ -28,8 +28,9 @@ theme::Theme resolve_theme(const RenderOptions& options) {
     theme::ThemeMeta meta = *options.theme_override;
     meta.id = std::move(t.meta.id);
     meta.name = std::move(t.meta.name);
-    for (std::string* s : {&meta.primary, &meta.light_bg, &meta.light_tag, &meta.dark_text,
-                           &meta.title_color, &meta.body_color, &meta.rule_color, &meta.underline_css}) {
+    for (std::string* s :
+         {&meta.primary, &meta.light_bg, &meta.light_tag, &meta.dark_text, &meta.title_color,
+          &meta.body_color, &meta.rule_color, &meta.underline_css}) {
       *s = text::sanitize_utf8(*s);
     }
     t.meta = std::move(meta);
@@ -58,7 +59,8 @@ std::vector<std::string> collect_toc_headings(const markdown::ParsedDocument& do
 void append_outer_open(std::string& out, const theme::Theme& t) {
   const theme::VariantLook& look = theme::variant_look(t.style_variant);
   const bool serif = look.serif;
-  const std::string_view background = look.tinted ? std::string_view(t.meta.light_bg) : "transparent";
+  const std::string_view background =
+      look.tinted ? std::string_view(t.meta.light_bg) : "transparent";
   out += "<section style=\"font-family:";
   out += serif ? "Georgia,'Songti SC','SimSun',serif"
                : "-apple-system,'PingFang SC','Microsoft YaHei',sans-serif";
@@ -87,7 +89,8 @@ std::size_t estimated_html_size(const markdown::ParsedDocument& doc, const theme
           } else if constexpr (std::is_same_v<B, markdown::Tags>) {
             size += theme::inline_spans_size(ts, b.spans);
           } else if constexpr (std::is_same_v<B, markdown::Code>) {
-            const auto lines = static_cast<std::size_t>(std::count(b.code.begin(), b.code.end(), '\n'));
+            const auto lines =
+                static_cast<std::size_t>(std::count(b.code.begin(), b.code.end(), '\n'));
             size += 1100 + theme::escaped_size(b.code) + (lines + 1) * 160;
           } else if constexpr (std::is_same_v<B, markdown::Image>) {
             size += 800 + theme::escaped_size(b.src) + theme::escaped_size(b.alt);
@@ -103,12 +106,14 @@ std::size_t estimated_html_size(const markdown::ParsedDocument& doc, const theme
             }
           } else if constexpr (std::is_same_v<B, markdown::Rule>) {
             size += 200;
-          } else if constexpr (std::is_same_v<B, markdown::Lead> || std::is_same_v<B, markdown::Heading> ||
+          } else if constexpr (std::is_same_v<B, markdown::Lead> ||
+                               std::is_same_v<B, markdown::Heading> ||
                                std::is_same_v<B, markdown::Quote>) {
             // Full-width punctuation takes three bytes where its half-width form took one.
             size += 600 + theme::escaped_size(b.text) + b.text.size() / 2;
           } else {
-            static_assert(markdown::always_false<B>, "estimated_html_size: block kind without a case");
+            static_assert(markdown::always_false<B>,
+                          "estimated_html_size: block kind without a case");
           }
         },
         block);
@@ -126,8 +131,9 @@ GzhRenderResult render_gzh(std::string_view markdown_text, const RenderOptions& 
   const std::vector<std::string> toc_headings = collect_toc_headings(doc);
 
   const theme::KeywordSet no_keywords;
-  const std::vector<std::string> ai_list =
-      options.keyword_mode == KeywordMode::Ai ? sanitized(options.ai_keywords) : std::vector<std::string>{};
+  const std::vector<std::string> ai_list = options.keyword_mode == KeywordMode::Ai
+                                               ? sanitized(options.ai_keywords)
+                                               : std::vector<std::string>{};
   theme::KeywordMatcher ai_matcher;
   theme::KeywordSet ai_keywords;
   if (options.keyword_mode == KeywordMode::Ai) {
@@ -188,9 +194,10 @@ GzhRenderResult render_gzh(std::string_view markdown_text, const RenderOptions& 
                 if (const std::optional<theme::KeywordSet> set = theme::short_keyword_set(found)) {
                   theme::append_inline_spans(out, ts, b.spans, *set, scratch);
                 } else {
-                  const theme::KeywordMatcher matcher =
-                      theme::build_keyword_matcher(std::vector<std::string>(found.begin(), found.end()));
-                  theme::append_inline_spans(out, ts, b.spans, theme::keyword_set(matcher), scratch);
+                  const theme::KeywordMatcher matcher = theme::build_keyword_matcher(
+                      std::vector<std::string>(found.begin(), found.end()));
+                  theme::append_inline_spans(out, ts, b.spans, theme::keyword_set(matcher),
+                                             scratch);
                 }
                 break;
               }
@@ -215,7 +222,8 @@ GzhRenderResult render_gzh(std::string_view markdown_text, const RenderOptions& 
         },
         block);
   }
-  theme::append_closing(out, ts, text::sanitize_utf8(options.author), text::sanitize_utf8(options.bio));
+  theme::append_closing(out, ts, text::sanitize_utf8(options.author),
+                        text::sanitize_utf8(options.bio));
   out += "</section>";
 
   // The HTML is well-formed UTF-8: every text in it was sanitized on the way in.

@@ -42,8 +42,8 @@ ValidationReport validate_well_formed_gzh_html(std::string_view html) {
   if (no_leaf_error) report.errors.emplace_back(kNoLeafError);
 
   if (!no_leaf_error && scan.unwrapped.count > 0) {
-    report.warnings.push_back(sample_warning(
-        " 处中文文本未被 <span leaf> 包裹，样式可能丢失。例：", scan.unwrapped));
+    report.warnings.push_back(
+        sample_warning(" 处中文文本未被 <span leaf> 包裹，样式可能丢失。例：", scan.unwrapped));
   }
   if (scan.punctuation.count > 0) {
     report.warnings.push_back(sample_warning(

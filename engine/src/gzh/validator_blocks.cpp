@@ -79,8 +79,8 @@ inline BlockMasks classify_block_sse2(const char* block) {
     const __m128i p2 = is(l2, 'p');
     const __m128i e0 = is(l0, 'e');
 
-    __m128i needle = both(lt, either(both(s1, either(is(l2, 't'), is(l2, 'c'))),
-                                     either(is(l1, 'd'), is(l1, 'l'))));
+    __m128i needle = both(
+        lt, either(both(s1, either(is(l2, 't'), is(l2, 'c'))), either(is(l1, 'd'), is(l1, 'l'))));
     needle = either(needle, both(either(is(l0, 's'), is(l0, 'd')), is(b1, '=')));
     needle = either(needle, both(colon0, either(is(b1, ' '), is(l1, 'g'))));
     needle = either(needle, both(both(is(l0, 'a'), is(l1, 't')), is(b2, ':')));

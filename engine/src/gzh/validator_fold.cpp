@@ -5,14 +5,15 @@
 namespace quorvel::gzh {
 namespace {
 
-constexpr std::string_view kKelvinSign = "\xE2\x84\xAA";           // lower-cases to "k"
-constexpr std::string_view kCapitalIWithDot = "\xC4\xB0";          // lower-cases to "i" U+0307
+constexpr std::string_view kKelvinSign = "\xE2\x84\xAA";   // lower-cases to "k"
+constexpr std::string_view kCapitalIWithDot = "\xC4\xB0";  // lower-cases to "i" U+0307
 
 bool is_ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
 }  // namespace
 
-bool folded_match(std::string_view text, std::size_t pos, std::string_view needle, std::size_t anchor) {
+bool folded_match(std::string_view text, std::size_t pos, std::string_view needle,
+                  std::size_t anchor) {
   std::size_t at = pos;
   for (std::size_t j = anchor; j < needle.size(); ++j) {
     const char c = needle[j];

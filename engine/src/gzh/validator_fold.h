@@ -12,11 +12,14 @@
 
 namespace quorvel::gzh {
 
-inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Whether `needle` (lower-case ASCII) occurs in the lower-cased `text` with its character
 // needle[anchor] at byte `pos` of `text`, which must hold an ASCII byte. `text` is well-formed.
-bool folded_match(std::string_view text, std::size_t pos, std::string_view needle, std::size_t anchor);
+bool folded_match(std::string_view text, std::size_t pos, std::string_view needle,
+                  std::size_t anchor);
 
 // Whether `needle` (lower-case ASCII, starting with a character that is not a letter) occurs
 // in the lower-cased `text`.

@@ -37,31 +37,22 @@ void check_needles_at(std::string_view html, std::size_t pos, NeedleHits& hits) 
     case '<':
       for (std::size_t i = 0; i < 4; ++i) check(html, pos, i, hits);
       break;
-    case 's':
-      check(html, pos, 4, hits);
-      break;
-    case 'd':
-      check(html, pos, 5, hits);
-      break;
+    case 's': check(html, pos, 4, hits); break;
+    case 'd': check(html, pos, 5, hits); break;
     case ':':
       for (std::size_t i : {6, 7, 8, 13}) check(html, pos, i, hits);
       break;
-    case 'a':
-      check(html, pos, 9, hits);
-      break;
+    case 'a': check(html, pos, 9, hits); break;
     case '@':
       for (std::size_t i = 10; i < 13; ++i) check(html, pos, i, hits);
       break;
-    case '(':
-      check(html, pos, 14, hits);
-      break;
+    case '(': check(html, pos, 14, hits); break;
     case 'l':
       if (!hits.has(kUrlNeedle) && folded_match(html, pos, kUrl, kUrlAnchor)) {
         hits.found |= std::uint32_t{1} << kUrlNeedle;
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -74,18 +65,14 @@ bool contains_font_extension(std::string_view html) {
 
 unsigned markers_at(std::string_view html, std::size_t pos) {
   switch (ascii_lower(html[pos])) {
-    case 'o':
-      return marker(html, pos, kMonospace);
+    case 'o': return marker(html, pos, kMonospace);
     case 'e':
       // "e:p" or "eaf"; the second byte tells which.
       return pos + 1 < html.size() && html[pos + 1] == ':' ? marker(html, pos, kPre)
                                                            : marker(html, pos, kLeaf);
-    case 'n':
-      return marker(html, pos, kConsolas);
-    case 'r':
-      return marker(html, pos, kCourier);
-    default:
-      return 0;
+    case 'n': return marker(html, pos, kConsolas);
+    case 'r': return marker(html, pos, kCourier);
+    default: return 0;
   }
 }
 

@@ -10,8 +10,8 @@
 namespace quorvel::gzh {
 
 struct ForbiddenNeedle {
-  std::string_view needle;   // lower-case ASCII, searched in the lower-cased HTML
-  std::size_t anchor;        // index of the needle's anchor
+  std::string_view needle;  // lower-case ASCII, searched in the lower-cased HTML
+  std::size_t anchor;       // index of the needle's anchor
   std::string_view message;
 };
 

@@ -41,7 +41,8 @@ bool is_self_closing(std::string_view text) {
   if (text.empty()) return false;
   const char last = text.back();
   if (last == '/') return true;
-  if (static_cast<unsigned char>(last) > ' ' && static_cast<unsigned char>(last) < 0x80) return false;
+  if (static_cast<unsigned char>(last) > ' ' && static_cast<unsigned char>(last) < 0x80)
+    return false;
   return text::ends_with(text::trim_end(text), "/");
 }
 
@@ -80,7 +81,8 @@ class TagScanner {
     BlockMasks m = masks;
     if (m.needle != 0 && !result_.needles.all()) {
       for (std::uint64_t n = m.needle; n != 0; n &= n - 1) {
-        check_needles_at(html_, base + static_cast<std::size_t>(std::countr_zero(n)), result_.needles);
+        check_needles_at(html_, base + static_cast<std::size_t>(std::countr_zero(n)),
+                         result_.needles);
       }
     }
     for (;;) {
@@ -97,7 +99,8 @@ class TagScanner {
         m.marker = above(m.marker, bit);
       } else {
         const unsigned bit = m.gt == 0 ? 64 : static_cast<unsigned>(std::countr_zero(m.gt));
-        const std::uint64_t inside = bit >= 64 ? m.marker : m.marker & ((std::uint64_t{1} << bit) - 1);
+        const std::uint64_t inside =
+            bit >= 64 ? m.marker : m.marker & ((std::uint64_t{1} << bit) - 1);
         if (!closing_) {
           for (std::uint64_t k = inside; k != 0; k &= k - 1) {
             tag_markers_ |= markers_at(html_, base + static_cast<std::size_t>(std::countr_zero(k)));
@@ -129,7 +132,8 @@ class TagScanner {
     const std::string_view run = html_.substr(begin, end - begin);
     if (!text::contains_cjk(run) || in_raw_text(stack_)) return;
     if (stack_.open_leaf == 0) add_sample(result_.unwrapped, run);
-    if (stack_.open_code == 0 && has_half_width_punctuation(run)) add_sample(result_.punctuation, run);
+    if (stack_.open_code == 0 && has_half_width_punctuation(run))
+      add_sample(result_.punctuation, run);
   }
 
   void tag(std::size_t begin, std::size_t end) {
@@ -160,7 +164,9 @@ class TagScanner {
 
 std::string_view tag_name(std::string_view rest) { return read_tag_name(rest).text; }
 
-std::string_view text_sample(std::string_view text) { return text::first_chars(text, kSampleChars); }
+std::string_view text_sample(std::string_view text) {
+  return text::first_chars(text, kSampleChars);
+}
 
 TagScanResult scan_tags(std::string_view html) {
   const BlockClassifier classify = block_classifier();

@@ -53,12 +53,13 @@ CardRecipe plan_lumaro_recipe(CardCategory category, float density, bool prefer_
   const std::vector<CardRecipe> recipes = lumaro_recipes();
   std::vector<CardRecipe> kept = filter_allowed_recipes(recipes, category, density);
   if (kept.empty()) kept = lowest_density_recipes(recipes);
-  std::stable_sort(kept.begin(), kept.end(), [prefer_swiss](const CardRecipe& a, const CardRecipe& b) {
-    const bool a_preferred = a.swiss == prefer_swiss;
-    const bool b_preferred = b.swiss == prefer_swiss;
-    if (a_preferred != b_preferred) return a_preferred;
-    return a.min_density > b.min_density;
-  });
+  std::stable_sort(kept.begin(), kept.end(),
+                   [prefer_swiss](const CardRecipe& a, const CardRecipe& b) {
+                     const bool a_preferred = a.swiss == prefer_swiss;
+                     const bool b_preferred = b.swiss == prefer_swiss;
+                     if (a_preferred != b_preferred) return a_preferred;
+                     return a.min_density > b.min_density;
+                   });
   return kept.front();
 }
 

@@ -11,8 +11,8 @@ constexpr std::size_t kShortTitleChars = 10;
 
 // Walked once, in this order.
 constexpr std::array<std::u32string_view, 18> kPrefixWords = {
-    U"如何", U"怎么", U"为什么", U"怎样", U"盘点", U"推荐", U"详解", U"一文搞懂", U"深度",
-    U"彻底", U"从零", U"手把手", U"保姆级", U"超全", U"最新", U"2024", U"2025", U"2026",
+    U"如何", U"怎么", U"为什么", U"怎样",   U"盘点", U"推荐", U"详解", U"一文搞懂", U"深度",
+    U"彻底", U"从零", U"手把手", U"保姆级", U"超全", U"最新", U"2024", U"2025",     U"2026",
 };
 
 // Deleted everywhere, in this order.

@@ -81,14 +81,10 @@ class InlineParser {
           if (close != npos) return open_span(InlineKind::Code, pos + 1, close, close + 1);
         }
         break;
-      case '*':
-        return pair(pos, bold_, InlineKind::Bold);
-      case '=':
-        return pair(pos, highlight_, InlineKind::Highlight);
-      case '+':
-        return pair(pos, underline_pair_, InlineKind::Underline);
-      case '~':
-        return pair(pos, mark_, InlineKind::Mark);
+      case '*': return pair(pos, bold_, InlineKind::Bold);
+      case '=': return pair(pos, highlight_, InlineKind::Highlight);
+      case '+': return pair(pos, underline_pair_, InlineKind::Underline);
+      case '~': return pair(pos, mark_, InlineKind::Mark);
       case '<':
         // Seven characters take at least seven bytes; a found "</u>" implies them anyway.
         if (rest >= 7 && text_.compare(pos, 3, "<u>") == 0) {
@@ -96,8 +92,7 @@ class InlineParser {
           if (close != npos) return open_span(InlineKind::Underline, pos + 3, close, close + 4);
         }
         break;
-      default:
-        break;
+      default: break;
     }
     add_text(pos, 1);
     return pos + 1;
@@ -111,10 +106,14 @@ class InlineParser {
 
   static bool is_delimiter(char c) {
     switch (c) {
-      case '\\': case '`': case '*': case '=': case '+': case '~': case '<':
-        return true;
-      default:
-        return false;
+      case '\\':
+      case '`':
+      case '*':
+      case '=':
+      case '+':
+      case '~':
+      case '<': return true;
+      default: return false;
     }
   }
 

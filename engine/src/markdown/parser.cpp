@@ -155,7 +155,8 @@ std::size_t read_table(const Lines& lines, std::size_t start, std::vector<Block>
   if (!rows.empty()) {
     Table table;
     table.header = std::move(rows.front());
-    table.rows.assign(std::make_move_iterator(rows.begin() + 1), std::make_move_iterator(rows.end()));
+    table.rows.assign(std::make_move_iterator(rows.begin() + 1),
+                      std::make_move_iterator(rows.end()));
     blocks.emplace_back(std::move(table));
   }
   return i;

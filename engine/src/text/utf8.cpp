@@ -47,8 +47,8 @@ bool cjk_at(std::string_view s, std::size_t pos) {
   if (b0 < 0xE3 || b0 > 0xE9 || s.size() - pos < 3) return false;
   const auto b1 = static_cast<unsigned char>(s[pos + 1]);
   if (b1 < 0x80 || b1 > 0xBF || !in_range(s[pos + 2], 0x80, 0xBF)) return false;
-  if (b0 == 0xE3) return b1 >= 0x90;   // U+3400 starts at E3 90 80
-  if (b0 == 0xE4) return b1 != 0xB7;   // U+4DC0..U+4DFF lie between the two ranges
+  if (b0 == 0xE3) return b1 >= 0x90;  // U+3400 starts at E3 90 80
+  if (b0 == 0xE4) return b1 != 0xB7;  // U+4DC0..U+4DFF lie between the two ranges
   return true;
 }
 

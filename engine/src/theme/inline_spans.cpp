@@ -15,8 +15,7 @@ constexpr std::string_view kCodeSpan =
     R"html(<span style="background:#F1F5F9;color:{0};padding:1px 6px;border-radius:4px;font-family:'SF Mono',Consolas,Monaco,monospace;font-size:14px;">{1}</span>)html";
 constexpr std::string_view kHighlightSpan =
     R"html(<span leaf="" style="background:linear-gradient(transparent 60%, {0} 60%);font-weight:600;">{1}</span>)html";
-constexpr std::string_view kStyledLeafSpan =
-    R"html(<span leaf="" style="{0}">{1}</span>)html";
+constexpr std::string_view kStyledLeafSpan = R"html(<span leaf="" style="{0}">{1}</span>)html";
 constexpr std::string_view kMarkSpan =
     R"html(<span leaf="" style="border-bottom:2px solid {0};background:{1};">{2}</span>)html";
 
@@ -82,7 +81,8 @@ void append_span(std::string& out, const ThemeStrings& theme, const KeywordSet& 
       append_parts(out, kStyledLeaf, {plain(theme.underline_css), escaped(span.text)});
       break;
     case InlineKind::Mark:
-      append_parts(out, kMark, {plain(theme.rule_color), plain(theme.light_bg), escaped(span.text)});
+      append_parts(out, kMark,
+                   {plain(theme.rule_color), plain(theme.light_bg), escaped(span.text)});
       break;
   }
 }
@@ -98,8 +98,8 @@ constexpr std::size_t kLeafRunSize = std::string_view("<span leaf=\"\"></span>")
 }  // namespace
 
 std::size_t inline_spans_size(const ThemeStrings& theme, const std::vector<Inline>& spans) {
-  std::size_t size = literal_size(kParagraphOpen) + theme.body_font_size.size() + theme.body_color.size() +
-                     kParagraphClose.size();
+  std::size_t size = literal_size(kParagraphOpen) + theme.body_font_size.size() +
+                     theme.body_color.size() + kParagraphClose.size();
   for (const Inline& span : spans) {
     size += escaped_size(span.text);
     switch (span.kind) {
@@ -107,7 +107,9 @@ std::size_t inline_spans_size(const ThemeStrings& theme, const std::vector<Inlin
       case InlineKind::Bold: size += literal_size(kBold) + theme.primary.size(); break;
       case InlineKind::Code: size += literal_size(kCode) + theme.primary.size(); break;
       case InlineKind::Highlight: size += literal_size(kHighlight) + theme.light_tag.size(); break;
-      case InlineKind::Underline: size += literal_size(kStyledLeaf) + theme.underline_css.size(); break;
+      case InlineKind::Underline:
+        size += literal_size(kStyledLeaf) + theme.underline_css.size();
+        break;
       case InlineKind::Mark:
         size += literal_size(kMark) + theme.rule_color.size() + theme.light_bg.size();
         break;
@@ -116,8 +118,9 @@ std::size_t inline_spans_size(const ThemeStrings& theme, const std::vector<Inlin
   return size;
 }
 
-void append_inline_spans(std::string& out, const ThemeStrings& theme, const std::vector<Inline>& spans,
-                         const KeywordSet& keywords, KeywordScratch& scratch) {
+void append_inline_spans(std::string& out, const ThemeStrings& theme,
+                         const std::vector<Inline>& spans, const KeywordSet& keywords,
+                         KeywordScratch& scratch) {
   append_parts(out, kParagraphOpen, {plain(theme.body_font_size), plain(theme.body_color)});
   for (const Inline& span : spans) append_span(out, theme, keywords, scratch, span);
   out.append(kParagraphClose);

@@ -72,7 +72,8 @@ KeywordMatcher build_keyword_matcher(const std::vector<std::string>& keywords) {
   std::vector<std::pair<char32_t, std::int32_t>> grouped(edges.size());
   {
     std::vector<std::uint32_t> fill_at(m.edge_begin.begin(), m.edge_begin.end() - 1);
-    for (const Edge& e : edges) grouped[fill_at[static_cast<std::size_t>(e.parent)]++] = {e.ch, e.child};
+    for (const Edge& e : edges)
+      grouped[fill_at[static_cast<std::size_t>(e.parent)]++] = {e.ch, e.child};
   }
   edges = {};
   for (std::size_t n = 0; n < node_count; ++n) {

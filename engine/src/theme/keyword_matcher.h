@@ -24,7 +24,8 @@ struct KeywordMatcher {
   std::vector<char32_t> edge_chars;
   std::vector<std::int32_t> edge_targets;
   std::vector<std::int32_t> fail;
-  std::vector<std::int32_t> best;  // keyword index of the longest keyword in the suffix chain, or -1
+  std::vector<std::int32_t>
+      best;  // keyword index of the longest keyword in the suffix chain, or -1
   std::vector<std::size_t> keyword_bytes;  // UTF-8 length of each keyword
 };
 

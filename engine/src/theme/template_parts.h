@@ -38,7 +38,8 @@ constexpr CompiledTemplate compile_template(std::string_view tmpl, std::size_t a
     }
     if (j > open + 1 && j < tmpl.size() && tmpl[j] == '}' && index < arg_count) {
       if (t.count == t.parts.size()) throw "too many placeholders";
-      t.parts[t.count++] = {tmpl.substr(literal_from, open - literal_from), static_cast<int>(index)};
+      t.parts[t.count++] = {tmpl.substr(literal_from, open - literal_from),
+                            static_cast<int>(index)};
       i = j + 1;
       literal_from = i;
     } else {
@@ -73,15 +74,9 @@ constexpr TemplateArg leaf(std::string_view text) { return {TemplateArg::Form::l
 
 inline void append_arg(std::string& out, const TemplateArg& arg) {
   switch (arg.form) {
-    case TemplateArg::Form::plain:
-      out.append(arg.text);
-      break;
-    case TemplateArg::Form::escaped:
-      append_escaped(out, arg.text);
-      break;
-    case TemplateArg::Form::leaf:
-      append_leaf_run(out, arg.text);
-      break;
+    case TemplateArg::Form::plain: out.append(arg.text); break;
+    case TemplateArg::Form::escaped: append_escaped(out, arg.text); break;
+    case TemplateArg::Form::leaf: append_leaf_run(out, arg.text); break;
   }
 }
 

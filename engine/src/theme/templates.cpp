@@ -47,14 +47,12 @@ constexpr std::string_view kImageCaption =
     R"html(<p style="font-size:12px;color:#9CA3AF;text-align:center;margin:0 0 24px;">{0}</p>)html";
 constexpr std::string_view kListItem =
     R"html(<p style="margin:0 0 10px;font-size:{0}px;line-height:1.9;color:{1};padding-left:18px;text-indent:-18px;"><span style="color:{2};font-weight:700;">{3}</span>{4}</p>)html";
-constexpr std::string_view kList =
-    R"html(<section style="margin:0 0 8px;">{0}</section>)html";
+constexpr std::string_view kList = R"html(<section style="margin:0 0 8px;">{0}</section>)html";
 constexpr std::string_view kTableHeaderCell =
     R"html(<span style="display:inline-block;min-width:90px;font-weight:800;color:#fff;background:{0};padding:6px 10px;margin:0 4px 4px 0;border-radius:6px;">{1}</span>)html";
 constexpr std::string_view kTableBodyCell =
     R"html(<span style="display:inline-block;min-width:90px;color:{0};background:{1};padding:6px 10px;margin:0 4px 4px 0;border-radius:6px;">{2}</span>)html";
-constexpr std::string_view kTableRow =
-    R"html(<p style="margin:0 0 6px;">{0}</p>)html";
+constexpr std::string_view kTableRow = R"html(<p style="margin:0 0 6px;">{0}</p>)html";
 constexpr std::string_view kTable =
     R"html(<section style="margin:0 0 24px;"><p style="margin:0 0 10px;">{0}</p>{1}</section>)html";
 constexpr std::string_view kRule =
@@ -179,7 +177,8 @@ ThemeStrings theme_strings(const Theme& theme) {
 }
 
 void append_title(std::string& out, const ThemeStrings& t, std::string_view title) {
-  append_parts(out, kTitleT, {plain(t.h1_font_size), plain(t.h1_font_weight), plain(t.title_color), leaf(title)});
+  append_parts(out, kTitleT,
+               {plain(t.h1_font_size), plain(t.h1_font_weight), plain(t.title_color), leaf(title)});
 }
 
 void append_toc(std::string& out, const ThemeStrings& t, const std::vector<std::string>& headings) {
@@ -191,18 +190,18 @@ void append_toc(std::string& out, const ThemeStrings& t, const std::vector<std::
   out.append(kTocClose);
 }
 
-void append_h2(std::string& out, const ThemeStrings& t, std::string_view number, std::string_view label,
-               std::string_view text) {
+void append_h2(std::string& out, const ThemeStrings& t, std::string_view number,
+               std::string_view label, std::string_view text) {
   switch (t.look.heading) {
     case HeadingLook::Underlined:
       append_parts(out, kH2UnderlinedT,
-                   {plain(t.primary), plain(t.h2_font_size), plain(t.h2_font_weight), plain(t.title_color),
-                    leaf(text)});
+                   {plain(t.primary), plain(t.h2_font_size), plain(t.h2_font_weight),
+                    plain(t.title_color), leaf(text)});
       break;
     case HeadingLook::LeftBar:
       append_parts(out, kH2LeftBarT,
-                   {plain(t.primary), plain(t.h2_font_size), plain(t.h2_font_weight), plain(t.title_color),
-                    leaf(text)});
+                   {plain(t.primary), plain(t.h2_font_size), plain(t.h2_font_weight),
+                    plain(t.title_color), leaf(text)});
       break;
     case HeadingLook::TopRule:
       append_parts(out, kH2TopRuleT,
@@ -219,15 +218,15 @@ void append_h2(std::string& out, const ThemeStrings& t, std::string_view number,
 
 void append_h3(std::string& out, const ThemeStrings& t, std::string_view text) {
   append_parts(out, kH3T,
-               {plain(t.h3_font_size), plain(t.h3_font_weight), plain(t.title_color), plain(t.primary),
-                leaf(text)});
+               {plain(t.h3_font_size), plain(t.h3_font_weight), plain(t.title_color),
+                plain(t.primary), leaf(text)});
 }
 
 void append_lead_box(std::string& out, const ThemeStrings& t, std::string_view text) {
   const BoxLook look = box_look(t);
   append_parts(out, kLeadBoxT,
-               {plain(look.background), plain(look.border_width), plain(t.primary), plain(t.dark_text),
-                leaf(text)});
+               {plain(look.background), plain(look.border_width), plain(t.primary),
+                plain(t.dark_text), leaf(text)});
 }
 
 void append_quote(std::string& out, const ThemeStrings& t, std::string_view text) {
@@ -262,13 +261,14 @@ void append_code_block(std::string& out, std::string_view lang, std::string_view
   out.append(kCodeWindowClose);
 }
 
-void append_image(std::string& out, const ThemeStrings& t, std::string_view alt, std::string_view src,
-                  bool gif) {
+void append_image(std::string& out, const ThemeStrings& t, std::string_view alt,
+                  std::string_view src, bool gif) {
   out.append(kImageFrameOpen);
   append_parts(out, kImageT, {escaped(src)});
   out.append(kImageFrameClose);
   if (gif) {
-    append_parts(out, kGifCaptionT, {plain(t.light_tag), plain(t.dark_text), leaf(kGifChip), leaf(alt)});
+    append_parts(out, kGifCaptionT,
+                 {plain(t.light_tag), plain(t.dark_text), leaf(kGifChip), leaf(alt)});
   } else if (!alt.empty()) {
     append_parts(out, kImageCaptionT, {leaf(alt)});
   }
@@ -310,9 +310,12 @@ void append_table(std::string& out, const ThemeStrings& t, const std::vector<std
   out.append(kTableClose);
 }
 
-void append_rule(std::string& out, const ThemeStrings& t) { append_parts(out, kRuleT, {plain(t.primary)}); }
+void append_rule(std::string& out, const ThemeStrings& t) {
+  append_parts(out, kRuleT, {plain(t.primary)});
+}
 
-void append_closing(std::string& out, const ThemeStrings& t, std::string_view author, std::string_view bio) {
+void append_closing(std::string& out, const ThemeStrings& t, std::string_view author,
+                    std::string_view bio) {
   std::string author_line;
   author_line.reserve(author.size() + bio.size() + 32);
   author_line.append("我是 ");
@@ -339,9 +342,9 @@ std::string render_toc(const Theme& theme, const std::vector<std::string>& headi
 
 std::string render_h2(const Theme& theme, std::string_view number, std::string_view label,
                       std::string_view text) {
-  return rendered(theme, kH2Badge.size() + text.size() + 96, [&](std::string& out, const ThemeStrings& t) {
-    append_h2(out, t, number, label, text);
-  });
+  return rendered(
+      theme, kH2Badge.size() + text.size() + 96,
+      [&](std::string& out, const ThemeStrings& t) { append_h2(out, t, number, label, text); });
 }
 
 std::string render_h3(const Theme& theme, std::string_view text) {
@@ -369,31 +372,37 @@ std::string render_code_block(const Theme&, std::string_view lang, std::string_v
 }
 
 std::string render_image(const Theme& theme, std::string_view alt, std::string_view src, bool gif) {
-  return rendered(theme, kImageFrame.size() + kImage.size() + src.size() + kGifCaption.size() + alt.size() + 64,
-                  [&](std::string& out, const ThemeStrings& t) { append_image(out, t, alt, src, gif); });
+  return rendered(
+      theme, kImageFrame.size() + kImage.size() + src.size() + kGifCaption.size() + alt.size() + 64,
+      [&](std::string& out, const ThemeStrings& t) { append_image(out, t, alt, src, gif); });
 }
 
 std::string render_list(const Theme& theme, bool ordered, const std::vector<std::string>& items) {
-  return rendered(theme, kList.size() + items.size() * (kListItem.size() + 32),
-                  [&](std::string& out, const ThemeStrings& t) { append_list(out, t, ordered, items); });
+  return rendered(
+      theme, kList.size() + items.size() * (kListItem.size() + 32),
+      [&](std::string& out, const ThemeStrings& t) { append_list(out, t, ordered, items); });
 }
 
 std::string render_table_header_cell(const Theme& theme, std::string_view cell) {
-  return rendered(theme, kTableHeaderCell.size() + cell.size() + 64, [&](std::string& out, const ThemeStrings& t) {
-    append_parts(out, kTableHeaderCellT, {plain(t.primary), leaf(cell)});
-  });
+  return rendered(theme, kTableHeaderCell.size() + cell.size() + 64,
+                  [&](std::string& out, const ThemeStrings& t) {
+                    append_parts(out, kTableHeaderCellT, {plain(t.primary), leaf(cell)});
+                  });
 }
 
 std::string render_table_body_cell(const Theme& theme, std::string_view cell) {
-  return rendered(theme, kTableBodyCell.size() + cell.size() + 64, [&](std::string& out, const ThemeStrings& t) {
-    append_parts(out, kTableBodyCellT, {plain(t.body_color), plain(t.light_bg), leaf(cell)});
-  });
+  return rendered(
+      theme, kTableBodyCell.size() + cell.size() + 64,
+      [&](std::string& out, const ThemeStrings& t) {
+        append_parts(out, kTableBodyCellT, {plain(t.body_color), plain(t.light_bg), leaf(cell)});
+      });
 }
 
 std::string render_table(const Theme& theme, const std::vector<std::string>& header,
                          const std::vector<std::vector<std::string>>& rows) {
-  return rendered(theme, kTable.size() + (header.size() + rows.size() * 4) * (kTableBodyCell.size() + 32),
-                  [&](std::string& out, const ThemeStrings& t) { append_table(out, t, header, rows); });
+  return rendered(
+      theme, kTable.size() + (header.size() + rows.size() * 4) * (kTableBodyCell.size() + 32),
+      [&](std::string& out, const ThemeStrings& t) { append_table(out, t, header, rows); });
 }
 
 std::string render_rule(const Theme& theme) {
@@ -402,8 +411,9 @@ std::string render_rule(const Theme& theme) {
 }
 
 std::string render_closing(const Theme& theme, std::string_view author, std::string_view bio) {
-  return rendered(theme, kClosing.size() + kCallToAction.size() + author.size() + bio.size() + 256,
-                  [&](std::string& out, const ThemeStrings& t) { append_closing(out, t, author, bio); });
+  return rendered(
+      theme, kClosing.size() + kCallToAction.size() + author.size() + bio.size() + 256,
+      [&](std::string& out, const ThemeStrings& t) { append_closing(out, t, author, bio); });
 }
 
 }  // namespace quorvel::theme

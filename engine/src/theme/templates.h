@@ -79,7 +79,8 @@ struct ThemeStrings {
 ThemeStrings theme_strings(const Theme& theme);
 
 void append_title(std::string& out, const ThemeStrings& theme, std::string_view title);
-void append_toc(std::string& out, const ThemeStrings& theme, const std::vector<std::string>& headings);
+void append_toc(std::string& out, const ThemeStrings& theme,
+                const std::vector<std::string>& headings);
 void append_h2(std::string& out, const ThemeStrings& theme, std::string_view number,
                std::string_view label, std::string_view text);
 void append_h3(std::string& out, const ThemeStrings& theme, std::string_view text);
@@ -90,7 +91,8 @@ void append_image(std::string& out, const ThemeStrings& theme, std::string_view 
                   std::string_view src, bool gif);
 void append_list(std::string& out, const ThemeStrings& theme, bool ordered,
                  const std::vector<std::string>& items);
-void append_table(std::string& out, const ThemeStrings& theme, const std::vector<std::string>& header,
+void append_table(std::string& out, const ThemeStrings& theme,
+                  const std::vector<std::string>& header,
                   const std::vector<std::vector<std::string>>& rows);
 void append_rule(std::string& out, const ThemeStrings& theme);
 void append_closing(std::string& out, const ThemeStrings& theme, std::string_view author,
@@ -101,7 +103,8 @@ std::size_t escaped_size(std::string_view text);
 
 // Size of the paragraph append_inline_spans writes without keyword emphasis (emphasis adds
 // runs on top of it).
-std::size_t inline_spans_size(const ThemeStrings& theme, const std::vector<markdown::Inline>& spans);
+std::size_t inline_spans_size(const ThemeStrings& theme,
+                              const std::vector<markdown::Inline>& spans);
 
 // Reusable buffers of the keyword emphasis, so that a render allocates them once.
 struct KeywordScratch {

@@ -19,9 +19,14 @@ ordered_json theme_json(const std::string& id = "ruvo-green") {
 }
 
 ordered_json render_args() {
-  return ordered_json{{"markdown", "# 标题\n\n正文"}, {"theme_id", "ruvo-green"},
-                      {"keyword_mode", "heuristic"}, {"author", ""}, {"bio", ""},
-                      {"fullwidth_punct", false}, {"auto_number", false}, {"toc", false},
+  return ordered_json{{"markdown", "# 标题\n\n正文"},
+                      {"theme_id", "ruvo-green"},
+                      {"keyword_mode", "heuristic"},
+                      {"author", ""},
+                      {"bio", ""},
+                      {"fullwidth_punct", false},
+                      {"auto_number", false},
+                      {"toc", false},
                       {"ai_keywords", ordered_json::array()}};
 }
 
@@ -47,9 +52,7 @@ ordered_json as_array(const ordered_json& object) {
   return array;
 }
 
-std::string nested(std::size_t depth) {
-  return std::string(depth, '[') + std::string(depth, ']');
-}
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 struct Case {
   std::string label;
@@ -73,7 +76,8 @@ std::vector<Case> cases() {
 
   return {
       // Names: exact, byte for byte.
-      {"capitalised name", "Gzh_render", render_payload(good), false, "Command Gzh_render not found"},
+      {"capitalised name", "Gzh_render", render_payload(good), false,
+       "Command Gzh_render not found"},
       {"trailing blank", "list_themes ", "{}", false, "Command list_themes  not found"},
       {"prefix", "gzh", "{}", false, "Command gzh not found"},
       {"network command without a task runner", "llm_call", "{}", false,
@@ -81,96 +85,136 @@ std::vector<Case> cases() {
       {"empty name", "", "{}", false, "Command  not found"},
       // Commands without arguments run whatever the payload holds.
       {"list_themes empty payload", "list_themes", "", true, R"([{"id":"ruvo-green")"},
-      {"list_themes unrelated keys", "list_themes", R"({"x":[1,{"y":null}]})", true, R"([{"id":"ruvo-green")"},
+      {"list_themes unrelated keys", "list_themes", R"({"x":[1,{"y":null}]})", true,
+       R"([{"id":"ruvo-green")"},
       {"list_themes raw payload", "list_themes", "", true, "["},
       {"weread_key_status unrelated keys", "weread_key_status", R"({"apiKey":5})", true, "false"},
       {"weread_clear_key empty payload", "weread_clear_key", "", true, "null"},
       // Missing and mistyped arguments.
       {"save without provider or key", "llm_save_key", "{}", false,
-       "invalid args `provider` for command `llm_save_key`: command `llm_save_key` missing required key `provider`"},
+       "invalid args `provider` for command `llm_save_key`: command `llm_save_key` missing "
+       "required key `provider`"},
       {"save without key", "llm_save_key", R"({"provider":"openai"})", false,
-       "invalid args `apiKey` for command `llm_save_key`: command `llm_save_key` missing required key `apiKey`"},
+       "invalid args `apiKey` for command `llm_save_key`: command `llm_save_key` missing required "
+       "key `apiKey`"},
       {"provider null", "llm_get_key", R"({"provider":null})", false,
        "invalid args `provider` for command `llm_get_key`: invalid type: null, expected a string"},
       {"provider number", "llm_key_status", R"({"provider":7})", false,
-       "invalid args `provider` for command `llm_key_status`: invalid type: integer, expected a string"},
+       "invalid args `provider` for command `llm_key_status`: invalid type: integer, expected a "
+       "string"},
       {"key as object", "weread_save_key", R"({"apiKey":{"k":"wrk-secret"}})", false,
        "invalid args `apiKey` for command `weread_save_key`: invalid type: map, expected a string"},
       {"top-level key given twice: last wins", "get_theme_detail",
        R"({"themeId":5,"themeId":"ruvo-green"})", true, R"({"id":"ruvo-green")"},
       {"html missing", "gzh_validate", "{}", false,
-       "invalid args `html` for command `gzh_validate`: command `gzh_validate` missing required key `html`"},
+       "invalid args `html` for command `gzh_validate`: command `gzh_validate` missing required "
+       "key `html`"},
       {"preview title missing", "gzh_wrap_preview", R"({"html":"x"})", false,
-       "invalid args `title` for command `gzh_wrap_preview`: command `gzh_wrap_preview` missing required key `title`"},
+       "invalid args `title` for command `gzh_wrap_preview`: command `gzh_wrap_preview` missing "
+       "required key `title`"},
       {"preview html first", "gzh_wrap_preview", R"({"title":1,"html":false})", false,
-       "invalid args `html` for command `gzh_wrap_preview`: invalid type: boolean, expected a string"},
+       "invalid args `html` for command `gzh_wrap_preview`: invalid type: boolean, expected a "
+       "string"},
       {"themeId array", "get_theme_detail", R"({"themeId":["ruvo-green"]})", false,
-       "invalid args `themeId` for command `get_theme_detail`: invalid type: sequence, expected a string"},
+       "invalid args `themeId` for command `get_theme_detail`: invalid type: sequence, expected a "
+       "string"},
       {"raw bytes payload", "gzh_validate", "<p>", false,
-       "invalid args `html` for command `gzh_validate`: command `gzh_validate` expected a value for key `html` but the call used a raw bytes payload"},
+       "invalid args `html` for command `gzh_validate`: command `gzh_validate` expected a value "
+       "for key `html` but the call used a raw bytes payload"},
       // Payloads that are not JSON.
       {"deep nesting", "gzh_render", R"({"args":)" + nested(300) + "}", false,
        "invalid args for command `gzh_render`: JSON nesting deeper than 128 levels"},
       {"lone surrogate", "llm_save_key", R"({"provider":"openai","apiKey":"\uD800"})", false,
-       "invalid args for command `llm_save_key`: parse error at line 1, column 32: invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF"},
+       "invalid args for command `llm_save_key`: parse error at line 1, column 32: invalid string: "
+       "surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF"},
       {"raw bytes in text", "get_theme_detail", std::string("{\"themeId\":\"\xFF\"}"), false,
-       "invalid args for command `get_theme_detail`: parse error at line 1, column 13: invalid string: ill-formed UTF-8 byte"},
+       "invalid args for command `get_theme_detail`: parse error at line 1, column 13: invalid "
+       "string: ill-formed UTF-8 byte"},
       {"truncated", "list_themes", "{", false,
-       "invalid args for command `list_themes`: parse error at line 1, column 2: unexpected end of input; expected a string key"},
+       "invalid args for command `list_themes`: parse error at line 1, column 2: unexpected end of "
+       "input; expected a string key"},
       // GzhRenderArgs.
       {"render ok", "gzh_render", render_payload(good), true, R"({"html":"<section)"},
-      {"override absent", "gzh_render", render_payload(without(good, {"theme_override"})), true, R"({"html":)"},
-      {"override null", "gzh_render", render_payload(with(good, "theme_override", nullptr)), true, R"({"html":)"},
-      {"markdown missing", "gzh_render", render_payload(without(good, {"markdown"})), false, gr + "missing field `markdown`"},
-      {"markdown and toc missing", "gzh_render", render_payload(without(good, {"toc", "markdown"})), false,
+      {"override absent", "gzh_render", render_payload(without(good, {"theme_override"})), true,
+       R"({"html":)"},
+      {"override null", "gzh_render", render_payload(with(good, "theme_override", nullptr)), true,
+       R"({"html":)"},
+      {"markdown missing", "gzh_render", render_payload(without(good, {"markdown"})), false,
        gr + "missing field `markdown`"},
+      {"markdown and toc missing", "gzh_render", render_payload(without(good, {"toc", "markdown"})),
+       false, gr + "missing field `markdown`"},
       {"args missing", "gzh_render", "{}", false,
-       "invalid args `args` for command `gzh_render`: command `gzh_render` missing required key `args`"},
+       "invalid args `args` for command `gzh_render`: command `gzh_render` missing required key "
+       "`args`"},
       {"args as JSON text", "gzh_render", payload("args", good.dump()), false,
        gr + "invalid type: string, expected struct GzhRenderArgs"},
-      {"args null", "gzh_render", payload("args", nullptr), false, gr + "invalid type: null, expected struct GzhRenderArgs"},
-      {"duplicate field", "gzh_render", R"({"args":{"markdown":"a","markdown":"b"}})", false, gr + "duplicate field `markdown`"},
-      {"duplicate checked before value", "gzh_render", R"({"args":{"markdown":"a","markdown":1}})", false, gr + "duplicate field `markdown`"},
+      {"args null", "gzh_render", payload("args", nullptr), false,
+       gr + "invalid type: null, expected struct GzhRenderArgs"},
+      {"duplicate field", "gzh_render", R"({"args":{"markdown":"a","markdown":"b"}})", false,
+       gr + "duplicate field `markdown`"},
+      {"duplicate checked before value", "gzh_render", R"({"args":{"markdown":"a","markdown":1}})",
+       false, gr + "duplicate field `markdown`"},
       {"first bad value wins", "gzh_render", R"({"args":{"toc":1,"markdown":2}})", false,
        gr + "invalid type: integer, expected a boolean"},
-      {"unknown keys ignored", "gzh_render", render_payload(with(with(good, "zzz", ordered_json::parse(nested(100))), "Markdown", 1)),
+      {"unknown keys ignored", "gzh_render",
+       render_payload(with(with(good, "zzz", ordered_json::parse(nested(100))), "Markdown", 1)),
        true, R"({"html":)"},
-      {"unknown key twice ignored", "gzh_render", R"({"args":{"x":1,"x":2,)" + good.dump().substr(1) + "}", true, R"({"html":)"},
-      {"fullwidth_punct string", "gzh_render", render_payload(with(good, "fullwidth_punct", "false")), false,
+      {"unknown key twice ignored", "gzh_render",
+       R"({"args":{"x":1,"x":2,)" + good.dump().substr(1) + "}", true, R"({"html":)"},
+      {"fullwidth_punct string", "gzh_render",
+       render_payload(with(good, "fullwidth_punct", "false")), false,
        gr + "invalid type: string, expected a boolean"},
-      {"ai_keywords with a number", "gzh_render", render_payload(with(good, "ai_keywords", ordered_json::array({"a", 1}))), false,
+      {"ai_keywords with a number", "gzh_render",
+       render_payload(with(good, "ai_keywords", ordered_json::array({"a", 1}))), false,
        gr + "invalid type: integer, expected a string"},
       {"ai_keywords null", "gzh_render", render_payload(with(good, "ai_keywords", nullptr)), false,
        gr + "invalid type: null, expected a sequence"},
       {"array of 10 with null last", "gzh_render", render_payload(ten), true, R"({"html":)"},
-      {"array of 9", "gzh_render", render_payload(nine), false, gr + "invalid length 9, expected struct GzhRenderArgs with 10 elements"},
-      {"array of 11", "gzh_render", render_payload(eleven), false, gr + "invalid length 11, expected fewer elements in array"},
+      {"array of 9", "gzh_render", render_payload(nine), false,
+       gr + "invalid length 9, expected struct GzhRenderArgs with 10 elements"},
+      {"array of 11", "gzh_render", render_payload(eleven), false,
+       gr + "invalid length 11, expected fewer elements in array"},
       {"empty array", "gzh_render", render_payload(ordered_json::array()), false,
        gr + "invalid length 0, expected struct GzhRenderArgs with 10 elements"},
       // ThemeMeta inside GzhRenderArgs.
       {"override without minimal", "gzh_render",
-       render_payload(with(good, "theme_override", without(theme_json(), {"minimal"}))), false, gr + "missing field `minimal`"},
-      {"override h1 22.0", "gzh_render", override_with("h1_font_size", 22.0), false, gr + "invalid type: floating point, expected u16"},
-      {"override h1 70000", "gzh_render", override_with("h1_font_size", 70000), false, gr + "invalid value: integer `70000`, expected u16"},
-      {"override h1 -1", "gzh_render", override_with("h1_font_size", -1), false, gr + "invalid value: integer `-1`, expected u16"},
+       render_payload(with(good, "theme_override", without(theme_json(), {"minimal"}))), false,
+       gr + "missing field `minimal`"},
+      {"override h1 22.0", "gzh_render", override_with("h1_font_size", 22.0), false,
+       gr + "invalid type: floating point, expected u16"},
+      {"override h1 70000", "gzh_render", override_with("h1_font_size", 70000), false,
+       gr + "invalid value: integer `70000`, expected u16"},
+      {"override h1 -1", "gzh_render", override_with("h1_font_size", -1), false,
+       gr + "invalid value: integer `-1`, expected u16"},
       {"override h1 22", "gzh_render", override_with("h1_font_size", 22), true, R"({"html":)"},
-      {"override string", "gzh_render", render_payload(with(good, "theme_override", "ruvo-green")), false,
-       gr + "invalid type: string, expected struct ThemeMeta"},
-      {"override as array", "gzh_render", render_payload(with(good, "theme_override", as_array(theme_json()))), true, R"({"html":)"},
-      {"override short array", "gzh_render", render_payload(with(good, "theme_override", ordered_json::array({"a"}))), false,
+      {"override string", "gzh_render", render_payload(with(good, "theme_override", "ruvo-green")),
+       false, gr + "invalid type: string, expected struct ThemeMeta"},
+      {"override as array", "gzh_render",
+       render_payload(with(good, "theme_override", as_array(theme_json()))), true, R"({"html":)"},
+      {"override short array", "gzh_render",
+       render_payload(with(good, "theme_override", ordered_json::array({"a"}))), false,
        gr + "invalid length 1, expected struct ThemeMeta with 21 elements"},
       // LumaroPlanArgs.
       {"plan integer density", "lumaro_plan",
-       payload("args", {{"category", "lifestyle"}, {"density", 1}, {"prefer_swiss", false}, {"title", "t"}}), true, R"({"recipe_id":)"},
+       payload(
+           "args",
+           {{"category", "lifestyle"}, {"density", 1}, {"prefer_swiss", false}, {"title", "t"}}),
+       true, R"({"recipe_id":)"},
       {"plan density string", "lumaro_plan",
-       payload("args", {{"category", "lifestyle"}, {"density", "0.2"}, {"prefer_swiss", false}, {"title", "t"}}), false,
-       "invalid args `args` for command `lumaro_plan`: invalid type: string, expected f32"},
-      {"plan title missing", "lumaro_plan", payload("args", {{"category", "x"}, {"density", 0.2}, {"prefer_swiss", false}}), false,
+       payload("args", {{"category", "lifestyle"},
+                        {"density", "0.2"},
+                        {"prefer_swiss", false},
+                        {"title", "t"}}),
+       false, "invalid args `args` for command `lumaro_plan`: invalid type: string, expected f32"},
+      {"plan title missing", "lumaro_plan",
+       payload("args", {{"category", "x"}, {"density", 0.2}, {"prefer_swiss", false}}), false,
        "invalid args `args` for command `lumaro_plan`: missing field `title`"},
       // get_theme_detail: exact ids, null for none.
-      {"theme detail default", "get_theme_detail", R"({"themeId":"ruvo-green"})", true, R"({"id":"ruvo-green","name":)"},
+      {"theme detail default", "get_theme_detail", R"({"themeId":"ruvo-green"})", true,
+       R"({"id":"ruvo-green","name":)"},
       {"theme detail capitals", "get_theme_detail", R"({"themeId":"RUVO-GREEN"})", true, "null"},
-      {"theme detail trailing blank", "get_theme_detail", R"({"themeId":"ruvo-green "})", true, "null"},
+      {"theme detail trailing blank", "get_theme_detail", R"({"themeId":"ruvo-green "})", true,
+       "null"},
       {"theme detail empty", "get_theme_detail", R"({"themeId":""})", true, "null"},
   };
 }
@@ -178,8 +222,8 @@ std::vector<Case> cases() {
 TEST(DispatchBoundary, AnswersOrRejects) {
   for (const Case& c : cases()) {
     MemoryContext ctx;
-    const bool raw = c.label.find("raw payload") != std::string::npos ||
-                     c.label == "raw bytes payload";
+    const bool raw =
+        c.label.find("raw payload") != std::string::npos || c.label == "raw bytes payload";
     Answer answer = call(ctx.context, c.command, c.payload, raw);
     EXPECT_EQ(answer.ok, c.ok) << c.label << ": " << answer.text.substr(0, 300);
     if (c.ok) {

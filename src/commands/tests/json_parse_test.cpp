@@ -71,7 +71,8 @@ class GuardedText {
  public:
   GuardedText() {
     page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    void* map = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* map =
+        mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED) throw std::runtime_error("mmap failed");
     base_ = static_cast<char*>(map);
     if (mprotect(base_ + page_, page_, PROT_NONE) != 0) throw std::runtime_error("mprotect failed");
@@ -130,7 +131,8 @@ TEST(JsonParse, ValueRecordBudget) {
   EXPECT_EQ(parse_json(members).kind, JsonError::TooManyValues);
 
   std::string spread = "[";
-  for (std::size_t i = 0; i < 20'000; ++i) spread += (i == 0 ? "\"" : ",\"") + std::string(100, 'x') + "\"";
+  for (std::size_t i = 0; i < 20'000; ++i)
+    spread += (i == 0 ? "\"" : ",\"") + std::string(100, 'x') + "\"";
   spread += "]";
   JsonParseResult read = parse_json(spread);
   ASSERT_TRUE(read.value) << read.error;
@@ -183,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadJsonCase{"truncated UTF-8 at end", std::string("[\"\xE4\xB8"), "ill-formed UTF-8"}),
     [](const auto& info) {
       std::string name;
-      for (char c : std::string(info.param.label)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      for (char c : std::string(info.param.label))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });
 
@@ -201,8 +204,8 @@ TEST(JsonParse, MessagesDoNotQuoteTheInput) {
 }
 
 TEST(JsonParse, ReadsEscapesAndNumbersExactly) {
-  JsonParseResult parsed =
-      parse_json(R"(["\"\\\/\b\f\n\r\t\u00e9\u4e2d", -0, -9223372036854775808, 99999999999999999999, 1e-400, 0.5E+1])");
+  JsonParseResult parsed = parse_json(
+      R"(["\"\\\/\b\f\n\r\t\u00e9\u4e2d", -0, -9223372036854775808, 99999999999999999999, 1e-400, 0.5E+1])");
   ASSERT_TRUE(parsed.value) << parsed.error;
   const auto& items = parsed.value->items;
   EXPECT_EQ(items[0].text, "\"\\/\b\f\n\r\t\xC3\xA9\xE4\xB8\xAD");
@@ -226,17 +229,21 @@ TEST(JsonParse, ReportsLineAndColumn) {
 TEST(JsonParse, LongStringsWithEveryKindOfByte) {
   // Runs longer than the 16-byte fast path, with specials at every offset.
   for (std::size_t offset = 0; offset < 40; ++offset) {
-    for (const std::string& special : {std::string("\\\""), std::string("\xE4\xB8\xAD"), std::string("\\n")}) {
+    for (const std::string& special :
+         {std::string("\\\""), std::string("\xE4\xB8\xAD"), std::string("\\n")}) {
       std::string body = std::string(offset, 'a') + special + std::string(39 - offset, 'b');
       JsonParseResult parsed = parse_json("\"" + body + "\"");
       ASSERT_TRUE(parsed.value) << offset << parsed.error;
       EXPECT_EQ(json_string(parsed.value->text), "\"" + body + "\"");
     }
-    std::string raw_quote = "\"" + std::string(offset, 'a') + "\"" + std::string(39 - offset, 'b') + "\"";
+    std::string raw_quote =
+        "\"" + std::string(offset, 'a') + "\"" + std::string(39 - offset, 'b') + "\"";
     EXPECT_FALSE(parse_json(raw_quote).value);
-    std::string control = "\"" + std::string(offset, 'a') + "\x1F" + std::string(39 - offset, 'b') + "\"";
+    std::string control =
+        "\"" + std::string(offset, 'a') + "\x1F" + std::string(39 - offset, 'b') + "\"";
     EXPECT_FALSE(parse_json(control).value) << offset;
-    std::string bad = "\"" + std::string(offset, 'a') + "\xFF" + std::string(39 - offset, 'b') + "\"";
+    std::string bad =
+        "\"" + std::string(offset, 'a') + "\xFF" + std::string(39 - offset, 'b') + "\"";
     EXPECT_FALSE(parse_json(bad).value) << offset;
     EXPECT_EQ(json_string(std::string(offset, 'a') + "\x01" + std::string(39 - offset, 'b')),
               "\"" + std::string(offset, 'a') + "\\u0001" + std::string(39 - offset, 'b') + "\"");
@@ -244,7 +251,8 @@ TEST(JsonParse, LongStringsWithEveryKindOfByte) {
 }
 
 TEST(JsonWrite, InPlaceFormEqualsTheCopyingForm) {
-  const std::string pieces[] = {"\"", "\\", "\n", "\x01", "\x1F", "中", "\xF0\x9F\x98\x80", "a", "\t", "/"};
+  const std::string pieces[] = {"\"", "\\", "\n", "\x01", "\x1F", "中", "\xF0\x9F\x98\x80",
+                                "a",  "\t", "/"};
   std::uint32_t seed = 12345;
   for (int round = 0; round < 400; ++round) {
     std::string text;
@@ -278,14 +286,15 @@ TEST(Utf8Scan, AgreesWithAByteByByteCheckAtEveryBlockOffset) {
     }
     return true;
   };
-  const std::string pieces[] = {"\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xC3\xA9", "\x80",     "\xE4\xB8",
-                                "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC0\xAF", "\xFF",     "\xF0\x9F"};
+  const std::string pieces[] = {"\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xC3\xA9", "\x80", "\xE4\xB8",
+                                "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC0\xAF", "\xFF", "\xF0\x9F"};
   for (std::size_t offset = 0; offset < 40; ++offset) {
     for (const std::string& piece : pieces) {
       for (std::size_t after : {0, 1, 3, 17}) {
         const std::string text = std::string(offset, 'a') + piece + std::string(after, 'b');
         EXPECT_EQ(is_well_formed_utf8(text), reference(text)) << offset << " " << after;
-        std::string doubled = std::string(offset, 'a') + "\xE4\xB8\xAD" + piece + "\xC3\xA9" + std::string(after, 'b');
+        std::string doubled = std::string(offset, 'a') + "\xE4\xB8\xAD" + piece + "\xC3\xA9" +
+                              std::string(after, 'b');
         EXPECT_EQ(is_well_formed_utf8(doubled), reference(doubled)) << offset;
       }
     }
@@ -358,8 +367,9 @@ TEST(Utf8Validate, AgreesWithTheScalarCheck) {
       }
     }
   }
-  const std::string pieces[] = {"a", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xC3\xA9", "\x80", "\xE4",
-                                "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC0\xAF", "\xFF", "\xF0\x9F", "\n"};
+  const std::string pieces[] = {"a",        "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xC3\xA9",
+                                "\x80",     "\xE4",         "\xED\xA0\x80",     "\xF4\x90\x80\x80",
+                                "\xC0\xAF", "\xFF",         "\xF0\x9F",         "\n"};
   std::uint32_t seed = 99;
   for (int round = 0; round < 50000; ++round) {
     std::string text;
@@ -383,7 +393,8 @@ TEST(JsonWrite, EscapesAndRepairsStrings) {
   EXPECT_EQ(json_string("a\"b\\c\n\t\x01"), R"("a\"b\\c\n\t\u0001")");
   EXPECT_EQ(json_string("中文 \xF0\x9F\x98\x80"), "\"中文 \xF0\x9F\x98\x80\"");
   // Ill-formed UTF-8 becomes U+FFFD, so the output always parses.
-  EXPECT_EQ(json_string("a\xFFz\xED\xA0\x80"), "\"a\xEF\xBF\xBDz\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"");
+  EXPECT_EQ(json_string("a\xFFz\xED\xA0\x80"),
+            "\"a\xEF\xBF\xBDz\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"");
   EXPECT_TRUE(parse_json(json_string("\xC3")).value);
 }
 

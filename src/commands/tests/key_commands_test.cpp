@@ -106,7 +106,8 @@ TEST_F(KeyCommands, StoredTextWrittenOutsideTheProgram) {
   EXPECT_EQ(get("openai"), error("无法读取 openai 凭据: Data is not UTF-8 encoded"));
   EXPECT_EQ(status("openai"), error("无法读取 openai 凭据: Data is not UTF-8 encoded"));
   seed("weread-api-key", "\xC3");
-  EXPECT_EQ(run("weread_key_status", "{}"), error("无法读取微信读书凭据: Data is not UTF-8 encoded"));
+  EXPECT_EQ(run("weread_key_status", "{}"),
+            error("无法读取微信读书凭据: Data is not UTF-8 encoded"));
   seed("weread-api-key", "\u2003");
   EXPECT_EQ(run("weread_key_status", "{}"), value("false"));
 }
@@ -131,7 +132,8 @@ TEST_F(KeyCommands, KeyLengthLimitInUtf16Units) {
 
 TEST_F(KeyCommands, WereadKeyFormat) {
   const Answer format = error("API Key 格式无效，应以 wrk- 开头");
-  for (const char* key : {"", "   ", "wrk-", " wrk- ", "WRK-abc", "Wrk-abc", "wrkabc", "xwrk-abc", "wr-abc"}) {
+  for (const char* key :
+       {"", "   ", "wrk-", " wrk- ", "WRK-abc", "Wrk-abc", "wrkabc", "xwrk-abc", "wr-abc"}) {
     EXPECT_EQ(weread_save(key), format) << key;
   }
   EXPECT_EQ(ctx.store->calls, 0);
@@ -177,8 +179,8 @@ const FaultCase kFaults[] = {
     {"read-back finds nothing", read_finds_nothing, "llm_save_key",
      R"({"provider":"anthropic","apiKey":"sk-secret"})",
      error("anthropic 凭据保存后无法读取: No matching entry found in secure storage")},
-    {"read-back differs", read_back_differs, "llm_save_key", R"({"provider":"openai","apiKey":"sk-secret"})",
-     error("openai 凭据保存校验失败")},
+    {"read-back differs", read_back_differs, "llm_save_key",
+     R"({"provider":"openai","apiKey":"sk-secret"})", error("openai 凭据保存校验失败")},
     {"no access: save", no_access, "llm_save_key", R"({"provider":"openai","apiKey":"sk-secret"})",
      error("无法保存 openai 凭据: Couldn't access platform secure storage: no session bus")},
     {"no access: get", no_access, "llm_get_key", R"({"provider":"openai"})",
@@ -207,8 +209,8 @@ const FaultCase kFaults[] = {
      error("无法删除微信读书凭据: Platform secure storage failure: injected delete failure")},
     {"weread format before no access", no_access, "weread_save_key", R"({"apiKey":"WRK-secret"})",
      error("API Key 格式无效，应以 wrk- 开头")},
-    {"empty key before no access", no_access, "llm_save_key", R"({"provider":"openai","apiKey":" "})",
-     error("API Key 不能为空")},
+    {"empty key before no access", no_access, "llm_save_key",
+     R"({"provider":"openai","apiKey":" "})", error("API Key 不能为空")},
 };
 
 TEST_F(KeyCommands, InjectedFaults) {

@@ -24,9 +24,14 @@ class LocalCommands : public ::testing::Test {
 };
 
 ordered_json render_args(const std::string& markdown) {
-  return ordered_json{{"markdown", markdown}, {"theme_id", "red-white"}, {"keyword_mode", "ai"},
-                      {"author", "作者"}, {"bio", "简介"}, {"fullwidth_punct", true},
-                      {"auto_number", true}, {"toc", true},
+  return ordered_json{{"markdown", markdown},
+                      {"theme_id", "red-white"},
+                      {"keyword_mode", "ai"},
+                      {"author", "作者"},
+                      {"bio", "简介"},
+                      {"fullwidth_punct", true},
+                      {"auto_number", true},
+                      {"toc", true},
                       {"ai_keywords", {"排版", "工具"}}};
 }
 
@@ -66,8 +71,8 @@ TEST_F(LocalCommands, RenderAnswersTheEngineResult) {
                                  "让写作更轻松, 真的吗?"}));
   const std::string html = parsed["html"];
   for (const char* piece :
-       {R"(<span leaf="">目录 / 导读</span>)",
-        R"(letter-spacing:1px;">01</span>)", R"(letter-spacing:1px;">02</span>)",
+       {R"(<span leaf="">目录 / 导读</span>)", R"(letter-spacing:1px;">01</span>)",
+        R"(letter-spacing:1px;">02</span>)",
         R"(<span leaf="" style="border-bottom:2px solid #FECACA;font-weight:600;">排版</span>)"
         R"(<span leaf="" style="border-bottom:2px solid #FECACA;font-weight:600;">工具</span>)"
         R"(<span leaf="" style="">让写作更轻松, 真的吗?</span>)",
@@ -149,8 +154,11 @@ TEST_F(LocalCommands, PreviewTemplate) {
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       "<title> \xC2\xB7 预览</title>\n"
       "<style>\n"
-      "  body{font-family:-apple-system,'PingFang SC','Microsoft YaHei',sans-serif;background:#f3f4f6;margin:0;padding:24px;}\n"
-      "    #content{max-width:680px;margin:0 auto 24px;background:#fff;padding:28px;border-radius:14px;box-shadow:0 8px 30px -12px rgba(0,0,0,.18);}\n"
+      "  body{font-family:-apple-system,'PingFang SC','Microsoft "
+      "YaHei',sans-serif;background:#f3f4f6;margin:0;padding:24px;}\n"
+      "    #content{max-width:680px;margin:0 auto "
+      "24px;background:#fff;padding:28px;border-radius:14px;box-shadow:0 8px 30px -12px "
+      "rgba(0,0,0,.18);}\n"
       "</style>\n"
       "</head>\n"
       "<body>\n"
@@ -184,7 +192,8 @@ TEST_F(LocalCommands, ListThemes) {
 
 TEST_F(LocalCommands, ThemeDetail) {
   for (const theme::Theme& t : theme::builtin_themes()) {
-    Answer answer = call(ctx.context, "get_theme_detail", ordered_json{{"themeId", t.meta.id}}.dump());
+    Answer answer =
+        call(ctx.context, "get_theme_detail", ordered_json{{"themeId", t.meta.id}}.dump());
     EXPECT_EQ(answer, Answer::value(write_theme_meta(t.meta))) << t.meta.id;
   }
 }
@@ -213,8 +222,11 @@ TEST_F(LocalCommands, LumaroPlan) {
   const std::string title = "如何在三十天内学会写作？";
   for (const Case& c : cases) {
     Answer answer = call(ctx.context, "lumaro_plan",
-                         ordered_json{{"args", {{"category", c.category}, {"density", c.density},
-                                                {"prefer_swiss", c.prefer_swiss}, {"title", title}}}}
+                         ordered_json{{"args",
+                                       {{"category", c.category},
+                                        {"density", c.density},
+                                        {"prefer_swiss", c.prefer_swiss},
+                                        {"title", title}}}}
                              .dump());
     ASSERT_TRUE(answer.ok) << answer.text;
     EXPECT_EQ(answer.text, ordered_json({{"recipe_id", c.recipe_id},

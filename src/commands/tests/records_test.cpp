@@ -139,8 +139,9 @@ TEST(GzhRenderResultRecord, Writes) {
   r.html = "<p>\"x\"</p>";
   r.errors = {"e1"};
   r.leaf_count = 18446744073709551615ull;
-  EXPECT_EQ(write_gzh_render_result(r),
-            R"({"html":"<p>\"x\"</p>","errors":["e1"],"warnings":[],"leaf_count":18446744073709551615})");
+  EXPECT_EQ(
+      write_gzh_render_result(r),
+      R"({"html":"<p>\"x\"</p>","errors":["e1"],"warnings":[],"leaf_count":18446744073709551615})");
 }
 
 TEST(GzhRenderResultRecord, MovedAndCopiedResultsWriteTheSameText) {
@@ -155,7 +156,9 @@ TEST(GzhRenderResultRecord, MovedAndCopiedResultsWriteTheSameText) {
 
 TEST(LumaroPlanArgsRecord, ReadsObjectAndArray) {
   LumaroPlanArgs a;
-  ASSERT_FALSE(read_from(read_lumaro_plan_args, R"({"title":"t","prefer_swiss":true,"density":1,"category":"tech","extra":{}})", a));
+  ASSERT_FALSE(read_from(
+      read_lumaro_plan_args,
+      R"({"title":"t","prefer_swiss":true,"density":1,"category":"tech","extra":{}})", a));
   EXPECT_EQ(a.category, "tech");
   EXPECT_EQ(a.density, 1.0f);
   EXPECT_TRUE(a.prefer_swiss);

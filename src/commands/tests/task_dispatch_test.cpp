@@ -1,10 +1,10 @@
 // Task commands: started on a worker, answered once on the delivering thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <algorithm>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -56,10 +56,8 @@ Answer store_echo(CommandArgs& args, const CommandContext& context) {
 }
 
 constexpr CommandEntry kTable[] = {
-    {"slow_echo", RunMode::Task, slow_echo},
-    {"emits", RunMode::Task, emits_then_answers},
-    {"inline_one", RunMode::Inline, inline_answer},
-    {"store_echo", RunMode::Store, store_echo},
+    {"slow_echo", RunMode::Task, slow_echo},        {"emits", RunMode::Task, emits_then_answers},
+    {"inline_one", RunMode::Inline, inline_answer}, {"store_echo", RunMode::Store, store_echo},
     {"throws_other", RunMode::Task, throws_other},
 };
 
@@ -184,7 +182,8 @@ TEST_F(TaskDispatch, ManyTasksEachAnswerExactlyOnce) {
 TEST_F(TaskDispatch, ATaskThatEndsByAnUnknownExceptionStillAnswers) {
   ASSERT_TRUE(start("throws_other", "{}", "x"));
   host.run_until(1);
-  EXPECT_EQ(host.log, std::vector<std::string>{"x err command `throws_other` ended without an answer"});
+  EXPECT_EQ(host.log,
+            std::vector<std::string>{"x err command `throws_other` ended without an answer"});
 }
 
 TEST_F(TaskDispatch, InlineCommandsStillAnswerAtOnce) {
@@ -201,14 +200,15 @@ TEST_F(TaskDispatch, StoreCommandsRunOffTheHostThreadOneAfterAnotherInOrder) {
   // Slower first: answers still come in the order of the calls.
   const char* waits[] = {"80", "40", "0", "20"};
   for (int i = 0; i < 4; ++i) {
-    ASSERT_TRUE(start("store_echo", std::string(R"({"waitMs":")") + waits[i] + R"(","value":")" +
-                                        std::to_string(i) + R"("})",
-                      "s" + std::to_string(i)));
+    ASSERT_TRUE(start(
+        "store_echo",
+        std::string(R"({"waitMs":")") + waits[i] + R"(","value":")" + std::to_string(i) + R"("})",
+        "s" + std::to_string(i)));
   }
   EXPECT_TRUE(host.log.empty());  // nothing answered before the handler returned
   host.run_until(4);
   EXPECT_EQ(host.log, (std::vector<std::string>{R"(s0 ok "0")", R"(s1 ok "1")", R"(s2 ok "2")",
-                                                 R"(s3 ok "3")"}));
+                                                R"(s3 ok "3")"}));
   EXPECT_FALSE(g_store_body_on_host);
 }
 
@@ -311,7 +311,10 @@ TEST(AnswerOnce, DeliversExactlyOneAnswer) {
   const Answer dropped = Answer::error("command `c` ended without an answer");
   const Case cases[] = {
       {"answered", {Answer::value("1")}, false, {Answer::value("1")}},
-      {"a second answer is ignored", {Answer::error("x"), Answer::value("2")}, false, {Answer::error("x")}},
+      {"a second answer is ignored",
+       {Answer::error("x"), Answer::value("2")},
+       false,
+       {Answer::error("x")}},
       {"dropped unanswered", {}, false, {dropped}},
       {"dropped only when the last copy goes", {}, true, {dropped}},
       {"answered through a copy", {Answer::null()}, true, {Answer::null()}},
@@ -347,7 +350,8 @@ TEST(AnswerOnce, TheRejectionOfADropGoesThroughHandBack) {
   EXPECT_TRUE(delivered.empty());
   ASSERT_EQ(handed.size(), 1u);
   handed[0]();
-  EXPECT_EQ(delivered, std::vector<Answer>{Answer::error("command `llm_get_key` ended without an answer")});
+  EXPECT_EQ(delivered,
+            std::vector<Answer>{Answer::error("command `llm_get_key` ended without an answer")});
 }
 
 TEST(TaskExecutorShutdown, DoesNotWaitForRunningTasks) {
@@ -378,7 +382,8 @@ TEST(TaskExecutorShutdown, DoesNotWaitForRunningTasks) {
   EXPECT_FALSE(state->finished);  // the destructor returned while the task was still running
   state->release = true;
   state->changed.notify_all();
-  EXPECT_TRUE(state->changed.wait_for(lock, 30s, [&] { return state->finished; }));  // the worker ends by itself
+  EXPECT_TRUE(state->changed.wait_for(
+      lock, 30s, [&] { return state->finished; }));  // the worker ends by itself
 }
 
 // A task that runs for long (a model stream) must not hold back the tasks behind it.
@@ -406,7 +411,8 @@ TEST(TaskExecutorGrowth, BusyWorkersDoNotHoldBackNewTasks) {
     state->changed.notify_all();
   });
   std::unique_lock lock(state->mutex);
-  EXPECT_TRUE(state->changed.wait_for(lock, 5s, [&] { return state->blocked == 8 && state->quick_ran; }));
+  EXPECT_TRUE(
+      state->changed.wait_for(lock, 5s, [&] { return state->blocked == 8 && state->quick_ran; }));
   state->release = true;
   state->changed.notify_all();
 }

@@ -24,7 +24,8 @@ TEST(CreateEntry, Limits) {
   EXPECT_TRUE(create_entry("quorvel", std::string(513, 'a')).entry);
   EntryResult user = create_entry("quorvel", std::string(514, 'a'));
   ASSERT_TRUE(user.error);
-  EXPECT_EQ(store_error_text(*user.error), "Attribute 'user' is longer than platform limit of 513 chars");
+  EXPECT_EQ(store_error_text(*user.error),
+            "Attribute 'user' is longer than platform limit of 513 chars");
   EntryResult target = create_entry(std::string(32767, 's'), "a");
   ASSERT_TRUE(target.error);
   EXPECT_EQ(store_error_text(*target.error),
@@ -38,7 +39,8 @@ TEST(Utf8, ValidityAndUtf16Length) {
   EXPECT_TRUE(is_valid_utf8(""));
   EXPECT_TRUE(is_valid_utf8("a\0b"));
   EXPECT_TRUE(is_valid_utf8("中\xF0\x9F\x98\x80"));
-  for (const char* bad : {"\xFF", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE4\xB8"}) {
+  for (const char* bad :
+       {"\xFF", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE4\xB8"}) {
     EXPECT_FALSE(is_valid_utf8(bad)) << bad;
   }
   EXPECT_EQ(utf16_length("abc"), 3u);

@@ -36,7 +36,8 @@ TEST(BridgeRouter, AnswersWithoutAWindow) {
       {"plugin:fs|read_text_file", "{\"path\":\"/etc/hostname\"}",
        commands::Answer::error("forbidden path: /etc/hostname")},
       {"plugin:fs|read_text_file", "[]",
-       commands::Answer::error("invalid args for command `plugin:fs|read_text_file`: expected an object")},
+       commands::Answer::error(
+           "invalid args for command `plugin:fs|read_text_file`: expected an object")},
       {"plugin:app|version", "{}", commands::Answer::value("\"0.1.1\"")},
       {"plugin:app|identifier", "{}", commands::Answer::value("\"com.quorvel.app\"")},
       {"plugin:event|listen", "{\"event\":\"llm-chunk-1\",\"handler\":7}",
@@ -45,7 +46,8 @@ TEST(BridgeRouter, AnswersWithoutAWindow) {
       // The shell's own clipboard write: its arguments are checked before the clipboard is
       // looked for, and a shell without a display says so.
       {"write_article_clipboard", "[]",
-       commands::Answer::error("invalid args for command `write_article_clipboard`: expected an object")},
+       commands::Answer::error(
+           "invalid args for command `write_article_clipboard`: expected an object")},
       {"write_article_clipboard", "{\"html\":\"<p>a</p>\",\"text\":\"a\"}",
        commands::Answer::error("clipboard unavailable: no display")},
   };
@@ -53,7 +55,8 @@ TEST(BridgeRouter, AnswersWithoutAWindow) {
     EXPECT_EQ(route(shell, c.cmd, c.args), c.answer) << c.cmd;
   }
   EXPECT_TRUE(shell.listeners.has_listener("llm-chunk-1"));
-  commands::Answer bad_name = route(shell, "plugin:event|listen", "{\"event\":\"a b\",\"handler\":8}");
+  commands::Answer bad_name =
+      route(shell, "plugin:event|listen", "{\"event\":\"a b\",\"handler\":8}");
   EXPECT_FALSE(bad_name.ok);
   EXPECT_TRUE(bad_name.text.starts_with("invalid event name: a b"));
   commands::Answer missing = route(shell, "plugin:fs|write_text_file", "{\"path\":\"/tmp/x\"}");

@@ -19,11 +19,21 @@ TEST(DownloadNames, BaseName) {
       {"../../.bashrc", "bashrc"},
       {"/etc/passwd", "passwd"},
       {"C:\\Users\\me\\evil.png", "evil.png"},
-      {"a\nb\tc\x7f" "d.png", "abcd.png"},
-      {"a\xc2\x85" "b.png", "ab.png"},          // C1 control
-      {"a\xe2\x80\xa8" "b.png", "ab.png"},      // line separator
-      {"bad\xff\xfe" "bytes.png", "badbytes.png"},
-      {"over\xc0\xaf" "long.png", "overlong.png"},
+      {"a\nb\tc\x7f"
+       "d.png",
+       "abcd.png"},
+      {"a\xc2\x85"
+       "b.png",
+       "ab.png"},  // C1 control
+      {"a\xe2\x80\xa8"
+       "b.png",
+       "ab.png"},  // line separator
+      {"bad\xff\xfe"
+       "bytes.png",
+       "badbytes.png"},
+      {"over\xc0\xaf"
+       "long.png",
+       "overlong.png"},
       {" . x.png . ", "x.png"},
       {"", "download"},
       {"...", "download"},

@@ -60,7 +60,10 @@ TEST(EmbeddedAssets, TheNineFilesOfTheWebInterface) {
       continue;
     }
     ASSERT_TRUE(std::regex_match(path, hashed)) << path;
-    if (path.ends_with(".js")) scripts.push_back(path); else ++styles;
+    if (path.ends_with(".js"))
+      scripts.push_back(path);
+    else
+      ++styles;
   }
   ASSERT_EQ(scripts.size(), 3u);
   EXPECT_EQ(styles, 1u);
@@ -90,8 +93,10 @@ TEST(EmbeddedAssets, TheNineFilesOfTheWebInterface) {
   for (const std::string& script : small) {
     std::string body;
     ASSERT_TRUE(decompress_asset(*config::find_asset(assets, script), body));
-    dialog += body.find("plugin:dialog|") != std::string::npos && body.find("plugin:fs|") == std::string::npos;
-    file_system += body.find("plugin:fs|") != std::string::npos && body.find("plugin:dialog|") == std::string::npos;
+    dialog += body.find("plugin:dialog|") != std::string::npos &&
+              body.find("plugin:fs|") == std::string::npos;
+    file_system += body.find("plugin:fs|") != std::string::npos &&
+                   body.find("plugin:dialog|") == std::string::npos;
   }
   EXPECT_EQ(dialog, 1u);
   EXPECT_EQ(file_system, 1u);
@@ -99,7 +104,8 @@ TEST(EmbeddedAssets, TheNineFilesOfTheWebInterface) {
   config::AppContext context = config::build_app_context(config::embedded_frontend_assets());
   const std::string policy = serve_asset(context, "/index.html").content_security_policy;
   std::size_t hashes = 0;
-  for (std::size_t at = policy.find("'sha256-"); at != std::string::npos; at = policy.find("'sha256-", at + 1)) {
+  for (std::size_t at = policy.find("'sha256-"); at != std::string::npos;
+       at = policy.find("'sha256-", at + 1)) {
     ++hashes;
   }
   EXPECT_EQ(hashes, 4u) << policy;

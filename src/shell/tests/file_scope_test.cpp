@@ -22,9 +22,16 @@ TEST(FileScope, NormalisesPaths) {
     const char* out;  // nullptr: refused
   };
   const Case cases[] = {
-      {"/a/b/c.md", "/a/b/c.md"}, {"/a//b///c.md", "/a/b/c.md"}, {"/a/./b/c.md", "/a/b/c.md"},
-      {"/a/x/../b/c.md", "/a/b/c.md"}, {"/../../etc/passwd", "/etc/passwd"}, {"/", "/"},
-      {"/a/b/", "/a/b"}, {"a/b", nullptr}, {"", nullptr}, {"./a", nullptr},
+      {"/a/b/c.md", "/a/b/c.md"},
+      {"/a//b///c.md", "/a/b/c.md"},
+      {"/a/./b/c.md", "/a/b/c.md"},
+      {"/a/x/../b/c.md", "/a/b/c.md"},
+      {"/../../etc/passwd", "/etc/passwd"},
+      {"/", "/"},
+      {"/a/b/", "/a/b"},
+      {"a/b", nullptr},
+      {"", nullptr},
+      {"./a", nullptr},
   };
   for (const Case& c : cases) {
     std::optional<std::string> normal = normalize_path(c.in);
@@ -83,7 +90,8 @@ TEST_F(TextFiles, ForbiddenUntilPickedAndAgainAfterARestart) {
   }
   FileScope restarted;
   EXPECT_EQ(read_text_file(restarted, path), commands::Answer::error("forbidden path: " + path));
-  EXPECT_EQ(write_text_file(restarted, path, "x"), commands::Answer::error("forbidden path: " + path));
+  EXPECT_EQ(write_text_file(restarted, path, "x"),
+            commands::Answer::error("forbidden path: " + path));
   std::ifstream in(file_);
   std::string first;
   std::getline(in, first);
@@ -97,7 +105,8 @@ TEST_F(TextFiles, WriteOnlyAtThePickedPath) {
   EXPECT_EQ(write_text_file(scope, saved, "<p>你好</p>"), commands::Answer::null());
   EXPECT_EQ(read_text_file(scope, saved), commands::Answer::value("\"<p>你好</p>\""));
   const std::string sneaky = (dir_ / "sub" / ".." / "other.html").string();
-  EXPECT_EQ(write_text_file(scope, sneaky, "x"), commands::Answer::error("forbidden path: " + sneaky));
+  EXPECT_EQ(write_text_file(scope, sneaky, "x"),
+            commands::Answer::error("forbidden path: " + sneaky));
   EXPECT_FALSE(fs::exists(dir_ / "other.html"));
   EXPECT_EQ(write_text_file(scope, "relative.md", "x"),
             commands::Answer::error("forbidden path: relative.md"));
@@ -134,7 +143,8 @@ TEST_F(TextFiles, SavingOverAFileKeepsItsModeAndStaysAtomic) {
   for (const Case c : {Case{0600}, Case{0640}, Case{0755}, Case{0444}}) {
     ASSERT_EQ(chmod(file_.c_str(), c.mode), 0);
     scope.allow_file(file_.string());
-    ASSERT_EQ(write_text_file(scope, file_.string(), "new text"), commands::Answer::null()) << c.mode;
+    ASSERT_EQ(write_text_file(scope, file_.string(), "new text"), commands::Answer::null())
+        << c.mode;
     struct stat info {};
     ASSERT_EQ(lstat(file_.c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));

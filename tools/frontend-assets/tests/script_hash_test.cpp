@@ -11,9 +11,9 @@ TEST(ScriptHash, LineEndingsAreNormalisedToLf) {
     const char* normalized;
   };
   const Case cases[] = {
-      {"a\nb", "a\nb"},           {"a\r\nb", "a\nb"},         {"a\rb", "a\nb"},
-      {"a\r\r\nb", "a\n\nb"},     {"a\n\rb", "a\n\nb"},       {"\r", "\n"},
-      {"\r\n\r\n", "\n\n"},       {"no breaks", "no breaks"}, {"", ""},
+      {"a\nb", "a\nb"},       {"a\r\nb", "a\nb"},         {"a\rb", "a\nb"},
+      {"a\r\r\nb", "a\n\nb"}, {"a\n\rb", "a\n\nb"},       {"\r", "\n"},
+      {"\r\n\r\n", "\n\n"},   {"no breaks", "no breaks"}, {"", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(normalize_line_endings(c.input), c.normalized) << c.input;

@@ -16,7 +16,8 @@ std::string args_json(const InputLine& line) {
 }
 
 TEST(InputLine, ReadsCommandAndArguments) {
-  InputLineResult r = parse_input_line(R"({"cmd":"llm_get_key","args":{"provider":"openai","x":1,"x":2}})");
+  InputLineResult r =
+      parse_input_line(R"({"cmd":"llm_get_key","args":{"provider":"openai","x":1,"x":2}})");
   ASSERT_TRUE(r.line) << r.error;
   EXPECT_EQ(r.line->command, "llm_get_key");
   // Passed on as given, duplicates included, so the command layer sees them.
@@ -54,7 +55,8 @@ TEST(InputLine, RefusesBadLines) {
 TEST(OutputLines, AreCompactJson) {
   EXPECT_EQ(ok_line("null"), R"({"ok":null})");
   EXPECT_EQ(err_line("Command x not found"), R"({"err":"Command x not found"})");
-  EXPECT_EQ(event_line("llm-chunk-1", R"("piece")"), R"({"event":"llm-chunk-1","payload":"piece"})");
+  EXPECT_EQ(event_line("llm-chunk-1", R"("piece")"),
+            R"({"event":"llm-chunk-1","payload":"piece"})");
 }
 
 TEST(OutputLines, AnswerLinesMatchTheirBuilders) {

@@ -13,7 +13,11 @@ function setRawBridge(value: unknown) {
 
 describe('invokeCommand', () => {
   it.each([
-    ['a JSON value', { ok: true, value: { html: '<p>x</p>', leaf_count: 1 } }, { html: '<p>x</p>', leaf_count: 1 }],
+    [
+      'a JSON value',
+      { ok: true, value: { html: '<p>x</p>', leaf_count: 1 } },
+      { html: '<p>x</p>', leaf_count: 1 },
+    ],
     ['null', { ok: true, value: null }, null],
     ['no value', { ok: true }, null],
     ['false', { ok: true, value: false }, false],
@@ -28,7 +32,10 @@ describe('invokeCommand', () => {
     ['the framework text', 'Command nope not found'],
     ['an empty message', ''],
   ])('rejects with the plain text of %s', async (_name, message) => {
-    setRawBridge({ invoke: async () => ({ ok: false, error: message }), listen: async () => () => undefined });
+    setRawBridge({
+      invoke: async () => ({ ok: false, error: message }),
+      listen: async () => () => undefined,
+    });
     const error = await invokeCommand('x').catch((e: unknown) => e);
     expect(error).toBe(message);
     expect(String(error)).not.toMatch(/^Error/);
@@ -45,7 +52,10 @@ describe('invokeCommand', () => {
   });
 
   it('passes a rejected bridge call through unchanged', async () => {
-    setRawBridge({ invoke: () => Promise.reject('bridge gone'), listen: async () => () => undefined });
+    setRawBridge({
+      invoke: () => Promise.reject('bridge gone'),
+      listen: async () => () => undefined,
+    });
     await expect(invokeCommand('x')).rejects.toBe('bridge gone');
   });
 

@@ -2,7 +2,12 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useLangStore } from '../i18n/langStore';
-import { CONFIG_STORAGE_KEY, defaultLlmConfig, useConfigStore, type ConfigFields } from '../store/configStore';
+import {
+  CONFIG_STORAGE_KEY,
+  defaultLlmConfig,
+  useConfigStore,
+  type ConfigFields,
+} from '../store/configStore';
 import { installFakeBridge, type FakeBridge, type FakeHandler } from '../testing/fakeBridge';
 import { SettingsDialog } from './SettingsDialog';
 
@@ -15,7 +20,12 @@ let bridge: FakeBridge | null = null;
 beforeEach(() => {
   localStorage.clear();
   useLangStore.setState({ lang: 'zh' });
-  useConfigStore.setState({ llmConfig: defaultLlmConfig(), providerConfigs: {}, fallbacks: [], theme: 'dark' });
+  useConfigStore.setState({
+    llmConfig: defaultLlmConfig(),
+    providerConfigs: {},
+    fallbacks: [],
+    theme: 'dark',
+  });
 });
 
 afterEach(() => {
@@ -82,7 +92,8 @@ async function choose(selector: string, value: string) {
 
 const tab = (id: string) => click(`[data-tab="${id}"]`);
 const state = () => useConfigStore.getState();
-const optionTexts = (selector: string) => [...$<HTMLSelectElement>(selector)!.options].map((o) => o.textContent);
+const optionTexts = (selector: string) =>
+  [...$<HTMLSelectElement>(selector)!.options].map((o) => o.textContent);
 
 describe('frame and closing', () => {
   it.each(['.settings-close', '.settings-cancel', '.settings-save', '.settings-overlay'])(
@@ -93,7 +104,9 @@ describe('frame and closing', () => {
       await click(target);
       expect(onClose).toHaveBeenCalledTimes(1);
       expect(state().providerConfigs.openai).toEqual({ baseUrl: 'https://typed.test/v1' });
-      expect(JSON.parse(localStorage.getItem(CONFIG_STORAGE_KEY)!).state.providerConfigs.openai).toEqual({
+      expect(
+        JSON.parse(localStorage.getItem(CONFIG_STORAGE_KEY)!).state.providerConfigs.openai,
+      ).toEqual({
         baseUrl: 'https://typed.test/v1',
       });
     },
@@ -107,8 +120,18 @@ describe('frame and closing', () => {
   });
 
   it.each([
-    ['zh', ['模型', 'Fallback', '微信读书', '技能', '知识库', '记忆', '关于'], '技能功能正在建设中', ['取消', '保存']],
-    ['en', ['Model', 'Fallback', 'WeRead', 'Skills', 'Knowledge', 'Memory', 'About'], 'Skills is coming soon', ['Cancel', 'Save']],
+    [
+      'zh',
+      ['模型', 'Fallback', '微信读书', '技能', '知识库', '记忆', '关于'],
+      '技能功能正在建设中',
+      ['取消', '保存'],
+    ],
+    [
+      'en',
+      ['Model', 'Fallback', 'WeRead', 'Skills', 'Knowledge', 'Memory', 'About'],
+      'Skills is coming soon',
+      ['Cancel', 'Save'],
+    ],
   ])('shows the tabs in %s', async (lang, tabs, comingSoon, footer) => {
     useLangStore.setState({ lang });
     await open({});
@@ -123,14 +146,25 @@ describe('frame and closing', () => {
 });
 
 describe('model tab', () => {
-  it('offers the providers in table order and switches with the chosen provider\'s own key', async () => {
+  it("offers the providers in table order and switches with the chosen provider's own key", async () => {
     await open({
       llmConfig: { provider: 'openai', baseUrl: '', model: 'gpt-4o', apiKey: 'sk-open' },
       providerConfigs: { openai: { apiKey: 'sk-open', model: 'gpt-4o' } },
     });
     expect(optionTexts('.settings-provider')).toEqual([
-      'ollama', 'openai', 'anthropic', 'deepseek', 'copilot', 'minimax', 'siliconflow', 'stepfun',
-      'openrouter', 'nvidia', 'bailian', 'volcengine', 'Custom Endpoint',
+      'ollama',
+      'openai',
+      'anthropic',
+      'deepseek',
+      'copilot',
+      'minimax',
+      'siliconflow',
+      'stepfun',
+      'openrouter',
+      'nvidia',
+      'bailian',
+      'volcengine',
+      'Custom Endpoint',
     ]);
     await choose('.settings-provider', 'deepseek');
     expect(state().llmConfig).toMatchObject({ provider: 'deepseek', model: '' });
@@ -143,7 +177,9 @@ describe('model tab', () => {
     ['copilot', false, true, null],
     ['custom', true, true, ''],
   ])('%s: Base URL field %s, key area %s', async (provider, baseUrl, keyArea, hint) => {
-    const { calls } = await open({ llmConfig: { ...defaultLlmConfig(), provider: provider as 'ollama' } });
+    const { calls } = await open({
+      llmConfig: { ...defaultLlmConfig(), provider: provider as 'ollama' },
+    });
     expect($('.settings-base-url') !== null).toBe(baseUrl);
     expect($('.settings-key-area') !== null).toBe(keyArea);
     if (hint !== null) expect($('.settings-base-url')!.getAttribute('placeholder')).toBe(hint);
@@ -154,7 +190,10 @@ describe('model tab', () => {
 
   it('saves a trimmed key through the command, keeps it in memory only and never in the page', async () => {
     const { calls } = await open(
-      { llmConfig: { ...defaultLlmConfig(), provider: 'openai' }, providerConfigs: { openai: { baseUrl: 'https://o.test/v1' } } },
+      {
+        llmConfig: { ...defaultLlmConfig(), provider: 'openai' },
+        providerConfigs: { openai: { baseUrl: 'https://o.test/v1' } },
+      },
       { llm_save_key: () => null },
     );
     expect($('.settings-key-area input')!.getAttribute('placeholder')).toBe('sk-...');
@@ -173,12 +212,20 @@ describe('model tab', () => {
     act(() => state().setProviderConfig('openai', { baseUrl: 'https://changed.test/v1' }));
     release();
     await settle();
-    expect(bridge.calls).toContainEqual({ cmd: 'llm_save_key', args: { provider: 'openai', apiKey: 'sk-typed-secret' } });
-    expect(state().providerConfigs.openai).toEqual({ baseUrl: 'https://changed.test/v1', apiKey: 'sk-typed-secret' });
+    expect(bridge.calls).toContainEqual({
+      cmd: 'llm_save_key',
+      args: { provider: 'openai', apiKey: 'sk-typed-secret' },
+    });
+    expect(state().providerConfigs.openai).toEqual({
+      baseUrl: 'https://changed.test/v1',
+      apiKey: 'sk-typed-secret',
+    });
     expect(text('.settings-key-message')).toBe('连接成功');
     expect(text('.settings-key-stored')).toBe('●已配置');
     expect($<HTMLInputElement>('.settings-key-area input')!.value).toBe('');
-    expect($('.settings-key-area input')!.getAttribute('placeholder')).toBe('••••••••（已保存，如需更换请输入新值）');
+    expect($('.settings-key-area input')!.getAttribute('placeholder')).toBe(
+      '••••••••（已保存，如需更换请输入新值）',
+    );
     expect(host!.outerHTML).not.toContain('sk-typed-secret');
     expect(JSON.stringify(localStorage)).not.toContain('sk-typed-secret');
     expect(calls.length).toBeGreaterThan(0);
@@ -186,8 +233,16 @@ describe('model tab', () => {
 
   it('keeps the key and status on a failed save and shows the rejection', async () => {
     await open(
-      { llmConfig: { ...defaultLlmConfig(), provider: 'deepseek' }, providerConfigs: { deepseek: { apiKey: 'old' } } },
-      { llm_key_status: () => true, llm_save_key: () => { throw '无法写入系统凭据库: locked'; } },
+      {
+        llmConfig: { ...defaultLlmConfig(), provider: 'deepseek' },
+        providerConfigs: { deepseek: { apiKey: 'old' } },
+      },
+      {
+        llm_key_status: () => true,
+        llm_save_key: () => {
+          throw '无法写入系统凭据库: locked';
+        },
+      },
     );
     await type('.settings-key-area input', 'new');
     await click('.settings-key-save');
@@ -198,7 +253,10 @@ describe('model tab', () => {
 
   it('removes a stored key, holding the empty text in memory', async () => {
     await open(
-      { llmConfig: { ...defaultLlmConfig(), provider: 'anthropic' }, providerConfigs: { anthropic: { apiKey: 'a', model: 'c' } } },
+      {
+        llmConfig: { ...defaultLlmConfig(), provider: 'anthropic' },
+        providerConfigs: { anthropic: { apiKey: 'a', model: 'c' } },
+      },
       { llm_key_status: () => true, llm_clear_key: () => null },
     );
     expect(text('.settings-key-remove')).toBe('取消');
@@ -211,7 +269,14 @@ describe('model tab', () => {
 
   it('shows a rejected key status in the key message and marks the key optional for custom', async () => {
     useLangStore.setState({ lang: 'en' });
-    await open({ llmConfig: { ...defaultLlmConfig(), provider: 'custom' } }, { llm_key_status: () => { throw '无法访问系统凭据库: no bus'; } });
+    await open(
+      { llmConfig: { ...defaultLlmConfig(), provider: 'custom' } },
+      {
+        llm_key_status: () => {
+          throw '无法访问系统凭据库: no bus';
+        },
+      },
+    );
     expect(text('.settings-key-message')).toBe('无法访问系统凭据库: no bus');
     expect($('.settings-key-area > span')!.textContent).toBe('API Key (optional)');
     expect(text('.settings-tab-llm label:nth-of-type(3)')).toContain('Model ID');
@@ -219,7 +284,10 @@ describe('model tab', () => {
 
   it('lists models, keeps the stored list on a failure and clears the failure on success', async () => {
     let reply: () => Response = () => new Response('{}', { status: 500 });
-    vi.stubGlobal('fetch', vi.fn(async () => reply()));
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async () => reply()),
+    );
     await open({
       llmConfig: { ...defaultLlmConfig(), provider: 'ollama', model: 'gemma3:latest' },
       providerConfigs: { ollama: { baseUrl: 'http://127.0.0.1:11434', models: ['stored-a'] } },
@@ -229,7 +297,8 @@ describe('model tab', () => {
     expect(text('.settings-test-message')).toBe('连接失败: Error: HTTP 500');
     expect(state().providerConfigs.ollama!.models).toEqual(['stored-a']);
     expect(optionTexts('.settings-model')).toEqual(['gemma3:latest', 'stored-a']);
-    reply = () => new Response(JSON.stringify({ models: [{ name: 'gemma3:latest' }, { name: 'qwen3' }] }));
+    reply = () =>
+      new Response(JSON.stringify({ models: [{ name: 'gemma3:latest' }, { name: 'qwen3' }] }));
     await click('.settings-test');
     expect($('.settings-test-message')).toBeNull();
     expect(optionTexts('.settings-model')).toEqual(['gemma3:latest', 'qwen3']);
@@ -256,17 +325,29 @@ describe('model tab details', () => {
   });
 
   it('edits the custom model id as a model change', async () => {
-    await open({ llmConfig: { ...defaultLlmConfig(), provider: 'custom', model: 'old' }, providerConfigs: { custom: { baseUrl: 'http://localhost:1' } } });
+    await open({
+      llmConfig: { ...defaultLlmConfig(), provider: 'custom', model: 'old' },
+      providerConfigs: { custom: { baseUrl: 'http://localhost:1' } },
+    });
     expect($<HTMLInputElement>('.settings-model-id')!.value).toBe('old');
     await type('.settings-model-id', 'vendor/new');
     expect(state().llmConfig.model).toBe('vendor/new');
-    expect(state().providerConfigs.custom).toEqual({ baseUrl: 'http://localhost:1', model: 'vendor/new' });
+    expect(state().providerConfigs.custom).toEqual({
+      baseUrl: 'http://localhost:1',
+      model: 'vendor/new',
+    });
   });
 
-  it('keeps a listing that answers after a provider switch out of the new provider\'s select', async () => {
+  it("keeps a listing that answers after a provider switch out of the new provider's select", async () => {
     let answer!: (r: Response) => void;
-    vi.stubGlobal('fetch', vi.fn(() => new Promise<Response>((r) => (answer = r))));
-    await open({ llmConfig: { ...defaultLlmConfig(), provider: 'ollama', model: 'a' }, providerConfigs: { ollama: { baseUrl: 'http://127.0.0.1:1' } } });
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(() => new Promise<Response>((r) => (answer = r))),
+    );
+    await open({
+      llmConfig: { ...defaultLlmConfig(), provider: 'ollama', model: 'a' },
+      providerConfigs: { ollama: { baseUrl: 'http://127.0.0.1:1' } },
+    });
     await click('.settings-test');
     expect(text('.settings-test')).toBe('测试中...');
     await choose('.settings-provider', 'deepseek');
@@ -305,7 +386,8 @@ describe('fallback tab', () => {
     ]);
     expect(optionTexts('.settings-fallback-add')).toEqual(['没有其他已配置模型']);
     const rows = () => $$('.settings-fallback-row');
-    const button = (row: number, action: string) => rows()[row].querySelector<HTMLButtonElement>(`[data-action="${action}"]`)!;
+    const button = (row: number, action: string) =>
+      rows()[row].querySelector<HTMLButtonElement>(`[data-action="${action}"]`)!;
     expect(button(0, 'up').disabled).toBe(true);
     expect(button(1, 'down').disabled).toBe(true);
     expect(button(0, 'up').getAttribute('aria-label')).toBe('上移');
@@ -322,25 +404,36 @@ describe('WeChat Read tab', () => {
     let stored = false;
     let release!: () => void;
     const gate = new Promise<void>((r) => (release = r));
-    const { onClose } = await open({}, {
-      weread_key_status: () => stored,
-      weread_save_key: async () => {
-        await gate;
-        return null;
+    const { onClose } = await open(
+      {},
+      {
+        weread_key_status: () => stored,
+        weread_save_key: async () => {
+          await gate;
+          return null;
+        },
       },
-    });
+    );
     await tab('weread');
     expect(text('.settings-weread-status')).toBe('未连接');
     await type('.settings-tab-weread input', '  wrk-typed  ');
     await click('.settings-weread-connect');
     // Busy: nothing closes the dialog.
-    for (const target of ['.settings-overlay', '.settings-close', '.settings-cancel', '.settings-save']) {
+    for (const target of [
+      '.settings-overlay',
+      '.settings-close',
+      '.settings-cancel',
+      '.settings-save',
+    ]) {
       await click(target);
     }
     expect(onClose).not.toHaveBeenCalled();
     release();
     await settle();
-    expect(bridge!.calls).toContainEqual({ cmd: 'weread_save_key', args: { apiKey: '  wrk-typed  ' } });
+    expect(bridge!.calls).toContainEqual({
+      cmd: 'weread_save_key',
+      args: { apiKey: '  wrk-typed  ' },
+    });
     expect(text('.settings-weread-message')).toBe('连接失败: Error: API Key 保存后未能读取');
     expect(text('.settings-weread-status')).toBe('未连接');
     await click('.settings-cancel');
@@ -350,24 +443,29 @@ describe('WeChat Read tab', () => {
   it('connects, then disconnects', async () => {
     let stored = false;
     useLangStore.setState({ lang: 'en' });
-    await open({}, {
-      weread_key_status: () => stored,
-      weread_save_key: () => {
-        stored = true;
-        return null;
+    await open(
+      {},
+      {
+        weread_key_status: () => stored,
+        weread_save_key: () => {
+          stored = true;
+          return null;
+        },
+        weread_clear_key: () => {
+          stored = false;
+          return null;
+        },
       },
-      weread_clear_key: () => {
-        stored = false;
-        return null;
-      },
-    });
+    );
     await tab('weread');
     await type('.settings-tab-weread input', 'wrk-good');
     await click('.settings-weread-connect');
     expect(text('.settings-weread-message')).toBe('Connected');
     expect(text('.settings-weread-status')).toBe('已连接');
     expect(text('.settings-weread-connect')).toBe('更新');
-    expect($('.settings-tab-weread input')!.getAttribute('placeholder')).toBe('输入新 Key 以替换当前配置');
+    expect($('.settings-tab-weread input')!.getAttribute('placeholder')).toBe(
+      '输入新 Key 以替换当前配置',
+    );
     expect(host!.outerHTML).not.toContain('wrk-good');
     await click('.settings-weread-disconnect');
     expect(text('.settings-weread-status')).toBe('未连接');

@@ -25,7 +25,15 @@ import {
 } from './settings/settingsStyles';
 import { WeReadTab } from './settings/WeReadTab';
 
-export const SETTINGS_TABS = ['llm', 'fallback', 'weread', 'skills', 'kb', 'memory', 'about'] as const;
+export const SETTINGS_TABS = [
+  'llm',
+  'fallback',
+  'weread',
+  'skills',
+  'kb',
+  'memory',
+  'about',
+] as const;
 export type SettingsTab = (typeof SETTINGS_TABS)[number];
 
 export function SettingsDialog({ onClose }: { onClose: () => void }) {
@@ -70,7 +78,8 @@ export function SettingsDialog({ onClose }: { onClose: () => void }) {
     setFetchedModels([]);
     setTestMessage('');
     // Answers for a provider that is no longer the active one are kept in its record only.
-    const stillActive = () => mounted.current && useConfigStore.getState().llmConfig.provider === provider;
+    const stillActive = () =>
+      mounted.current && useConfigStore.getState().llmConfig.provider === provider;
     try {
       const models = await listProviderModels(provider, record.baseUrl, record.apiKey);
       if (stillActive()) setFetchedModels(models);
@@ -95,7 +104,13 @@ export function SettingsDialog({ onClose }: { onClose: () => void }) {
         mounted.current = node !== null;
       }}
     >
-      <div className="settings-panel" role="dialog" aria-modal="true" aria-label={t.title} style={panelStyle}>
+      <div
+        className="settings-panel"
+        role="dialog"
+        aria-modal="true"
+        aria-label={t.title}
+        style={panelStyle}
+      >
         <div style={headerStyle}>
           <span style={titleStyle}>{t.title}</span>
           <button
@@ -142,7 +157,10 @@ export function SettingsDialog({ onClose }: { onClose: () => void }) {
             </p>
           )}
           {tab === 'about' && (
-            <div className="settings-about" style={{ fontSize: 13, color: 'var(--text-secondary)', lineHeight: 2 }}>
+            <div
+              className="settings-about"
+              style={{ fontSize: 13, color: 'var(--text-secondary)', lineHeight: 2 }}
+            >
               <p>Version: v{APP_VERSION}</p>
               <p>{t.aboutDescription}</p>
             </div>
@@ -157,12 +175,7 @@ export function SettingsDialog({ onClose }: { onClose: () => void }) {
           >
             {t.cancel}
           </DialogButton>
-          <DialogButton
-            kind="primary"
-            className="settings-save"
-            disabled={busy}
-            onClick={close}
-          >
+          <DialogButton kind="primary" className="settings-save" disabled={busy} onClick={close}>
             {t.save}
           </DialogButton>
         </div>

@@ -106,8 +106,7 @@ export const zhTexts: AppTexts = {
     modelIdPlaceholder: '例如 vendor/model-name',
     model: '模型',
     availableModels: '可用模型',
-    fallbackDescription:
-      '主模型不可用时，将按顺序尝试以下备用模型。失败模型会进入指数退避冷却。',
+    fallbackDescription: '主模型不可用时，将按顺序尝试以下备用模型。失败模型会进入指数退避冷却。',
     fallbackEmpty: '尚未配置备用模型',
     fallbackAdd: '添加备用模型',
     fallbackNoModels: '没有其他已配置模型',
@@ -227,4 +226,3 @@ export function appTextsFor(lang: Lang): AppTexts {
 export function currentAppTexts(): AppTexts {
   return appTextsFor(useLangStore((state) => state.lang));
 }
-

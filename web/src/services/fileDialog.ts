@@ -4,7 +4,10 @@ import type { FileFilter } from './fileFilter';
 // The page side of the shell's open and save dialogs. Loaded on first use.
 
 /** The path picked in the save dialog, or null when it is cancelled. */
-export async function pickSavePath(defaultName: string, filters: FileFilter[]): Promise<string | null> {
+export async function pickSavePath(
+  defaultName: string,
+  filters: FileFilter[],
+): Promise<string | null> {
   const path = await invokeCommand<string | null>('plugin:dialog|save', {
     defaultPath: defaultName,
     filters,

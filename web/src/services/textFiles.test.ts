@@ -22,16 +22,25 @@ describe('desktop mode', () => {
   }
 
   it('saves through the dialog and writes the text to the chosen path', async () => {
-    const b = desktop({ 'plugin:dialog|save': () => '/tmp/a.md', 'plugin:fs|write_text_file': () => null });
+    const b = desktop({
+      'plugin:dialog|save': () => '/tmp/a.md',
+      'plugin:fs|write_text_file': () => null,
+    });
     await expect(saveTextFile('# 标题', 'article-2024-01-02.md', MARKDOWN)).resolves.toBe(true);
     expect(b.calls).toEqual([
-      { cmd: 'plugin:dialog|save', args: { defaultPath: 'article-2024-01-02.md', filters: MARKDOWN } },
+      {
+        cmd: 'plugin:dialog|save',
+        args: { defaultPath: 'article-2024-01-02.md', filters: MARKDOWN },
+      },
       { cmd: 'plugin:fs|write_text_file', args: { path: '/tmp/a.md', contents: '# 标题' } },
     ]);
   });
 
   it('writes nothing when the save dialog is cancelled', async () => {
-    const b = desktop({ 'plugin:dialog|save': () => null, 'plugin:fs|write_text_file': () => null });
+    const b = desktop({
+      'plugin:dialog|save': () => null,
+      'plugin:fs|write_text_file': () => null,
+    });
     await expect(saveTextFile('x', 'a.md', MARKDOWN)).resolves.toBe(false);
     expect(b.calls.map((c) => c.cmd)).toEqual(['plugin:dialog|save']);
   });
@@ -65,7 +74,10 @@ describe('desktop mode', () => {
     ['null', null],
     ['an empty list', []],
   ])('gives nothing when the open dialog answers %s', async (_name, picked) => {
-    const b = desktop({ 'plugin:dialog|open': () => picked, 'plugin:fs|read_text_file': () => 'x' });
+    const b = desktop({
+      'plugin:dialog|open': () => picked,
+      'plugin:fs|read_text_file': () => 'x',
+    });
     await expect(openTextFile(JSON_FILTER)).resolves.toBeNull();
     expect(b.calls).toHaveLength(1);
   });
@@ -104,11 +116,15 @@ describe('browser mode', () => {
     ['none', 'text/plain', []],
   ])('downloads with filter %s as %s and always says yes', async (_name, type, filters) => {
     let clicked: HTMLAnchorElement | null = null;
-    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (
+      this: HTMLAnchorElement,
+    ) {
       clicked = this;
       expect(document.body.contains(this)).toBe(true);
     });
-    await expect(saveTextFile('内容', 'card-layout-presets-2024-05-06.json', filters)).resolves.toBe(true);
+    await expect(
+      saveTextFile('内容', 'card-layout-presets-2024-05-06.json', filters),
+    ).resolves.toBe(true);
     expect(clicked!.download).toBe('card-layout-presets-2024-05-06.json');
     expect(clicked!.getAttribute('href')).toBe('blob:test/1');
     expect(blobs[0].type).toBe(type);
@@ -119,7 +135,9 @@ describe('browser mode', () => {
 
   function stubInputClick(act: (input: HTMLInputElement) => void) {
     const seen: HTMLInputElement[] = [];
-    vi.spyOn(HTMLInputElement.prototype, 'click').mockImplementation(function (this: HTMLInputElement) {
+    vi.spyOn(HTMLInputElement.prototype, 'click').mockImplementation(function (
+      this: HTMLInputElement,
+    ) {
       seen.push(this);
       queueMicrotask(() => act(this));
     });

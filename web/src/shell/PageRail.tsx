@@ -28,7 +28,13 @@ function buttonStyle(active: boolean): CSSProperties {
   };
 }
 
-export function PageRail({ current, onSelect }: { current: PageKey; onSelect: (page: PageKey) => void }) {
+export function PageRail({
+  current,
+  onSelect,
+}: {
+  current: PageKey;
+  onSelect: (page: PageKey) => void;
+}) {
   const t = currentAppTexts();
   return (
     <nav className="page-rail" style={railStyle}>

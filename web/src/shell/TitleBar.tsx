@@ -1,5 +1,10 @@
 import type { CSSProperties } from 'react';
-import { closeWindow, minimizeWindow, startDragging, toggleMaximizeWindow } from '../bridge/windowOps';
+import {
+  closeWindow,
+  minimizeWindow,
+  startDragging,
+  toggleMaximizeWindow,
+} from '../bridge/windowOps';
 import { updatePageUrl } from '../buildSettings';
 import { currentAppTexts } from '../i18n/appTexts';
 import { useLangStore } from '../i18n/langStore';
@@ -119,7 +124,12 @@ export function TitleBar({ updateVersion, onOpenTip, onOpenSettings }: TitleBarP
       >
         ⚙️
       </button>
-      <button type="button" className="titlebar-button" data-action="minimize" onClick={minimizeWindow}>
+      <button
+        type="button"
+        className="titlebar-button"
+        data-action="minimize"
+        onClick={minimizeWindow}
+      >
         ─
       </button>
       <button

@@ -37,7 +37,8 @@ describe('parseLatestVersion', () => {
     ['releases/tag/v1.2', null],
     ['', null],
   ])('%j gives %s', (text, version) => {
-    if (version === null) expect(() => parseLatestVersion(text)).toThrow('无法从产品页解析版本信息');
+    if (version === null)
+      expect(() => parseLatestVersion(text)).toThrow('无法从产品页解析版本信息');
     else expect(parseLatestVersion(text)).toBe(version);
   });
 });

@@ -82,12 +82,28 @@ describe('ConfigStore loading skips what does not fit', () => {
     ],
     [
       'llmConfig: fields of the wrong kind skipped, the rest kept, the default still replaced',
-      { llmConfig: { provider: 'openai', baseUrl: 7, model: null, imageProvider: 'x', imageModel: 'i', extra: 1 } },
+      {
+        llmConfig: {
+          provider: 'openai',
+          baseUrl: 7,
+          model: null,
+          imageProvider: 'x',
+          imageModel: 'i',
+          extra: 1,
+        },
+      },
       { ...defaults, llmConfig: { provider: 'openai', imageModel: 'i' } },
     ],
     [
       'providerConfigs: unknown ids and records that are no object skipped',
-      { providerConfigs: { nope: { model: 'a' }, openai: 'x', deepseek: { model: 'b' }, OpenAI: {} } },
+      {
+        providerConfigs: {
+          nope: { model: 'a' },
+          openai: 'x',
+          deepseek: { model: 'b' },
+          OpenAI: {},
+        },
+      },
       { ...defaults, providerConfigs: { deepseek: { model: 'b' } } },
     ],
     [
@@ -122,7 +138,11 @@ describe('ConfigStore loading skips what does not fit', () => {
       },
     ],
     ['theme: another colour theme name', { theme: 'Light' }, defaults],
-    ['unknown top-level fields', { lang: 'en', version: 3, theme: 'light' }, { ...defaults, theme: 'light' }],
+    [
+      'unknown top-level fields',
+      { lang: 'en', version: 3, theme: 'light' },
+      { ...defaults, theme: 'light' },
+    ],
   ])('%s', (_name, state, expected) => {
     const entry = stored(state);
     localStorage.setItem(CONFIG_STORAGE_KEY, entry);

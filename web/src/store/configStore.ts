@@ -110,7 +110,8 @@ export function createConfigStore() {
         providerConfigs: {},
         fallbacks: [],
         theme: 'dark',
-        setLlmConfig: (fields) => set((state) => ({ llmConfig: { ...state.llmConfig, ...fields } })),
+        setLlmConfig: (fields) =>
+          set((state) => ({ llmConfig: { ...state.llmConfig, ...fields } })),
         setProviderConfig: (provider, config) =>
           set((state) => ({ providerConfigs: { ...state.providerConfigs, [provider]: config } })),
         setFallbacks: (fallbacks) => set({ fallbacks }),

@@ -48,10 +48,7 @@ export const PUBLIC_API_BASES: Partial<Record<ProviderId, string>> = {
   volcengine: 'https://ark.cn-beijing.volces.com/api/v3',
 };
 
-function keyed(
-  id: ProviderId,
-  builtInModels: readonly string[] = [],
-): ProviderInfo {
+function keyed(id: ProviderId, builtInModels: readonly string[] = []): ProviderInfo {
   return {
     id,
     label: id,

@@ -12,7 +12,12 @@ type Readers<T> = { [K in keyof T]-?: Reader<NonNullable<T[K]>> };
 
 // An own field even for a name such as "__proto__".
 function setField(target: object, name: string, value: unknown): void {
-  Object.defineProperty(target, name, { value, enumerable: true, writable: true, configurable: true });
+  Object.defineProperty(target, name, {
+    value,
+    enumerable: true,
+    writable: true,
+    configurable: true,
+  });
 }
 
 export const text: Reader<string> = (value) => (typeof value === 'string' ? value : undefined);

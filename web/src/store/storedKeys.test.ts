@@ -60,9 +60,7 @@ describe('loadStoredKeys', () => {
     keyBridge(answers);
     await loadStoredKeys(store);
     const configs = store.getState().providerConfigs;
-    const keys = Object.fromEntries(
-      Object.entries(configs).map(([id, c]) => [id, c?.apiKey]),
-    );
+    const keys = Object.fromEntries(Object.entries(configs).map(([id, c]) => [id, c?.apiKey]));
     expect(keys).toEqual(expectedKeys);
     expect(store.getState().llmConfig.apiKey).toBe(activeKey);
     for (const record of Object.values(configs)) expect(record).toHaveProperty('apiKey');

@@ -50,7 +50,9 @@ export async function loadStoredKeys(store: ConfigStore = useConfigStore): Promi
   for (const provider of KEY_APPLY_ORDER) {
     const key = keys.get(provider);
     if (key === undefined) continue;
-    store.getState().setProviderConfig(provider, { ...(providerConfigs[provider] ?? {}), apiKey: key });
+    store
+      .getState()
+      .setProviderConfig(provider, { ...(providerConfigs[provider] ?? {}), apiKey: key });
     if (provider === llmConfig.provider) store.getState().setLlmConfig({ apiKey: key });
   }
 }

@@ -8,12 +8,22 @@ import { CardFrame } from '../pages/cards/CardFrame';
 import { CardStage, type StageCard } from '../pages/cards/CardStage';
 import type { CardCopy, CardPalette, CardSettings } from '../pages/cards/cardTables';
 import { CardThemeGallery } from '../pages/cards/CardThemeGallery';
-import { loadCardThemes, selectCardTheme, useCardThemeSources } from '../pages/cards/cardThemeSources';
+import {
+  loadCardThemes,
+  selectCardTheme,
+  useCardThemeSources,
+} from '../pages/cards/cardThemeSources';
 import { galleryOptions } from '../pages/cards/galleryOptions';
 import { SAMPLE_CARD } from '../pages/cards/sampleCard';
 import { cardFrameElement } from '../pages/cards/stageStore';
 import { steppedIndex } from '../pages/cards/stageMath';
-import { ColorField, CheckboxField, FieldLabel, PanelDivider, SizeInput } from '../pages/cards/formControls';
+import {
+  ColorField,
+  CheckboxField,
+  FieldLabel,
+  PanelDivider,
+  SizeInput,
+} from '../pages/cards/formControls';
 import '../styles.css';
 
 interface HarnessState {
@@ -34,7 +44,12 @@ const DEFAULTS: HarnessState = {
     cardStyle: 'editorial',
     emphasisMode: 'numbers',
     themeId: 'family-default',
-    customPalette: { background: '#17202A', foreground: '#F8F4E8', accent: '#F2B84B', muted: '#BCC5C9' },
+    customPalette: {
+      background: '#17202A',
+      foreground: '#F8F4E8',
+      accent: '#F2B84B',
+      muted: '#BCC5C9',
+    },
     width: 1080,
     height: 1440,
     titleFont: 64,
@@ -51,7 +66,9 @@ const useHarness = create<HarnessState>()(() => DEFAULTS);
 const reports: { kind: string; value: unknown }[] = [];
 const report = (kind: string, value: unknown) => reports.push({ kind, value });
 
-function show(patch: Partial<Omit<HarnessState, 'settings'>> & { settings?: Partial<CardSettings> }) {
+function show(
+  patch: Partial<Omit<HarnessState, 'settings'>> & { settings?: Partial<CardSettings> },
+) {
   const state = useHarness.getState();
   useHarness.setState({ ...patch, settings: { ...state.settings, ...patch.settings } });
   if (patch.settings?.themeId !== undefined) void selectCardTheme(patch.settings.themeId);
@@ -61,7 +78,10 @@ function Controls() {
   return (
     <div className="harness-controls" style={{ display: 'grid', gap: 8, padding: 8 }}>
       <FieldLabel caption="宽度">
-        <SizeInput value={useHarness((s) => s.settings.width)} onChange={(width) => show({ settings: { width } })} />
+        <SizeInput
+          value={useHarness((s) => s.settings.width)}
+          onChange={(width) => show({ settings: { width } })}
+        />
       </FieldLabel>
       <CheckboxField
         caption="显示页脚"
@@ -77,7 +97,10 @@ function Controls() {
           report('color', background);
         }}
       />
-      <PanelDivider label="调整内容素材区域宽度" onPress={(event) => report('divider', event.clientX)} />
+      <PanelDivider
+        label="调整内容素材区域宽度"
+        onPress={(event) => report('divider', event.clientX)}
+      />
     </div>
   );
 }
@@ -107,7 +130,15 @@ function Harness() {
   };
   return (
     <div style={{ display: 'flex', height: '100vh' }}>
-      <div className="harness-main" style={{ flex: 1, minWidth: 0, minHeight: 0, overflow: state.view === 'frame' ? 'auto' : 'hidden' }}>
+      <div
+        className="harness-main"
+        style={{
+          flex: 1,
+          minWidth: 0,
+          minHeight: 0,
+          overflow: state.view === 'frame' ? 'auto' : 'hidden',
+        }}
+      >
         {state.view === 'frame' ? (
           state.cards.map((card, k) => (
             <CardFrame
@@ -142,7 +173,10 @@ function Harness() {
           />
         )}
       </div>
-      <div className="harness-side" style={{ width: 280, flexShrink: 0, overflowY: 'auto', height: '100vh' }}>
+      <div
+        className="harness-side"
+        style={{ width: 280, flexShrink: 0, overflowY: 'auto', height: '100vh' }}
+      >
         <div style={{ height: 120 }} />
         <CardThemeGallery
           options={options}
@@ -177,7 +211,10 @@ window.__cardkit = {
   reports,
   palette: () => {
     const state = useHarness.getState();
-    return state.palette ?? resolveCardPalette(state.settings, useCardThemeSources.getState().selectedDetail);
+    return (
+      state.palette ??
+      resolveCardPalette(state.settings, useCardThemeSources.getState().selectedDetail)
+    );
   },
   frameElement: cardFrameElement,
   options: () => {

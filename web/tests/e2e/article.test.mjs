@@ -27,8 +27,15 @@ after(async () => {
 });
 
 const RENDER_KEYS = [
-  'markdown', 'theme_id', 'keyword_mode', 'author', 'bio',
-  'fullwidth_punct', 'auto_number', 'toc', 'ai_keywords',
+  'markdown',
+  'theme_id',
+  'keyword_mode',
+  'author',
+  'bio',
+  'fullwidth_punct',
+  'auto_number',
+  'toc',
+  'ai_keywords',
 ];
 const lastRender = async (page) => (await bridgeCalls(page, 'gzh_render')).at(-1).args.args;
 const toast = (page) => page.locator('.article-toast');
@@ -38,7 +45,8 @@ const editor = (page) => page.locator('.article-markdown');
 async function nextRender(page, count) {
   const calls = await waitForCalls(page, 'gzh_render', count + 1);
   await page.waitForFunction(
-    (n) => window.__bridgeCalls.filter((c) => c.cmd === 'gzh_wrap_preview' && c.answeredAt).length >= n,
+    (n) =>
+      window.__bridgeCalls.filter((c) => c.cmd === 'gzh_wrap_preview' && c.answeredAt).length >= n,
     count + 1,
   );
   return calls.at(-1).args.args;
@@ -72,14 +80,24 @@ describe('article page against the command layer', () => {
     assert.deepEqual(
       { ...args, markdown: undefined },
       {
-        markdown: undefined, theme_id: 'ruvo-green', keyword_mode: 'heuristic', author: '', bio: '',
-        fullwidth_punct: true, auto_number: true, toc: true, ai_keywords: [],
+        markdown: undefined,
+        theme_id: 'ruvo-green',
+        keyword_mode: 'heuristic',
+        author: '',
+        bio: '',
+        fullwidth_punct: true,
+        auto_number: true,
+        toc: true,
+        ai_keywords: [],
       },
     );
 
     const direct = await renderDirect(harness, args);
     const status = await waitForStatus(page);
-    assert.equal(status, `leaf ${direct.leaf_count} · 错误 ${direct.errors.length} · 警告 ${direct.warnings.length}`);
+    assert.equal(
+      status,
+      `leaf ${direct.leaf_count} · 错误 ${direct.errors.length} · 警告 ${direct.warnings.length}`,
+    );
     const [wrap] = await waitForCalls(page, 'gzh_wrap_preview', 1);
     assert.deepEqual(wrap.args, { html: direct.html, title: '公众号文章预览' });
 
@@ -130,16 +148,25 @@ describe('article page against the command layer', () => {
     const direct = await renderDirect(harness, await lastRender(page));
     assert.ok(direct.warnings.length > 0, 'the draft yields a warning');
     const lines = await page.locator('.article-findings li').allInnerTexts();
-    assert.deepEqual(lines, [...direct.errors.map((e) => `❌ ${e}`), ...direct.warnings.map((w) => `⚠️ ${w}`)]);
+    assert.deepEqual(lines, [
+      ...direct.errors.map((e) => `❌ ${e}`),
+      ...direct.warnings.map((w) => `⚠️ ${w}`),
+    ]);
 
     const count = await renderCount(page);
     await page.click('.titlebar-button[data-action="lang"]');
     await nextRender(page, count);
     const wraps = await bridgeCalls(page, 'gzh_wrap_preview');
     assert.equal(wraps.at(-1).args.title, 'Official Account article preview');
-    await page.waitForFunction(() => /· errors \d+ · warnings \d+$/.test(document.querySelector('.article-status').textContent));
+    await page.waitForFunction(() =>
+      /· errors \d+ · warnings \d+$/.test(document.querySelector('.article-status').textContent),
+    );
     assert.deepEqual(await page.locator('.article-tabs [role="tab"]').allInnerTexts(), [
-      'Content', 'Color theme', 'Titles & tags', 'Author', 'Other',
+      'Content',
+      'Color theme',
+      'Titles & tags',
+      'Author',
+      'Other',
     ]);
     assert.equal(await page.locator('[data-action="copy"]').innerText(), 'Copy for WeChat');
     await assertNoPolicyProblems(problems);
@@ -151,7 +178,9 @@ describe('article page against the command layer', () => {
     await waitForStatus(page);
     const direct = await renderDirect(harness, await lastRender(page));
     await page.click('[data-action="copy"]');
-    await page.waitForFunction(() => document.querySelector('.article-toast')?.textContent === '已复制，可粘贴到公众号');
+    await page.waitForFunction(
+      () => document.querySelector('.article-toast')?.textContent === '已复制，可粘贴到公众号',
+    );
     assert.equal(await toast(page).getAttribute('data-error'), 'false');
     const clip = await page.evaluate(async () => {
       const out = {};
@@ -169,7 +198,10 @@ describe('article page against the command layer', () => {
     // The shell, not the web view, writes the clipboard: it gets the article HTML itself.
     const [write] = await bridgeCalls(page, 'write_article_clipboard');
     assert.deepEqual(write.args, { html: direct.html, text: expectedPlain });
-    assert.ok(clip['text/html'].includes(direct.html.slice(0, 200)), 'the HTML item holds the article HTML');
+    assert.ok(
+      clip['text/html'].includes(direct.html.slice(0, 200)),
+      'the HTML item holds the article HTML',
+    );
     assert.doesNotMatch(clip['text/html'], /<!DOCTYPE|id="content"/, 'not the preview document');
     // The toast goes 3 s after the latest one.
     await toast(page).waitFor({ state: 'detached', timeout: 5000 });
@@ -201,10 +233,14 @@ describe('article page against the command layer', () => {
     assert.equal(await messageBox(page).count(), 0);
 
     await page.click('[data-action="downloadHtml"]');
-    await page.waitForFunction(() => document.querySelector('.article-toast')?.textContent === '已取消导出');
+    await page.waitForFunction(
+      () => document.querySelector('.article-toast')?.textContent === '已取消导出',
+    );
     await page.evaluate(() => (window.__shell.savePath = '/home/writer/out.html'));
     await page.click('[data-action="downloadHtml"]');
-    await page.waitForFunction(() => document.querySelector('.article-toast')?.textContent === 'HTML 已导出');
+    await page.waitForFunction(
+      () => document.querySelector('.article-toast')?.textContent === 'HTML 已导出',
+    );
     shell = await page.evaluate(() => window.__shell);
     assert.equal(shell.written.length, 2);
     assert.deepEqual(shell.dialogs.at(-1).args, {
@@ -212,7 +248,10 @@ describe('article page against the command layer', () => {
       filters: [{ name: 'HTML', extensions: ['html'] }],
     });
     const direct = await renderDirect(harness, await lastRender(page));
-    assert.deepEqual(shell.written.at(-1), { path: '/home/writer/out.html', contents: direct.html });
+    assert.deepEqual(shell.written.at(-1), {
+      path: '/home/writer/out.html',
+      contents: direct.html,
+    });
 
     // Import: data-URL images become local references; the draft stays as it was.
     const dot = await page.evaluate(() => {
@@ -226,9 +265,14 @@ describe('article page against the command layer', () => {
       window.__shell.files['/home/writer/in.md'] = contents;
     }, imported);
     await page.click('[data-action="import"]');
-    await page.waitForFunction(() => document.querySelector('.article-markdown').value.startsWith('# 导入的文章'));
+    await page.waitForFunction(() =>
+      document.querySelector('.article-markdown').value.startsWith('# 导入的文章'),
+    );
     const value = await editor(page).inputValue();
-    assert.match(value, /^# 导入的文章\n\n!\[点\]\(qv-image:\/\/[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\)\n\n正文$/);
+    assert.match(
+      value,
+      /^# 导入的文章\n\n!\[点\]\(qv-image:\/\/[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\)\n\n正文$/,
+    );
     shell = await page.evaluate(() => window.__shell);
     assert.deepEqual(shell.dialogs.at(-1).args, {
       multiple: false,
@@ -241,7 +285,7 @@ describe('article page against the command layer', () => {
     await page.click('[data-action="export"]');
     await messageBox(page).waitFor();
     await closeMessage(page);
-    assert.equal((await page.evaluate(() => window.__shell.written.at(-1).contents)), imported);
+    assert.equal(await page.evaluate(() => window.__shell.written.at(-1).contents), imported);
 
     // A file that cannot be read.
     await page.evaluate(() => (window.__shell.openPath = '/home/writer/missing.md'));
@@ -266,7 +310,9 @@ describe('article page against the command layer', () => {
       const ctx = canvas.getContext('2d');
       ctx.fillStyle = '#ff0000';
       ctx.fillRect(2000, 0, 2000, 3000);
-      const bytes = new Uint8Array(await (await canvas.convertToBlob({ type: 'image/png' })).arrayBuffer());
+      const bytes = new Uint8Array(
+        await (await canvas.convertToBlob({ type: 'image/png' })).arrayBuffer(),
+      );
       let text = '';
       for (const b of bytes) text += String.fromCharCode(b);
       return btoa(text);
@@ -276,8 +322,16 @@ describe('article page against the command layer', () => {
     const count = await renderCount(page);
     const chooser = page.waitForEvent('filechooser');
     await page.click('[data-action="insertImage"]');
-    await (await chooser).setFiles({ name: 'holiday [1].png', mimeType: 'image/png', buffer: Buffer.from(png, 'base64') });
-    await page.waitForFunction(() => document.querySelector('.article-markdown').value.includes('qv-image://'));
+    await (
+      await chooser
+    ).setFiles({
+      name: 'holiday [1].png',
+      mimeType: 'image/png',
+      buffer: Buffer.from(png, 'base64'),
+    });
+    await page.waitForFunction(() =>
+      document.querySelector('.article-markdown').value.includes('qv-image://'),
+    );
     const value = await editor(page).inputValue();
     const match = /^开头一段。\n\n!\[holiday 1\]\(qv-image:\/\/([0-9a-f-]{36})\)\n$/.exec(value);
     assert.ok(match, value);
@@ -310,8 +364,14 @@ describe('article page against the command layer', () => {
     assert.equal(stored.prefix, 'data:image/jpeg;base64,');
     assert.equal(stored.width, 1920);
     assert.equal(stored.height, 1440);
-    assert.ok(stored.left.slice(0, 3).every((v) => v >= 250), `white on the left: ${stored.left}`);
-    assert.ok(stored.right[0] >= 240 && stored.right[1] <= 20 && stored.right[2] <= 20, `red on the right: ${stored.right}`);
+    assert.ok(
+      stored.left.slice(0, 3).every((v) => v >= 250),
+      `white on the left: ${stored.left}`,
+    );
+    assert.ok(
+      stored.right[0] >= 240 && stored.right[1] <= 20 && stored.right[2] <= 20,
+      `red on the right: ${stored.right}`,
+    );
 
     const args = await nextRender(page, count);
     assert.ok(!args.markdown.includes('qv-image://'));
@@ -323,9 +383,14 @@ describe('article page against the command layer', () => {
     // A file of another type is refused with its message.
     const refused = page.waitForEvent('filechooser');
     await page.click('[data-action="insertImage"]');
-    await (await refused).setFiles({ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('x') });
+    await (
+      await refused
+    ).setFiles({ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('x') });
     await messageBox(page).waitFor();
-    assert.equal(await closeMessage(page), '插入图片失败: 不支持 text/plain 格式，仅支持 PNG、JPEG、GIF 和 WebP');
+    assert.equal(
+      await closeMessage(page),
+      '插入图片失败: 不支持 text/plain 格式，仅支持 PNG、JPEG、GIF 和 WebP',
+    );
     assert.equal(await page.locator('[data-action="insertImage"]').innerText(), '插入图片');
     await assertNoPolicyProblems(problems);
     await page.close();
@@ -333,7 +398,9 @@ describe('article page against the command layer', () => {
 
   it('keeps the last preview while a referenced picture is missing', async () => {
     const id = '00000000-0000-4000-8000-000000000000';
-    const { page, problems } = await openArticlePage(harness, { draft: `图前\n\n![丢失](qv-image://${id})` });
+    const { page, problems } = await openArticlePage(harness, {
+      draft: `图前\n\n![丢失](qv-image://${id})`,
+    });
     await waitForCalls(page, 'gzh_render', 0);
     await page.waitForTimeout(900);
     assert.equal(await renderCount(page), 0, 'no render request without the picture');
@@ -356,7 +423,9 @@ describe('article page against the command layer', () => {
     await waitForStatus(page);
     await page.click('[data-tab="theme"]');
     const caption = page.locator('.theme-gallery-caption');
-    await page.waitForFunction(() => document.querySelector('.theme-gallery-caption').textContent === '翡翠1 / 22');
+    await page.waitForFunction(
+      () => document.querySelector('.theme-gallery-caption').textContent === '翡翠1 / 22',
+    );
     await page.waitForFunction(() => document.querySelectorAll('.theme-editor').length === 1);
 
     let count = await renderCount(page);
@@ -366,13 +435,18 @@ describe('article page against the command layer', () => {
     let args = await nextRender(page, count);
     assert.equal(args.theme_id, 'tavin-green-letter');
     assert.equal('theme_override' in args, false);
-    assert.equal(await page.locator('.theme-card[aria-pressed="true"]').getAttribute('data-theme-id'), 'tavin-green-letter');
+    assert.equal(
+      await page.locator('.theme-card[aria-pressed="true"]').getAttribute('data-theme-id'),
+      'tavin-green-letter',
+    );
 
     count = await renderCount(page);
     await page.selectOption('.theme-gallery-select', 'red-white');
     args = await nextRender(page, count);
     assert.equal(args.theme_id, 'red-white');
-    await page.waitForFunction(() => document.querySelector('.theme-gallery-caption').textContent === '朱红2 / 22');
+    await page.waitForFunction(
+      () => document.querySelector('.theme-gallery-caption').textContent === '朱红2 / 22',
+    );
 
     // An edited colour goes out as the whole record and reaches the preview.
     count = await renderCount(page);
@@ -384,7 +458,10 @@ describe('article page against the command layer', () => {
     const direct = await renderDirect(harness, args);
     assert.match(direct.html, /#ff00aa/);
     await page.waitForFunction(() =>
-      window.__bridgeCalls.filter((c) => c.cmd === 'gzh_wrap_preview').at(-1).args.html.includes('#ff00aa'),
+      window.__bridgeCalls
+        .filter((c) => c.cmd === 'gzh_wrap_preview')
+        .at(-1)
+        .args.html.includes('#ff00aa'),
     );
     count = await renderCount(page);
     await page.selectOption('select[data-field="h1_font_size"]', '26');
@@ -397,15 +474,23 @@ describe('article page against the command layer', () => {
     await page.click('.theme-editor-reset');
     args = await nextRender(page, count);
     assert.equal('theme_override' in args, false);
-    assert.equal(await page.locator('.color-field[data-field="primary"] input[type="text"]').inputValue(), '#DC2626');
+    assert.equal(
+      await page.locator('.color-field[data-field="primary"] input[type="text"]').inputValue(),
+      '#DC2626',
+    );
 
     // Annotation style and mode in the keyword tab.
     await page.click('[data-tab="keyword"]');
-    const accent = await page.locator('.color-field[data-field="accent"] input[type="text"]').inputValue();
+    const accent = await page
+      .locator('.color-field[data-field="accent"] input[type="text"]')
+      .inputValue();
     count = await renderCount(page);
     await page.click('input[data-field="bold"]');
     args = await nextRender(page, count);
-    assert.equal(args.theme_override.underline_css, `border-bottom:2px solid ${accent};color:${accent};font-weight:400;`);
+    assert.equal(
+      args.theme_override.underline_css,
+      `border-bottom:2px solid ${accent};color:${accent};font-weight:400;`,
+    );
     assert.equal(args.theme_override.rule_color, accent);
     count = await renderCount(page);
     await page.click('.accent-reset');
@@ -454,7 +539,10 @@ describe('article page against the command layer', () => {
   it('edits through the toolbar without losing the text area focus', async () => {
     const { page, problems } = await openArticlePage(harness, { draft: '第一行\n- 甲\n- 乙' });
     const select = (start, end) =>
-      page.evaluate(([s, e]) => document.querySelector('.article-markdown').setSelectionRange(s, e), [start, end]);
+      page.evaluate(
+        ([s, e]) => document.querySelector('.article-markdown').setSelectionRange(s, e),
+        [start, end],
+      );
     const selection = () =>
       page.evaluate(() => {
         const area = document.querySelector('.article-markdown');
@@ -486,7 +574,9 @@ describe('article page against the command layer', () => {
     assert.equal(await editor(page).inputValue(), '## **第一行**\n1. 甲\n2. 乙');
     assert.equal(await page.locator('select[data-action="format"]').inputValue(), '');
     // The page hands the focus back to the text area after the format choice.
-    await page.waitForFunction(() => document.activeElement === document.querySelector('.article-markdown'));
+    await page.waitForFunction(
+      () => document.activeElement === document.querySelector('.article-markdown'),
+    );
     await page.keyboard.press('Control+End');
     await page.click('button[title="分隔线"]');
     assert.equal(await editor(page).inputValue(), '## **第一行**\n1. 甲\n2. 乙\n---\n');

@@ -38,7 +38,10 @@ export async function startArticleHarness() {
  * stand still from just before the article page opens until the test moves them
  * (`page.clock.runFor`, `page.clock.resume`).
  */
-export async function openArticlePage(harness, { draft = null, lang = 'zh', holdClock = false } = {}) {
+export async function openArticlePage(
+  harness,
+  { draft = null, lang = 'zh', holdClock = false } = {},
+) {
   const page = await harness.browser.context.newPage();
   const problems = await watchPage(page);
   if (holdClock) await page.clock.install();
@@ -66,7 +69,9 @@ export async function openArticlePage(harness, { draft = null, lang = 'zh', hold
  */
 export async function settle(page) {
   for (;;) {
-    await page.waitForFunction(() => window.__bridgeCalls.every((c) => c.cmd.startsWith('plugin:') || c.answeredAt));
+    await page.waitForFunction(() =>
+      window.__bridgeCalls.every((c) => c.cmd.startsWith('plugin:') || c.answeredAt),
+    );
     const quiet = await page.evaluate(async () => {
       const count = window.__bridgeCalls.length;
       for (let i = 0; i < 8; i++) {
@@ -76,8 +81,10 @@ export async function settle(page) {
           channel.port2.postMessage(null);
         });
       }
-      return count === window.__bridgeCalls.length &&
-        window.__bridgeCalls.every((c) => c.cmd.startsWith('plugin:') || c.answeredAt);
+      return (
+        count === window.__bridgeCalls.length &&
+        window.__bridgeCalls.every((c) => c.cmd.startsWith('plugin:') || c.answeredAt)
+      );
     });
     if (quiet) return;
   }
@@ -103,7 +110,8 @@ export async function waitForStatus(page) {
   return page.locator('.article-status').innerText();
 }
 
-export const previewFrame = (page) => page.frameLocator('.article-preview-area iframe[title="preview"]');
+export const previewFrame = (page) =>
+  page.frameLocator('.article-preview-area iframe[title="preview"]');
 
 /** The article's own render of a request, straight from the command layer. */
 export async function renderDirect(harness, args) {
@@ -122,7 +130,8 @@ export async function assertNoPolicyProblems(problems, { consoleErrors = [] } = 
   assert.deepEqual(problems.pageErrors, [], 'page errors');
   const logged = problems.consoleErrors;
   assert.ok(
-    logged.length === consoleErrors.length && logged.every((text, i) => consoleErrors[i].test(text)),
+    logged.length === consoleErrors.length &&
+      logged.every((text, i) => consoleErrors[i].test(text)),
     `console errors: ${JSON.stringify(logged)}`,
   );
 }

@@ -11,7 +11,10 @@ const KIT_PAGE = '/tests/pages/cardkit.html';
 
 /** The built test pages on loopback, the command layer behind the relay, and Chromium. */
 export async function startCardKitHarness() {
-  assert.ok(existsSync(`${TEST_PAGES}${KIT_PAGE}`), 'build the test pages first: npm run build:test-pages');
+  assert.ok(
+    existsSync(`${TEST_PAGES}${KIT_PAGE}`),
+    'build the test pages first: npm run build:test-pages',
+  );
   const relay = startInvokeRelay();
   let server = null;
   try {
@@ -77,7 +80,10 @@ export function fakeThemeBridge(themes) {
  * Opens the kit page with the fake bridge over `themes`, or with the relayed command layer
  * when `themes` is null. `lang` goes into the stored language.
  */
-export async function openKitPage(harness, { themes = null, viewport = { width: 1600, height: 1000 } } = {}) {
+export async function openKitPage(
+  harness,
+  { themes = null, viewport = { width: 1600, height: 1000 } } = {},
+) {
   const page = await harness.browser.context.newPage();
   await page.setViewportSize(viewport);
   const problems = await watchPage(page);
@@ -93,13 +99,21 @@ export async function openKitPage(harness, { themes = null, viewport = { width: 
 export const show = (page, state) => page.evaluate((s) => window.__cardkit.show(s), state);
 /** Waits until every running transition of the page has ended. */
 export const settle = (page) =>
-  page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished.catch(() => undefined))));
+  page.evaluate(() =>
+    Promise.all(document.getAnimations().map((a) => a.finished.catch(() => undefined))),
+  );
 
 export const reports = (page, kind) =>
-  page.evaluate((k) => window.__cardkit.reports.filter((r) => r.kind === k).map((r) => r.value), kind);
+  page.evaluate(
+    (k) => window.__cardkit.reports.filter((r) => r.kind === k).map((r) => r.value),
+    kind,
+  );
 
 const SECTION_TEXTS = [
-  ['专注', '二十五分钟只做一件事，短暂休息让注意力回到正轨，任务清单记录计划与完成情况，逐步养成节奏。'],
+  [
+    '专注',
+    '二十五分钟只做一件事，短暂休息让注意力回到正轨，任务清单记录计划与完成情况，逐步养成节奏。',
+  ],
   ['恢复', '短暂休息让注意力回到正轨。'],
   ['复盘', '任务清单记录计划与完成情况。'],
   ['计划', '每天早上先列出三件要事。'],

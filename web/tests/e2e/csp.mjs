@@ -5,7 +5,9 @@ import { invokeDriverPath } from './invokeRelay.mjs';
 
 /** The tool that prints the served policies: $QUORVEL_PAGE_POLICY, else beside quorvel-invoke. */
 export function pagePolicyToolPath() {
-  return process.env.QUORVEL_PAGE_POLICY ?? resolve(dirname(invokeDriverPath()), 'quorvel-page-policy');
+  return (
+    process.env.QUORVEL_PAGE_POLICY ?? resolve(dirname(invokeDriverPath()), 'quorvel-page-policy')
+  );
 }
 
 let served = null;
@@ -18,7 +20,8 @@ let served = null;
  */
 export function servedPolicies(path = pagePolicyToolPath()) {
   if (served === null) {
-    if (!existsSync(path)) throw new Error(`quorvel-page-policy not found at ${path}; build it first`);
+    if (!existsSync(path))
+      throw new Error(`quorvel-page-policy not found at ${path}; build it first`);
     served = JSON.parse(execFileSync(path, { encoding: 'utf8' }));
   }
   return served;

@@ -1,7 +1,14 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { startFakeModelServer } from '../fakes/fakeModelServer.mjs';
-import { ask, assertClean, openModelPage, PROBE_PATH, startModelHarness, storedText } from './modelHarness.mjs';
+import {
+  ask,
+  assertClean,
+  openModelPage,
+  PROBE_PATH,
+  startModelHarness,
+  storedText,
+} from './modelHarness.mjs';
 
 let harness;
 
@@ -38,11 +45,18 @@ async function saveKey(page, key) {
 describe('settings dialog against the fake model server', () => {
   it('lists the local server\'s models with "Test connection"', async () => {
     harness.fake.clear();
-    const { page, problems } = await openModelPage(harness, { config: ollamaConfig(harness.fake.origin) });
+    const { page, problems } = await openModelPage(harness, {
+      config: ollamaConfig(harness.fake.origin),
+    });
     await openSettings(page);
     await page.click('.settings-test');
-    await page.waitForFunction(() => document.querySelectorAll('.settings-model option').length === 2);
-    assert.deepEqual(await page.locator('.settings-model option').allInnerTexts(), ['fake-small', 'fake-large']);
+    await page.waitForFunction(
+      () => document.querySelectorAll('.settings-model option').length === 2,
+    );
+    assert.deepEqual(await page.locator('.settings-model option').allInnerTexts(), [
+      'fake-small',
+      'fake-large',
+    ]);
     const [tags] = requestsTo('/api/tags');
     assert.equal(tags.headers.origin, harness.server.origin);
     const stored = JSON.parse(await page.evaluate(() => localStorage.getItem('quorvel-config')));
@@ -53,14 +67,18 @@ describe('settings dialog against the fake model server', () => {
 
   it('saves a key through the command layer and lists an OpenAI-compatible base with it', async () => {
     harness.fake.clear();
-    const { page, problems } = await openModelPage(harness, { config: ollamaConfig(harness.fake.origin) });
+    const { page, problems } = await openModelPage(harness, {
+      config: ollamaConfig(harness.fake.origin),
+    });
     await openSettings(page);
     await page.selectOption('.settings-provider', 'custom');
     await page.fill('.settings-base-url', `${harness.fake.origin}/v1/`);
     await saveKey(page, '  sk-custom-secret  ');
     assert.equal(await page.locator('.settings-key-message').innerText(), '连接成功');
     await page.click('.settings-test');
-    await page.waitForFunction(() => document.querySelectorAll('.settings-model option').length >= 2);
+    await page.waitForFunction(
+      () => document.querySelectorAll('.settings-model option').length >= 2,
+    );
     const [models] = requestsTo('/v1/models');
     assert.equal(models.headers.authorization, 'Bearer sk-custom-secret');
     const status = await harness.relay.call('llm_key_status', { provider: 'custom' });
@@ -111,7 +129,10 @@ describe('model client against the fake model server', () => {
     ]);
     // The failed model cools down: the next question goes straight to the fallback.
     await ask(page, [{ role: 'user', content: 'again' }]);
-    assert.deepEqual(requestsTo('/api/chat').map((r) => r.body.model), ['broken', 'fake-small', 'fake-small']);
+    assert.deepEqual(
+      requestsTo('/api/chat').map((r) => r.body.model),
+      ['broken', 'fake-small', 'fake-small'],
+    );
     await assertClean(problems, [/status of 500/]);
     await page.close();
   });
@@ -162,10 +183,13 @@ describe('model client against the fake model server', () => {
     await page.close();
   });
 
-  it('is refused by a server that does not answer the UI\'s origin', async () => {
+  it("is refused by a server that does not answer the UI's origin", async () => {
     const strict = await startFakeModelServer({ idleMs: 30_000 });
     try {
-      const { page } = await openModelPage(harness, { path: PROBE_PATH, config: ollamaConfig(strict.origin) });
+      const { page } = await openModelPage(harness, {
+        path: PROBE_PATH,
+        config: ollamaConfig(strict.origin),
+      });
       const answer = await ask(page, [{ role: 'user', content: 'q' }]);
       assert.deepEqual(answer.items, []);
       assert.match(answer.error, /fetch/i);
@@ -179,37 +203,46 @@ describe('model client against the fake model server', () => {
 describe('relayed providers (llm_stream)', () => {
   const skip = () => (harness.hasRelay ? false : 'the command layer has no llm_stream yet');
 
-  it('sends a key saved in the dialog as a bearer header and falls back past a 500', { skip: false }, async (t) => {
-    if (skip()) return t.skip(skip());
-    harness.fake.clear();
-    harness.fake.script('primary-down', { status: 500 });
-    harness.fake.script('backup', { reasoning: '先想', reply: '来自备用模型' });
-    const { page, problems } = await openModelPage(harness, {
-      path: PROBE_PATH,
-      config: {
-        llmConfig: { provider: 'openai', baseUrl: '', model: 'primary-down' },
-        providerConfigs: { openai: { baseUrl: `${harness.fake.origin}/v1`, model: 'primary-down' } },
-        fallbacks: [{ provider: 'openai', model: 'backup' }],
-        theme: 'dark',
-      },
-    });
-    await openSettings(page);
-    await saveKey(page, 'sk-relay-secret');
-    await page.click('.settings-cancel');
-    const answer = await ask(page, [{ role: 'user', content: 'q' }]);
-    assert.equal(answer.error, undefined);
-    assert.deepEqual(answer.items[0], { content: '', reasoning: '先想', done: false });
-    assert.equal(answer.items.map((i) => i.content).join(''), '来自备用模型');
-    const calls = requestsTo('/v1/chat/completions');
-    assert.deepEqual(calls.map((c) => c.body.model), ['primary-down', 'backup']);
-    for (const call of calls) assert.equal(call.headers.authorization, 'Bearer sk-relay-secret');
-    assert.equal(calls[0].body.stream, true);
-    assert.doesNotMatch(await storedText(page), /sk-relay-secret/);
-    await assertClean(problems);
-    await page.close();
-  });
+  it(
+    'sends a key saved in the dialog as a bearer header and falls back past a 500',
+    { skip: false },
+    async (t) => {
+      if (skip()) return t.skip(skip());
+      harness.fake.clear();
+      harness.fake.script('primary-down', { status: 500 });
+      harness.fake.script('backup', { reasoning: '先想', reply: '来自备用模型' });
+      const { page, problems } = await openModelPage(harness, {
+        path: PROBE_PATH,
+        config: {
+          llmConfig: { provider: 'openai', baseUrl: '', model: 'primary-down' },
+          providerConfigs: {
+            openai: { baseUrl: `${harness.fake.origin}/v1`, model: 'primary-down' },
+          },
+          fallbacks: [{ provider: 'openai', model: 'backup' }],
+          theme: 'dark',
+        },
+      });
+      await openSettings(page);
+      await saveKey(page, 'sk-relay-secret');
+      await page.click('.settings-cancel');
+      const answer = await ask(page, [{ role: 'user', content: 'q' }]);
+      assert.equal(answer.error, undefined);
+      assert.deepEqual(answer.items[0], { content: '', reasoning: '先想', done: false });
+      assert.equal(answer.items.map((i) => i.content).join(''), '来自备用模型');
+      const calls = requestsTo('/v1/chat/completions');
+      assert.deepEqual(
+        calls.map((c) => c.body.model),
+        ['primary-down', 'backup'],
+      );
+      for (const call of calls) assert.equal(call.headers.authorization, 'Bearer sk-relay-secret');
+      assert.equal(calls[0].body.stream, true);
+      assert.doesNotMatch(await storedText(page), /sk-relay-secret/);
+      await assertClean(problems);
+      await page.close();
+    },
+  );
 
-  it('reports the relay\'s failure text when every candidate fails', async (t) => {
+  it("reports the relay's failure text when every candidate fails", async (t) => {
     if (skip()) return t.skip(skip());
     harness.fake.clear();
     harness.fake.script('*', { status: 500 });
@@ -218,7 +251,9 @@ describe('relayed providers (llm_stream)', () => {
       path: PROBE_PATH,
       config: {
         llmConfig: { provider: 'custom', baseUrl: '', model: 'm' },
-        providerConfigs: { custom: { baseUrl: `${harness.fake.origin}/v1/chat/completions`, model: 'm' } },
+        providerConfigs: {
+          custom: { baseUrl: `${harness.fake.origin}/v1/chat/completions`, model: 'm' },
+        },
         fallbacks: [],
         theme: 'dark',
       },

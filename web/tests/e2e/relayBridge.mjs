@@ -4,8 +4,11 @@
 // streamed}: the commands named in `streamed` run through the stream path, and the events they
 // emit reach the page's listeners as the shell would deliver them.
 export function relayBridge(paths) {
-  const { invokePath, streamPath = null, streamed = [] } =
-    typeof paths === 'string' ? { invokePath: paths } : paths;
+  const {
+    invokePath,
+    streamPath = null,
+    streamed = [],
+  } = typeof paths === 'string' ? { invokePath: paths } : paths;
   if (window !== window.top) return;
   const calls = [];
   window.__bridgeCalls = calls;
@@ -34,17 +37,24 @@ export function relayBridge(paths) {
       case 'write_article_clipboard':
         // The shell writes the system clipboard with exactly these two items.
         return navigator.clipboard
-          .write([new ClipboardItem({
-            'text/html': new Blob([args.html], { type: 'text/html' }),
-            'text/plain': new Blob([args.text], { type: 'text/plain' }),
-          })])
-          .then(() => ok(null), (error) => ({ ok: false, error: String(error) }));
+          .write([
+            new ClipboardItem({
+              'text/html': new Blob([args.html], { type: 'text/html' }),
+              'text/plain': new Blob([args.text], { type: 'text/plain' }),
+            }),
+          ])
+          .then(
+            () => ok(null),
+            (error) => ({ ok: false, error: String(error) }),
+          );
       case 'plugin:fs|read_text_file':
         return args.path in shell.files
           ? ok(shell.files[args.path])
           : { ok: false, error: `failed to read ${args.path}` };
       default:
-        return cmd.startsWith('plugin:window|') ? ok(null) : { ok: false, error: `Command ${cmd} not found` };
+        return cmd.startsWith('plugin:window|')
+          ? ok(null)
+          : { ok: false, error: `Command ${cmd} not found` };
     }
   };
   const listeners = new Map();

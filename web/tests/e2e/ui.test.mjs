@@ -36,7 +36,8 @@ async function assertClean(problems) {
 }
 
 const railLabels = (page) => page.locator('.page-rail-button').allInnerTexts();
-const rootTheme = (page) => page.evaluate(() => document.documentElement.getAttribute('data-theme'));
+const rootTheme = (page) =>
+  page.evaluate(() => document.documentElement.getAttribute('data-theme'));
 const cssVar = (page, name) =>
   page.evaluate((n) => getComputedStyle(document.documentElement).getPropertyValue(n).trim(), name);
 const stored = (page, key) => page.evaluate((k) => localStorage.getItem(k), key);
@@ -119,7 +120,9 @@ describe('browser mode', () => {
     await page.reload();
     assert.equal(await rootTheme(page), 'light');
     assert.equal(
-      await page.evaluate(() => getComputedStyle(document.querySelector('.titlebar')).backgroundColor),
+      await page.evaluate(
+        () => getComputedStyle(document.querySelector('.titlebar')).backgroundColor,
+      ),
       'rgb(222, 226, 230)',
     );
     await page.locator('.titlebar-button[data-action="theme"]').click();
@@ -131,7 +134,8 @@ describe('browser mode', () => {
   it('switches pages from the rail, one page at a time', async () => {
     const { page, problems } = await openPage();
     await page.goto(`${server.origin}/`);
-    const hosted = () => page.locator('.page-host > [data-page]').evaluateAll((els) => els.map((e) => e.dataset.page));
+    const hosted = () =>
+      page.locator('.page-host > [data-page]').evaluateAll((els) => els.map((e) => e.dataset.page));
     assert.deepEqual(await hosted(), ['inspiration']);
     for (const key of ['materials', 'gzh', 'card', 'gzh', 'inspiration']) {
       await page.click(`.page-rail-button[data-page="${key}"]`);
@@ -157,11 +161,15 @@ function fakeBridge() {
       calls.push({ cmd, args });
       if (cmd === 'llm_get_key') {
         const keys = { openai: 'sk-openai-secret', deepseek: 'sk-deepseek-secret', custom: '  ' };
-        if (args.provider === 'bailian') return { ok: false, error: '无法读取 bailian 凭据: locked' };
+        if (args.provider === 'bailian')
+          return { ok: false, error: '无法读取 bailian 凭据: locked' };
         return { ok: true, value: keys[args.provider] ?? null };
       }
       if (cmd === 'fetch_text') {
-        return { ok: true, value: '<a href="/q/releases/tag/v0.1.10">v0.1.10</a> releases/tag/v0.0.1' };
+        return {
+          ok: true,
+          value: '<a href="/q/releases/tag/v0.1.10">v0.1.10</a> releases/tag/v0.0.1',
+        };
       }
       if (cmd.startsWith('plugin:window|')) return { ok: true, value: null };
       return { ok: false, error: `Command ${cmd} not found` };
@@ -181,7 +189,11 @@ describe('desktop mode', () => {
         'quorvel-config',
         JSON.stringify({
           state: {
-            llmConfig: { provider: 'openai', baseUrl: 'https://api.example.test/v1', model: 'gpt-4o' },
+            llmConfig: {
+              provider: 'openai',
+              baseUrl: 'https://api.example.test/v1',
+              model: 'gpt-4o',
+            },
             providerConfigs: { openai: { model: 'gpt-4o' } },
             fallbacks: [],
             theme: 'dark',
@@ -212,7 +224,9 @@ describe('desktop mode', () => {
       model: 'gpt-4o',
     });
     const everything = await page.evaluate(() =>
-      Object.keys(localStorage).map((k) => localStorage.getItem(k)).join('\n'),
+      Object.keys(localStorage)
+        .map((k) => localStorage.getItem(k))
+        .join('\n'),
     );
     assert.doesNotMatch(everything, /secret|apiKey/);
 

@@ -68,7 +68,8 @@ export async function startFakeModelServer({
   };
 
   const scriptFor = (model) => scripts.get(model) ?? scripts.get('*') ?? DEFAULT_SCRIPT;
-  const waitFor = (script) => (script.delayMs ? new Promise((r) => setTimeout(r, script.delayMs)) : null);
+  const waitFor = (script) =>
+    script.delayMs ? new Promise((r) => setTimeout(r, script.delayMs)) : null;
 
   const hang = (res, type, first) => {
     res.writeHead(200, { 'Content-Type': type });
@@ -80,14 +81,18 @@ export async function startFakeModelServer({
   async function chatCompletions(res, body) {
     const script = scriptFor(body?.model);
     await waitFor(script);
-    if (script.status) return sendJson(res, script.status, { error: { message: `scripted ${script.status}` } });
+    if (script.status)
+      return sendJson(res, script.status, { error: { message: `scripted ${script.status}` } });
     if (script.hang) return hang(res, 'text/event-stream', ': waiting\n\n');
     const events = [];
-    if (script.reasoning) events.push({ choices: [{ delta: { reasoning_content: script.reasoning } }] });
+    if (script.reasoning)
+      events.push({ choices: [{ delta: { reasoning_content: script.reasoning } }] });
     if (!script.empty) {
-      for (const piece of splitText(script.reply ?? '')) events.push({ choices: [{ delta: { content: piece } }] });
+      for (const piece of splitText(script.reply ?? ''))
+        events.push({ choices: [{ delta: { content: piece } }] });
     }
-    const text = events.map((e) => `data: ${JSON.stringify(e)}\r\n\r\n`).join('') + 'data: [DONE]\r\n\r\n';
+    const text =
+      events.map((e) => `data: ${JSON.stringify(e)}\r\n\r\n`).join('') + 'data: [DONE]\r\n\r\n';
     // Cut the stream at arbitrary points, not at event ends.
     await streamPieces(res, 'text/event-stream', splitText(text, 17));
   }
@@ -99,7 +104,9 @@ export async function startFakeModelServer({
     if (script.hang) return hang(res, 'application/x-ndjson', '');
     const lines = script.empty
       ? []
-      : splitText(script.reply ?? '').map((p) => JSON.stringify({ message: { role: 'assistant', content: p }, done: false }));
+      : splitText(script.reply ?? '').map((p) =>
+          JSON.stringify({ message: { role: 'assistant', content: p }, done: false }),
+        );
     lines.push(JSON.stringify({ message: { role: 'assistant', content: '' }, done: true }));
     await streamPieces(res, 'application/x-ndjson', splitText(`${lines.join('\n')}\n`, 11));
   }
@@ -107,12 +114,20 @@ export async function startFakeModelServer({
   async function messagesApi(res, body) {
     const script = scriptFor(body?.model);
     await waitFor(script);
-    if (script.status) return sendJson(res, script.status, { type: 'error', error: { message: `scripted ${script.status}` } });
+    if (script.status)
+      return sendJson(res, script.status, {
+        type: 'error',
+        error: { message: `scripted ${script.status}` },
+      });
     if (script.hang) return hang(res, 'text/event-stream', 'event: ping\n\n');
     const events = [{ type: 'message_start' }, { type: 'content_block_start', index: 0 }];
     if (!script.empty) {
       for (const piece of splitText(script.reply ?? '')) {
-        events.push({ type: 'content_block_delta', index: 0, delta: { type: 'text_delta', text: piece } });
+        events.push({
+          type: 'content_block_delta',
+          index: 0,
+          delta: { type: 'text_delta', text: piece },
+        });
       }
     }
     events.push({ type: 'message_stop' });
@@ -128,7 +143,10 @@ export async function startFakeModelServer({
     if (req.method === 'OPTIONS') {
       if (allowed) {
         res.setHeader('Access-Control-Allow-Methods', 'GET, POST, OPTIONS');
-        res.setHeader('Access-Control-Allow-Headers', req.headers['access-control-request-headers'] ?? '');
+        res.setHeader(
+          'Access-Control-Allow-Headers',
+          req.headers['access-control-request-headers'] ?? '',
+        );
         res.setHeader('Access-Control-Max-Age', '0');
       }
       res.writeHead(allowed ? 204 : 403).end();
@@ -150,14 +168,21 @@ export async function startFakeModelServer({
       at: Date.now(),
     });
     const path = url.pathname;
-    if (req.method === 'POST' && path.endsWith('/chat/completions')) return chatCompletions(res, body);
+    if (req.method === 'POST' && path.endsWith('/chat/completions'))
+      return chatCompletions(res, body);
     if (req.method === 'POST' && path === '/api/chat') return localChat(res, body);
     if (req.method === 'POST' && path === '/v1/messages') return messagesApi(res, body);
-    if (req.method === 'POST' && path === '/api/embed') return sendJson(res, 200, { model: body?.model, embeddings: [embedding] });
-    if (req.method === 'GET' && path === '/api/tags') return sendJson(res, 200, { models: models.map((name) => ({ name })) });
-    if (req.method === 'GET' && path === '/copilot_internal/v2/token') return sendJson(res, 200, token);
+    if (req.method === 'POST' && path === '/api/embed')
+      return sendJson(res, 200, { model: body?.model, embeddings: [embedding] });
+    if (req.method === 'GET' && path === '/api/tags')
+      return sendJson(res, 200, { models: models.map((name) => ({ name })) });
+    if (req.method === 'GET' && path === '/copilot_internal/v2/token')
+      return sendJson(res, 200, token);
     if (req.method === 'GET' && path.endsWith('/models')) {
-      return sendJson(res, 200, { object: 'list', data: models.map((id) => ({ id, object: 'model' })) });
+      return sendJson(res, 200, {
+        object: 'list',
+        data: models.map((id) => ({ id, object: 'model' })),
+      });
     }
     sendJson(res, 404, { error: 'not found' });
   });
@@ -205,7 +230,8 @@ if (process.argv[1] && import.meta.url === new URL(`file://${process.argv[1]}`).
   const args = process.argv.slice(2);
   const option = (name) => {
     const values = [];
-    for (let i = 0; i < args.length; i += 1) if (args[i] === name && i + 1 < args.length) values.push(args[i + 1]);
+    for (let i = 0; i < args.length; i += 1)
+      if (args[i] === name && i + 1 < args.length) values.push(args[i + 1]);
     return values;
   };
   const log = option('--log')[0];

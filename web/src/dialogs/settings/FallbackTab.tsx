@@ -69,7 +69,9 @@ function RowButton({
 }
 
 /** Every (provider, model) pair the add select offers, in the order of the provider records. */
-export function fallbackCandidates(config: Pick<ConfigFields, 'llmConfig' | 'providerConfigs' | 'fallbacks'>): FallbackEntry[] {
+export function fallbackCandidates(
+  config: Pick<ConfigFields, 'llmConfig' | 'providerConfigs' | 'fallbacks'>,
+): FallbackEntry[] {
   const taken = (provider: string, model: string) =>
     (provider === config.llmConfig.provider && model === config.llmConfig.model) ||
     config.fallbacks.some((f) => f.provider === provider && f.model === model);
@@ -108,7 +110,10 @@ export function FallbackTab({ t }: { t: AppTexts['settings'] }) {
   };
 
   return (
-    <div className="settings-tab-fallback" style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
+    <div
+      className="settings-tab-fallback"
+      style={{ display: 'flex', flexDirection: 'column', gap: 8 }}
+    >
       <p style={noteStyle}>{t.fallbackDescription}</p>
       {fallbacks.length === 0 && (
         <p className="settings-fallback-empty" style={{ ...mutedCentreStyle, padding: '12px 0' }}>
@@ -116,7 +121,11 @@ export function FallbackTab({ t }: { t: AppTexts['settings'] }) {
         </p>
       )}
       {fallbacks.map((entry, i) => (
-        <div className="settings-fallback-row" key={`${i}:${entry.provider}::${entry.model}`} style={rowLook}>
+        <div
+          className="settings-fallback-row"
+          key={`${i}:${entry.provider}::${entry.model}`}
+          style={rowLook}
+        >
           <span style={badgeLook}>{i + 1}</span>
           <div style={{ flex: 1, minWidth: 0 }}>
             <div
@@ -143,7 +152,11 @@ export function FallbackTab({ t }: { t: AppTexts['settings'] }) {
           >
             ↓
           </RowButton>
-          <RowButton label={t.remove} action="remove" onClick={() => setFallbacks(fallbacks.filter((_, k) => k !== i))}>
+          <RowButton
+            label={t.remove}
+            action="remove"
+            onClick={() => setFallbacks(fallbacks.filter((_, k) => k !== i))}
+          >
             ×
           </RowButton>
         </div>

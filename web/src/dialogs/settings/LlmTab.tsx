@@ -7,13 +7,7 @@ import { llmClearKey, llmKeyStatus, llmSaveKey } from '../../store/storedKeys';
 import { shownFailure } from './failureText';
 import { DialogButton } from './DialogButton';
 import { KeyInput } from './KeyInput';
-import {
-  failureLineStyle,
-  inputStyle,
-  labelStyle,
-  rowStyle,
-  selectStyle,
-} from './settingsStyles';
+import { failureLineStyle, inputStyle, labelStyle, rowStyle, selectStyle } from './settingsStyles';
 
 export const STORED_KEY_PLACEHOLDER = '••••••••（已保存，如需更换请输入新值）';
 const COPILOT_KEY_HINT = 'gho_... or ghp_...';
@@ -21,7 +15,8 @@ const SECRET_KEY_HINT = 'sk-...';
 
 type KeyStatus = 'unchecked' | 'stored' | 'missing';
 
-const recordOf = (provider: ProviderId) => useConfigStore.getState().providerConfigs[provider] ?? {};
+const recordOf = (provider: ProviderId) =>
+  useConfigStore.getState().providerConfigs[provider] ?? {};
 
 /** The key area of one provider; created afresh for every provider shown. */
 function KeyArea({ provider, t }: { provider: ProviderId; t: AppTexts['settings'] }) {
@@ -83,7 +78,11 @@ function KeyArea({ provider, t }: { provider: ProviderId; t: AppTexts['settings'
   };
 
   const placeholder =
-    status === 'stored' ? STORED_KEY_PLACEHOLDER : provider === 'copilot' ? COPILOT_KEY_HINT : SECRET_KEY_HINT;
+    status === 'stored'
+      ? STORED_KEY_PLACEHOLDER
+      : provider === 'copilot'
+        ? COPILOT_KEY_HINT
+        : SECRET_KEY_HINT;
   const saveDisabled = busy || !filled;
 
   return (
@@ -92,7 +91,10 @@ function KeyArea({ provider, t }: { provider: ProviderId; t: AppTexts['settings'
         API Key
         {providerInfo(provider)?.apiKeyOptional ? t.optional : ''}
         {status === 'stored' && (
-          <span className="settings-key-stored" style={{ fontSize: 12, color: '#4caf50', marginLeft: 8 }}>
+          <span
+            className="settings-key-stored"
+            style={{ fontSize: 12, color: '#4caf50', marginLeft: 8 }}
+          >
             ●已配置
           </span>
         )}
@@ -134,7 +136,14 @@ export interface LlmTabProps {
   onTest: () => void;
 }
 
-export function LlmTab({ t, fetchedModels, listing, testMessage, onProviderChange, onTest }: LlmTabProps) {
+export function LlmTab({
+  t,
+  fetchedModels,
+  listing,
+  testMessage,
+  onProviderChange,
+  onTest,
+}: LlmTabProps) {
   const llmConfig = useConfigStore((s) => s.llmConfig);
   const provider = llmConfig.provider;
   const record = useConfigStore((s) => s.providerConfigs[provider]) ?? {};
@@ -149,7 +158,8 @@ export function LlmTab({ t, fetchedModels, listing, testMessage, onProviderChang
 
   const selected = record.model ?? llmConfig.model;
   const models = fetchedModels.length > 0 ? fetchedModels : (record.models ?? []);
-  const withCurrent = models.length === 0 || !models.includes(selected) ? [llmConfig.model, ...models] : models;
+  const withCurrent =
+    models.length === 0 || !models.includes(selected) ? [llmConfig.model, ...models] : models;
   const isCustom = provider === 'custom';
 
   return (
@@ -179,7 +189,9 @@ export function LlmTab({ t, fetchedModels, listing, testMessage, onProviderChang
             spellCheck={false}
             value={record.baseUrl ?? ''}
             placeholder={info?.baseUrlHint ?? ''}
-            onChange={(event) => setProviderConfig(provider, { ...recordOf(provider), baseUrl: event.target.value })}
+            onChange={(event) =>
+              setProviderConfig(provider, { ...recordOf(provider), baseUrl: event.target.value })
+            }
           />
         </label>
       )}

@@ -20,7 +20,13 @@ const STATUS_TEXT: Record<Connection, string> = {
   disconnected: '未连接',
 };
 
-export function WeReadTab({ t, onBusy }: { t: AppTexts['settings']; onBusy: (busy: boolean) => void }) {
+export function WeReadTab({
+  t,
+  onBusy,
+}: {
+  t: AppTexts['settings'];
+  onBusy: (busy: boolean) => void;
+}) {
   const input = useRef<HTMLInputElement>(null);
   const [filled, setFilled] = useState(false);
   const [status, setStatus] = useState<Connection>('unchecked');
@@ -80,7 +86,10 @@ export function WeReadTab({ t, onBusy }: { t: AppTexts['settings']; onBusy: (bus
   const connected = status === 'connected';
   const connectDisabled = busy || !filled;
   return (
-    <div className="settings-tab-weread" style={{ display: 'flex', flexDirection: 'column', gap: 12 }}>
+    <div
+      className="settings-tab-weread"
+      style={{ display: 'flex', flexDirection: 'column', gap: 12 }}
+    >
       <p style={noteStyle}>微信读书 API Key 用于读取个人划线与想法，并安全保存在系统凭据库中。</p>
       <div className="settings-weread-status" style={{ ...rowStyle, fontSize: 13 }}>
         <span

@@ -144,7 +144,11 @@ export const labelStyle: CSSProperties = {
 
 export const rowStyle: CSSProperties = { display: 'flex', gap: 8, alignItems: 'center' };
 
-export const noteStyle: CSSProperties = { fontSize: 12, color: 'var(--text-secondary)', lineHeight: 1.6 };
+export const noteStyle: CSSProperties = {
+  fontSize: 12,
+  color: 'var(--text-secondary)',
+  lineHeight: 1.6,
+};
 
 export const mutedCentreStyle: CSSProperties = {
   fontSize: 13,

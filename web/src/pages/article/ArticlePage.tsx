@@ -1,4 +1,11 @@
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type PointerEvent as ReactPointerEvent,
+} from 'react';
 import { useLang } from '../../i18n/langStore';
 import { PageFrame } from '../pageFrame';
 import { articleTextsFor } from './articleTexts';
@@ -29,7 +36,13 @@ import {
   useArticleStore,
 } from './articleStore';
 import { loadDraft } from './draft';
-import { clampEditorWidth, expandedEditorWidth, fittedEditorWidth, initialEditorWidth, MIN_EDITOR_WIDTH } from './editorWidth';
+import {
+  clampEditorWidth,
+  expandedEditorWidth,
+  fittedEditorWidth,
+  initialEditorWidth,
+  MIN_EDITOR_WIDTH,
+} from './editorWidth';
 import { AuthorPanel, OptionsPanel, TabBar } from './EditorPanels';
 import { formatLines, insertRule, wrapSelection } from './markdownEdits';
 import { MarkdownToolbar, type ToolAction } from './MarkdownToolbar';
@@ -40,7 +53,13 @@ import { ResetConfirmation } from './ResetConfirmation';
 import { sectionLabelStyle } from './articleStyles';
 import { ThemeEditor } from './theme/ThemeEditor';
 import { ThemeGallery } from './theme/ThemeGallery';
-import { chooseTheme, editTheme, openThemeSession, resetThemeEdits, useThemeStore } from './theme/themeStore';
+import {
+  chooseTheme,
+  editTheme,
+  openThemeSession,
+  resetThemeEdits,
+  useThemeStore,
+} from './theme/themeStore';
 
 /** Wait after the last change of a render input before the article is rendered. */
 export const RENDER_DELAY_MS = 350;
@@ -118,7 +137,9 @@ export function ArticlePage() {
       const width = page.clientWidth;
       if (width === last || width <= 0) return;
       last = width;
-      setEditorWidth(fittedEditorWidth(editorShare.current, width, useArticleStore.getState().previewShown));
+      setEditorWidth(
+        fittedEditorWidth(editorShare.current, width, useArticleStore.getState().previewShown),
+      );
     });
     observer.observe(page);
     return () => observer.disconnect();
@@ -146,13 +167,25 @@ export function ArticlePage() {
       );
     }, RENDER_DELAY_MS);
     return () => window.clearTimeout(timer);
-  }, [text, themeId, annotationMode, aiKeywords, author, bio, flags, edited, themeRecord, texts.previewTitle]);
+  }, [
+    text,
+    themeId,
+    annotationMode,
+    aiKeywords,
+    author,
+    bio,
+    flags,
+    edited,
+    themeRecord,
+    texts.previewTitle,
+  ]);
 
   const onTool = useCallback((action: ToolAction) => {
     const area = textareaRef.current;
     if (!area) return;
     const { value, selectionStart: s, selectionEnd: e } = area;
-    if (action.kind === 'wrap') applyEdit(wrapSelection(value, s, e, action.prefix, action.suffix, action.placeholder));
+    if (action.kind === 'wrap')
+      applyEdit(wrapSelection(value, s, e, action.prefix, action.suffix, action.placeholder));
     else if (action.kind === 'format') applyEdit(formatLines(value, s, e, action.format));
     else applyEdit(insertRule(value, s, e));
   }, []);
@@ -173,10 +206,13 @@ export function ArticlePage() {
     document.body.style.userSelect = '';
     setResizing(false);
   };
-  useEffect(() => () => {
-    document.body.style.cursor = '';
-    document.body.style.userSelect = '';
-  }, []);
+  useEffect(
+    () => () => {
+      document.body.style.cursor = '';
+      document.body.style.userSelect = '';
+    },
+    [],
+  );
 
   const expandPreview = () => {
     const width = expandedEditorWidth(editorWidth || MIN_EDITOR_WIDTH, pageWidth());
@@ -189,16 +225,35 @@ export function ArticlePage() {
 
   return (
     <PageFrame page="gzh">
-      <div ref={pageRef} className="article-page" style={{ display: 'flex', height: '100%', overflow: 'hidden' }}>
+      <div
+        ref={pageRef}
+        className="article-page"
+        style={{ display: 'flex', height: '100%', overflow: 'hidden' }}
+      >
         <div
           className="article-editor"
-          style={{ width, flex: `0 0 ${width}px`, display: 'flex', flexDirection: 'column', borderRight: '1px solid var(--border)', minHeight: 0 }}
+          style={{
+            width,
+            flex: `0 0 ${width}px`,
+            display: 'flex',
+            flexDirection: 'column',
+            borderRight: '1px solid var(--border)',
+            minHeight: 0,
+          }}
         >
           <TabBar texts={texts} current={tab} onSelect={setTab} />
           <div
             className="article-tab-panel"
             data-tab={tab}
-            style={{ flex: 1, minHeight: 0, overflowY: 'auto', padding: 12, display: 'flex', flexDirection: 'column', gap: 8 }}
+            style={{
+              flex: 1,
+              minHeight: 0,
+              overflowY: 'auto',
+              padding: 12,
+              display: 'flex',
+              flexDirection: 'column',
+              gap: 8,
+            }}
           >
             {tab === 'markdown' && (
               <>
@@ -236,17 +291,36 @@ export function ArticlePage() {
             {tab === 'theme' && (
               <>
                 <div style={sectionLabelStyle}>{texts.theme}</div>
-                <ThemeGallery themes={theme.themeList} details={theme.themeDetails} themeId={theme.themeId} lang={lang} onSelect={chooseTheme} />
+                <ThemeGallery
+                  themes={theme.themeList}
+                  details={theme.themeDetails}
+                  themeId={theme.themeId}
+                  lang={lang}
+                  onSelect={chooseTheme}
+                />
                 {theme.themeRecord && (
-                  <ThemeEditor texts={texts} record={theme.themeRecord} onEdit={editTheme} onReset={resetThemeEdits} />
+                  <ThemeEditor
+                    texts={texts}
+                    record={theme.themeRecord}
+                    onEdit={editTheme}
+                    onReset={resetThemeEdits}
+                  />
                 )}
               </>
             )}
-            {tab === 'keyword' && (
-              <KeywordTab texts={texts} lang={lang} />
+            {tab === 'keyword' && <KeywordTab texts={texts} lang={lang} />}
+            {tab === 'author' && (
+              <AuthorPanel
+                texts={texts}
+                author={author}
+                bio={bio}
+                onAuthor={setAuthor}
+                onBio={setBio}
+              />
             )}
-            {tab === 'author' && <AuthorPanel texts={texts} author={author} bio={bio} onAuthor={setAuthor} onBio={setBio} />}
-            {tab === 'options' && <OptionsPanel texts={texts} flags={flags} onChange={changeFlags} />}
+            {tab === 'options' && (
+              <OptionsPanel texts={texts} flags={flags} onChange={changeFlags} />
+            )}
           </div>
         </div>
         <div
@@ -289,7 +363,10 @@ export function ArticlePage() {
             }}
           >
             {/* The web view lays out a button's own text horizontally whatever its writing mode. */}
-            <span className="article-preview-strip-label" style={{ writingMode: 'vertical-rl', letterSpacing: 4 }}>
+            <span
+              className="article-preview-strip-label"
+              style={{ writingMode: 'vertical-rl', letterSpacing: 4 }}
+            >
               {texts.preview}
             </span>
           </button>
@@ -301,11 +378,21 @@ export function ArticlePage() {
           onPointerMove={moveResize}
           onPointerUp={endResize}
           onPointerCancel={endResize}
-          style={{ position: 'fixed', inset: 0, zIndex: 2147483647, cursor: 'col-resize', background: 'transparent' }}
+          style={{
+            position: 'fixed',
+            inset: 0,
+            zIndex: 2147483647,
+            cursor: 'col-resize',
+            background: 'transparent',
+          }}
         />
       )}
-      {resetOpen && <ResetConfirmation texts={texts} onCancel={closeReset} onConfirm={resetArticle} />}
-      {message !== null && <MessageBox message={message} okLabel={texts.ok} onClose={closeMessage} />}
+      {resetOpen && (
+        <ResetConfirmation texts={texts} onCancel={closeReset} onConfirm={resetArticle} />
+      )}
+      {message !== null && (
+        <MessageBox message={message} okLabel={texts.ok} onClose={closeMessage} />
+      )}
     </PageFrame>
   );
 }

@@ -5,9 +5,26 @@ export type TabKey = 'markdown' | 'theme' | 'keyword' | 'author' | 'options';
 export const TAB_KEYS: TabKey[] = ['markdown', 'theme', 'keyword', 'author', 'options'];
 
 /** Five tabs of equal width over the editor column; a label too long for its tab wraps. */
-export function TabBar({ texts, current, onSelect }: { texts: ArticleTexts; current: TabKey; onSelect: (tab: TabKey) => void }) {
+export function TabBar({
+  texts,
+  current,
+  onSelect,
+}: {
+  texts: ArticleTexts;
+  current: TabKey;
+  onSelect: (tab: TabKey) => void;
+}) {
   return (
-    <div role="tablist" className="article-tabs" style={{ display: 'flex', background: 'var(--bg-secondary)', borderBottom: '1px solid var(--border)', flexShrink: 0 }}>
+    <div
+      role="tablist"
+      className="article-tabs"
+      style={{
+        display: 'flex',
+        background: 'var(--bg-secondary)',
+        borderBottom: '1px solid var(--border)',
+        flexShrink: 0,
+      }}
+    >
       {TAB_KEYS.map((key, index) => {
         const active = key === current;
         return (
@@ -57,8 +74,22 @@ export function AuthorPanel({
   return (
     <>
       <div style={sectionLabelStyle}>{texts.author}</div>
-      <input type="text" data-field="author" placeholder={texts.authorName} value={author} onChange={(e) => onAuthor(e.target.value)} style={inputStyle} />
-      <input type="text" data-field="bio" placeholder={texts.bio} value={bio} onChange={(e) => onBio(e.target.value)} style={inputStyle} />
+      <input
+        type="text"
+        data-field="author"
+        placeholder={texts.authorName}
+        value={author}
+        onChange={(e) => onAuthor(e.target.value)}
+        style={inputStyle}
+      />
+      <input
+        type="text"
+        data-field="bio"
+        placeholder={texts.bio}
+        value={bio}
+        onChange={(e) => onBio(e.target.value)}
+        style={inputStyle}
+      />
     </>
   );
 }
@@ -88,7 +119,12 @@ export function OptionsPanel({
       <div style={sectionLabelStyle}>{texts.options}</div>
       {rows.map(([key, label]) => (
         <label key={key} style={checkRowStyle}>
-          <input type="checkbox" data-field={key} checked={flags[key]} onChange={(e) => onChange({ [key]: e.target.checked })} />
+          <input
+            type="checkbox"
+            data-field={key}
+            checked={flags[key]}
+            onChange={(e) => onChange({ [key]: e.target.checked })}
+          />
           {label}
         </label>
       ))}

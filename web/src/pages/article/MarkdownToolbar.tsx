@@ -23,9 +23,24 @@ const wrap = (prefix: string, suffix: string, placeholder: string): ToolAction =
 });
 
 export const TOOLS: Tool[] = [
-  { glyph: 'B', tip: '粗体', action: wrap('**', '**', '粗体文字'), glyphStyle: { fontWeight: 700 } },
-  { glyph: 'I', tip: '斜体', action: wrap('*', '*', '斜体文字'), glyphStyle: { fontStyle: 'italic' } },
-  { glyph: 'S', tip: '删除线', action: wrap('~~', '~~', '删除文字'), glyphStyle: { textDecoration: 'line-through' } },
+  {
+    glyph: 'B',
+    tip: '粗体',
+    action: wrap('**', '**', '粗体文字'),
+    glyphStyle: { fontWeight: 700 },
+  },
+  {
+    glyph: 'I',
+    tip: '斜体',
+    action: wrap('*', '*', '斜体文字'),
+    glyphStyle: { fontStyle: 'italic' },
+  },
+  {
+    glyph: 'S',
+    tip: '删除线',
+    action: wrap('~~', '~~', '删除文字'),
+    glyphStyle: { textDecoration: 'line-through' },
+  },
   { glyph: '❯', tip: '引用', action: { kind: 'format', format: 'quote' } },
   { glyph: '•', tip: '无序列表', action: { kind: 'format', format: 'unordered' } },
   { glyph: '1.', tip: '有序列表', action: { kind: 'format', format: 'ordered' } },
@@ -63,7 +78,10 @@ export function MarkdownToolbar({
   onTool: (action: ToolAction) => void;
 }) {
   return (
-    <div className="markdown-toolbar" style={{ display: 'flex', flexWrap: 'wrap', gap: 6, alignItems: 'center' }}>
+    <div
+      className="markdown-toolbar"
+      style={{ display: 'flex', flexWrap: 'wrap', gap: 6, alignItems: 'center' }}
+    >
       <button type="button" data-action="save" onClick={onSave} style={buttonStyle}>
         {texts.save}
       </button>

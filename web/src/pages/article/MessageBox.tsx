@@ -14,10 +14,7 @@ export function MessageBox({
   const okRef = useRef<HTMLButtonElement>(null);
   useEffect(() => okRef.current?.focus(), []);
   return (
-    <div
-      className="article-message-backdrop"
-      style={{ ...modalBackdropStyle, zIndex: 1300 }}
-    >
+    <div className="article-message-backdrop" style={{ ...modalBackdropStyle, zIndex: 1300 }}>
       <div
         className="article-message-box"
         role="alertdialog"
@@ -25,7 +22,10 @@ export function MessageBox({
         aria-describedby="article-message-text"
         style={{ ...modalPanelStyle, gap: 16 }}
       >
-        <p id="article-message-text" style={{ fontSize: 13, lineHeight: 1.6, whiteSpace: 'pre-wrap', wordBreak: 'break-word' }}>
+        <p
+          id="article-message-text"
+          style={{ fontSize: 13, lineHeight: 1.6, whiteSpace: 'pre-wrap', wordBreak: 'break-word' }}
+        >
           {message}
         </p>
         <div style={{ display: 'flex', justifyContent: 'flex-end' }}>

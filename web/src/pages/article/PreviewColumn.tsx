@@ -58,13 +58,24 @@ export const PreviewColumn = memo(function PreviewColumn({
     [previewDocument],
   );
   return (
-    <section className="article-preview" style={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column' }}>
+    <section
+      className="article-preview"
+      style={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column' }}
+    >
       <div className="article-preview-header" style={headerStyle}>
         <button
           type="button"
           data-action="copy"
           onClick={onCopy}
-          style={{ ...buttonStyle, background: 'var(--accent)', color: '#fff', fontWeight: 600, fontSize: 13, borderRadius: 6, border: 'none' }}
+          style={{
+            ...buttonStyle,
+            background: 'var(--accent)',
+            color: '#fff',
+            fontWeight: 600,
+            fontSize: 13,
+            borderRadius: 6,
+            border: 'none',
+          }}
         >
           {texts.copy}
         </button>
@@ -75,12 +86,27 @@ export const PreviewColumn = memo(function PreviewColumn({
           type="button"
           data-action="reset"
           onClick={onReset}
-          style={{ ...buttonStyle, color: '#dc2626', border: '1px solid #ef444466', background: '#ef44440d' }}
+          style={{
+            ...buttonStyle,
+            color: '#dc2626',
+            border: '1px solid #ef444466',
+            background: '#ef44440d',
+          }}
         >
           {texts.reset}
         </button>
         {toast && (
-          <span className="article-toast" data-error={toast.error} style={{ fontSize: 12, color: toast.error ? '#ef4444' : '#059669', whiteSpace: 'normal', overflowWrap: 'anywhere', minWidth: 0 }}>
+          <span
+            className="article-toast"
+            data-error={toast.error}
+            style={{
+              fontSize: 12,
+              color: toast.error ? '#ef4444' : '#059669',
+              whiteSpace: 'normal',
+              overflowWrap: 'anywhere',
+              minWidth: 0,
+            }}
+          >
             {toast.message}
           </span>
         )}
@@ -106,14 +132,28 @@ export const PreviewColumn = memo(function PreviewColumn({
             title="preview"
             sandbox="allow-scripts"
             srcDoc={frameDocument}
-            style={{ display: 'block', width: '100%', height: '100%', border: 'none', background: '#fff' }}
+            style={{
+              display: 'block',
+              width: '100%',
+              height: '100%',
+              border: 'none',
+              background: '#fff',
+            }}
           />
         )}
       </div>
       {result && findings > 0 && (
         <ul
           className="article-findings"
-          style={{ maxHeight: 160, overflowY: 'auto', borderTop: '1px solid var(--border)', padding: 10, fontSize: 12, listStyle: 'none', flexShrink: 0 }}
+          style={{
+            maxHeight: 160,
+            overflowY: 'auto',
+            borderTop: '1px solid var(--border)',
+            padding: 10,
+            fontSize: 12,
+            listStyle: 'none',
+            flexShrink: 0,
+          }}
         >
           {result.errors.map((text, i) => (
             <li key={`e${i}`} style={{ color: '#ef4444' }}>

@@ -37,13 +37,20 @@ export function ResetConfirmation({
         <h2 id="reset-article-title" style={{ fontSize: 15, fontWeight: 600 }}>
           {texts.resetTitle}
         </h2>
-        <p style={{ fontSize: 13, lineHeight: 1.6, color: 'var(--text-secondary)' }}>{texts.resetText}</p>
+        <p style={{ fontSize: 13, lineHeight: 1.6, color: 'var(--text-secondary)' }}>
+          {texts.resetText}
+        </p>
         <div style={{ display: 'flex', justifyContent: 'flex-end', gap: 8 }}>
           <button
             ref={cancelRef}
             type="button"
             onClick={onCancel}
-            style={{ ...button, border: '1px solid var(--border)', background: 'var(--bg-secondary)', color: 'var(--text-primary)' }}
+            style={{
+              ...button,
+              border: '1px solid var(--border)',
+              background: 'var(--bg-secondary)',
+              color: 'var(--text-primary)',
+            }}
           >
             {texts.cancel}
           </button>

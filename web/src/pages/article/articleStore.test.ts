@@ -18,7 +18,13 @@ function bridge(): Pending[] {
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 const deps = { editor: () => null, logFailure: vi.fn() };
-const record = (id: string, primary: string) => ({ id, name: id, primary, rule_color: '#A7F3D0', underline_css: 'font-weight:600;' });
+const record = (id: string, primary: string) => ({
+  id,
+  name: id,
+  primary,
+  rule_color: '#A7F3D0',
+  underline_css: 'font-weight:600;',
+});
 
 afterEach(() => {
   delete (window as unknown as Record<string, unknown>)[BRIDGE_GLOBAL];
@@ -29,13 +35,19 @@ describe('article store', () => {
     const pending = bridge();
     const close = openArticleSession('# 草稿', deps);
     setText('# 改过');
-    useArticleStore.setState({ result: { html: '<p>a</p>', errors: [], warnings: [], leaf_count: 1 } });
+    useArticleStore.setState({
+      result: { html: '<p>a</p>', errors: [], warnings: [], leaf_count: 1 },
+    });
     void copyArticle();
     expect(useArticleStore.getState().toast?.message).toBe('复制中…');
     close();
     expect(useArticleStore.getState().text).toBe('');
     openArticleSession('# 再次打开', deps);
-    expect(useArticleStore.getState()).toMatchObject({ text: '# 再次打开', result: null, toast: null });
+    expect(useArticleStore.getState()).toMatchObject({
+      text: '# 再次打开',
+      result: null,
+      toast: null,
+    });
     // The first session's copy ends now: the open page shows nothing of it.
     pending.find((p) => p.cmd === 'write_article_clipboard')?.answer({ ok: true, value: null });
     await flush();
@@ -58,7 +70,10 @@ describe('theme store', () => {
     expect(useThemeStore.getState()).toMatchObject({ themeId: 'tavin-cinnabar', edited: false });
     expect(useThemeStore.getState().themeRecord?.primary).toBe('#B91C1C');
     editTheme({ primary: '#000000' });
-    expect(useThemeStore.getState()).toMatchObject({ edited: true, themeRecord: { primary: '#000000' } });
+    expect(useThemeStore.getState()).toMatchObject({
+      edited: true,
+      themeRecord: { primary: '#000000' },
+    });
     close();
     list.answer({ ok: true, value: [{ id: 'ruvo-green', name: '翡翠', primary: '#059669' }] });
     await flush();

@@ -11,7 +11,12 @@ import { copyArticleHtml } from './clipboardCopy';
 import { removeDraft, saveDraftText } from './draft';
 import type { RenderOptionFlags, TabKey } from './EditorPanels';
 import { errorText } from './errorText';
-import { articleFileName, HTML_EXPORT_FILTERS, MARKDOWN_EXPORT_FILTERS, MARKDOWN_IMPORT_FILTERS } from './exportNames';
+import {
+  articleFileName,
+  HTML_EXPORT_FILTERS,
+  MARKDOWN_EXPORT_FILTERS,
+  MARKDOWN_IMPORT_FILTERS,
+} from './exportNames';
 import { inlineLocalImages, storeInlineImages } from './images/imageRefs';
 import { pickArticleImage } from './images/imagePick';
 import { storeArticleImage } from './images/imageStore';
@@ -102,7 +107,10 @@ function setIn(id: number) {
  * of its own, and the opening text's data-URL images moved into the image store. Returns the
  * closing function.
  */
-export function openArticleSession(openingText: string, sessionDeps: ArticleSessionDeps): () => void {
+export function openArticleSession(
+  openingText: string,
+  sessionDeps: ArticleSessionDeps,
+): () => void {
   const id = ++session;
   const update = setIn(id);
   deps = sessionDeps;
@@ -122,7 +130,8 @@ export function openArticleSession(openingText: string, sessionDeps: ArticleSess
   const ownRenderer = renderer;
   storeInlineImages(openingText).then(
     (migrated) => {
-      if (id === session && migrated !== openingText && get().text === openingText) update({ text: migrated });
+      if (id === session && migrated !== openingText && get().text === openingText)
+        update({ text: migrated });
     },
     (error) => console.error('Failed to migrate inline Markdown images', error),
   );
@@ -148,7 +157,8 @@ export const setAnnotationMode = (annotationMode: AnnotationMode) => set({ annot
 export const setAiKeywords = (aiKeywords: string[]) => set({ aiKeywords, annotationMode: 'ai' });
 export const setAuthor = (author: string) => set({ author });
 export const setBio = (bio: string) => set({ bio });
-export const changeFlags = (patch: Partial<RenderOptionFlags>) => set({ flags: { ...get().flags, ...patch } });
+export const changeFlags = (patch: Partial<RenderOptionFlags>) =>
+  set({ flags: { ...get().flags, ...patch } });
 export const setTab = (tab: TabKey) => set({ tab });
 export const setEditorWidth = (editorWidth: number) => set({ editorWidth });
 export const collapsePreview = () => set({ previewShown: false });
@@ -196,7 +206,15 @@ export function insertLocalImage(): Promise<void> {
       const reference = await storeArticleImage(picked.dataUrl);
       if (!live()) return;
       const current = get().text;
-      applyEdit(insertImageMarkdown(current, Math.min(s, current.length), Math.min(e, current.length), picked.name, reference));
+      applyEdit(
+        insertImageMarkdown(
+          current,
+          Math.min(s, current.length),
+          Math.min(e, current.length),
+          picked.name,
+          reference,
+        ),
+      );
     } catch (error) {
       if (live()) showMessage(`${texts().imageFailed}: ${errorText(error)}`);
     } finally {
@@ -259,7 +277,8 @@ export function downloadArticleHtml(): Promise<void> {
   showToast(texts().chooseLocation);
   return inSession((live) =>
     saveTextFile(result.html, articleFileName('html'), HTML_EXPORT_FILTERS).then(
-      (written) => void (live() && showToast(written ? texts().htmlExported : texts().exportCanceled)),
+      (written) =>
+        void (live() && showToast(written ? texts().htmlExported : texts().exportCanceled)),
       (error) => void (live() && showToast(`${texts().exportFailed}: ${errorText(error)}`, true)),
     ),
   );

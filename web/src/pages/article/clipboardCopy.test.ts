@@ -25,7 +25,8 @@ describe('plainTextOf', () => {
   it('takes the text content without running or loading anything', () => {
     const marker = vi.fn();
     (window as unknown as Record<string, unknown>).__copyMarker = marker;
-    const html = '<section><span leaf="">标题</span><img src="x" onerror="window.__copyMarker()"><p>正文 &amp; 更多</p></section>';
+    const html =
+      '<section><span leaf="">标题</span><img src="x" onerror="window.__copyMarker()"><p>正文 &amp; 更多</p></section>';
     expect(plainTextOf(html)).toBe('标题正文 & 更多');
     expect(marker).not.toHaveBeenCalled();
   });
@@ -75,7 +76,10 @@ describe('copyArticleHtml', () => {
     const write = vi.fn(async () => undefined);
     vi.stubGlobal('navigator', { clipboard: { write } });
     await copyArticleHtml('<p style="color:#3f3f3f">你好</p>');
-    expect(invoke).toHaveBeenCalledWith('write_article_clipboard', { html: '<p style="color:#3f3f3f">你好</p>', text: '你好' });
+    expect(invoke).toHaveBeenCalledWith('write_article_clipboard', {
+      html: '<p style="color:#3f3f3f">你好</p>',
+      text: '你好',
+    });
     expect(write).not.toHaveBeenCalled();
   });
 

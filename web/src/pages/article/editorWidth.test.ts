@@ -1,11 +1,18 @@
 import { describe, expect, it } from 'vitest';
-import { clampEditorWidth, expandedEditorWidth, fittedEditorWidth, initialEditorWidth } from './editorWidth';
+import {
+  clampEditorWidth,
+  expandedEditorWidth,
+  fittedEditorWidth,
+  initialEditorWidth,
+} from './editorWidth';
 
 describe('editor width', () => {
   it.each([
     [1216, 606],
     [500, 320],
-  ])('starts at half of a %i px page', (page, width) => expect(initialEditorWidth(page)).toBe(width));
+  ])('starts at half of a %i px page', (page, width) =>
+    expect(initialEditorWidth(page)).toBe(width),
+  );
 
   it.each([
     [200, 1200, true, 320],

@@ -1,5 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { formatLines, insertImageMarkdown, insertRule, wrapSelection, type LineFormat } from './markdownEdits';
+import {
+  formatLines,
+  insertImageMarkdown,
+  insertRule,
+  wrapSelection,
+  type LineFormat,
+} from './markdownEdits';
 
 /** Cases written with "«" and "»" marking the selection in the input and in the expectation. */
 function marked(input: string): { text: string; start: number; end: number } {
@@ -32,7 +38,12 @@ describe('formatLines', () => {
     ['"、" after digits is a marker', '«1、 项目»', 'unordered', '«- 项目»'],
     ['heading of six hashes with indent', '«   ###### deep»', 'body', '«deep»'],
     ['four blanks are too many for a marker', '«    # x»', 'h1', '«#     # x»'],
-    ['caret inside a line takes the whole line', 'one\ntw«»o\nthree', 'h3', 'one\n«### two»\nthree'],
+    [
+      'caret inside a line takes the whole line',
+      'one\ntw«»o\nthree',
+      'h3',
+      'one\n«### two»\nthree',
+    ],
     ['selection over two lines of four', 'a\nb«b\nc»c\nd', 'unordered', 'a\n«- bb\n- cc»\nd'],
     ['caret right after a line feed starts there', 'a\n«»b', 'h1', 'a\n«# b»'],
     ['a leading line feed at position 0 is not skipped', '«»\nx', 'h2', '«## 正文内容»\nx'],

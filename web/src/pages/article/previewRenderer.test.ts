@@ -28,13 +28,17 @@ const inputs = (markdown: string): RenderInputs => ({
 
 /** A renderer whose commands wait until the test answers them. */
 function setup(inline = async (m: string) => m) {
-  const pending: { cmd: string; args: Record<string, unknown>; answer: ReturnType<typeof deferred<unknown>> }[] = [];
+  const pending: {
+    cmd: string;
+    args: Record<string, unknown>;
+    answer: ReturnType<typeof deferred<unknown>>;
+  }[] = [];
   const sink = { setRendering: vi.fn(), setResult: vi.fn(), setPreviewDocument: vi.fn() };
   const logFailure = vi.fn();
   const renderer = createPreviewRenderer(
     {
       inlineImages: inline,
-      invoke: <T,>(cmd: string, args: Record<string, unknown>) => {
+      invoke: <T>(cmd: string, args: Record<string, unknown>) => {
         const answer = deferred<unknown>();
         pending.push({ cmd, args, answer });
         return answer.promise as Promise<T>;
@@ -62,7 +66,10 @@ describe('createPreviewRenderer', () => {
     render.answer.resolve(result('<p>a</p>'));
     const wrap = await next();
     expect(sink.setResult).toHaveBeenCalledWith(result('<p>a</p>'));
-    expect(wrap).toMatchObject({ cmd: 'gzh_wrap_preview', args: { html: '<p>a</p>', title: '公众号文章预览' } });
+    expect(wrap).toMatchObject({
+      cmd: 'gzh_wrap_preview',
+      args: { html: '<p>a</p>', title: '公众号文章预览' },
+    });
     wrap.answer.resolve('<html>a</html>');
     await done;
     expect(sink.setPreviewDocument).toHaveBeenCalledWith('<html>a</html>');

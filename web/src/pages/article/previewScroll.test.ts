@@ -2,16 +2,32 @@ import { describe, expect, it } from 'vitest';
 import { reportedScrollTop, withScrollKeeper } from './previewScroll';
 
 describe('preview scroll keeper', () => {
-  const keeper = (top: number) => `<script src="/preview-scroll.js" data-scroll-top="${top}"></script>`;
+  const keeper = (top: number) =>
+    `<script src="/preview-scroll.js" data-scroll-top="${top}"></script>`;
 
   it.each([
-    ['before the last closing body tag', '<html><body><p>a</p></body></html>', 120, `<html><body><p>a</p>${keeper(120)}</body></html>`],
+    [
+      'before the last closing body tag',
+      '<html><body><p>a</p></body></html>',
+      120,
+      `<html><body><p>a</p>${keeper(120)}</body></html>`,
+    ],
     ['whatever the case of the tag', '<BODY>x</BODY>', 5, `<BODY>x${keeper(5)}</BODY>`],
-    ['after the article text that quotes a body tag', '<body><p>&lt;/body&gt; </body>', 1, `<body><p>&lt;/body&gt; ${keeper(1)}</body>`],
+    [
+      'after the article text that quotes a body tag',
+      '<body><p>&lt;/body&gt; </body>',
+      1,
+      `<body><p>&lt;/body&gt; ${keeper(1)}</body>`,
+    ],
     ['at the end of a document without one', '<p>a</p>', 0, `<p>a</p>${keeper(0)}`],
     ['rounding the position', '<body></body>', 99.6, `<body>${keeper(100)}</body>`],
     ['with 0 for a negative position', '<body></body>', -4, `<body>${keeper(0)}</body>`],
-    ['with 0 for a position that is not a number', '<body></body>', Number.NaN, `<body>${keeper(0)}</body>`],
+    [
+      'with 0 for a position that is not a number',
+      '<body></body>',
+      Number.NaN,
+      `<body>${keeper(0)}</body>`,
+    ],
   ])('goes in %s', (_name, doc, top, want) => {
     expect(withScrollKeeper(doc, top)).toBe(want);
   });

@@ -22,11 +22,22 @@ describe('buildRenderArgs', () => {
   it('writes the ten keys in order, without an override while unedited', () => {
     const args = buildRenderArgs(inputs);
     expect(Object.keys(args)).toEqual([
-      'markdown', 'theme_id', 'keyword_mode', 'author', 'bio',
-      'fullwidth_punct', 'auto_number', 'toc', 'ai_keywords',
+      'markdown',
+      'theme_id',
+      'keyword_mode',
+      'author',
+      'bio',
+      'fullwidth_punct',
+      'auto_number',
+      'toc',
+      'ai_keywords',
     ]);
     // Rule mode is "heuristic" and still carries the AI keywords.
-    expect(args).toMatchObject({ keyword_mode: 'heuristic', ai_keywords: ['关键'], auto_number: false });
+    expect(args).toMatchObject({
+      keyword_mode: 'heuristic',
+      ai_keywords: ['关键'],
+      auto_number: false,
+    });
     expect('theme_override' in args).toBe(false);
   });
 
@@ -44,6 +55,8 @@ describe('buildRenderArgs', () => {
 describe('statusLine', () => {
   it('counts leaves, errors and warnings', () => {
     const result = { leaf_count: 12, errors: [], warnings: ['a', 'b'] };
-    expect(statusLine(result, { errors: '错误', warnings: '警告' })).toBe('leaf 12 · 错误 0 · 警告 2');
+    expect(statusLine(result, { errors: '错误', warnings: '警告' })).toBe(
+      'leaf 12 · 错误 0 · 警告 2',
+    );
   });
 });

@@ -47,11 +47,17 @@ function Editorial({ copy, palette: p, T, B }: CompositionProps) {
   return (
     <div style={{ ...fill, gap: 58 }}>
       <div data-part="header" style={{ maxWidth: '92%' }}>
-        <div data-part="bar" style={{ width: 72, height: 12, backgroundColor: p.accent, marginBottom: 42 }} />
+        <div
+          data-part="bar"
+          style={{ width: 72, height: 12, backgroundColor: p.accent, marginBottom: 42 }}
+        />
         <div data-part="title" style={{ fontSize: T, lineHeight: 1.12, fontWeight: 850 }}>
           {copy.title}
         </div>
-        <Subtitle text={copy.subtitle} style={{ marginTop: 22, color: p.muted, fontSize: B, lineHeight: 1.4 }} />
+        <Subtitle
+          text={copy.subtitle}
+          style={{ marginTop: 22, color: p.muted, fontSize: B, lineHeight: 1.4 }}
+        />
       </div>
       <div data-part="sections" style={{ borderTop: line(2, p.accent) }}>
         {sectionsOf(copy, (s, i) => (
@@ -73,7 +79,10 @@ function Editorial({ copy, palette: p, T, B }: CompositionProps) {
               <div data-part="heading" style={{ fontSize: B + 6, fontWeight: 700 }}>
                 {s.heading}
               </div>
-              <div data-part="body" style={{ marginTop: 8, color: p.muted, fontSize: B, lineHeight: 1.55 }}>
+              <div
+                data-part="body"
+                style={{ marginTop: 8, color: p.muted, fontSize: B, lineHeight: 1.55 }}
+              >
                 {s.body}
               </div>
             </div>
@@ -88,10 +97,16 @@ function Swiss({ copy, palette: p, T, B }: CompositionProps) {
   return (
     <div style={{ ...fill, gap: 58 }}>
       <div data-part="header" style={{ borderTop: line(12, p.accent), paddingTop: 22 }}>
-        <div data-part="title" style={{ fontSize: T, lineHeight: 1.12, fontWeight: 900, letterSpacing: 0 }}>
+        <div
+          data-part="title"
+          style={{ fontSize: T, lineHeight: 1.12, fontWeight: 900, letterSpacing: 0 }}
+        >
           {copy.title}
         </div>
-        <Subtitle text={copy.subtitle} style={{ marginTop: 22, color: p.muted, fontSize: B, lineHeight: 1.35 }} />
+        <Subtitle
+          text={copy.subtitle}
+          style={{ marginTop: 22, color: p.muted, fontSize: B, lineHeight: 1.35 }}
+        />
       </div>
       <div
         data-part="sections"
@@ -120,10 +135,16 @@ function Swiss({ copy, palette: p, T, B }: CompositionProps) {
               {twoDigits(i)}
             </div>
             <div>
-              <div data-part="heading" style={{ fontSize: B + 5, lineHeight: 1.15, fontWeight: 700 }}>
+              <div
+                data-part="heading"
+                style={{ fontSize: B + 5, lineHeight: 1.15, fontWeight: 700 }}
+              >
                 {s.heading}
               </div>
-              <div data-part="body" style={{ marginTop: 8, color: p.muted, fontSize: B, lineHeight: 1.5 }}>
+              <div
+                data-part="body"
+                style={{ marginTop: 8, color: p.muted, fontSize: B, lineHeight: 1.5 }}
+              >
                 {s.body}
               </div>
             </div>
@@ -144,16 +165,34 @@ function Chinese({ copy, palette: p, T, B }: CompositionProps) {
         <div data-part="kicker" style={{ color: p.accent, fontSize: B - 4, letterSpacing: 12 }}>
           拾光 · 随笔
         </div>
-        <div data-part="stem" style={{ width: 1, height: 42, margin: '16px auto', backgroundColor: p.accent }} />
+        <div
+          data-part="stem"
+          style={{ width: 1, height: 42, margin: '16px auto', backgroundColor: p.accent }}
+        />
         <div
           data-part="title"
-          style={{ width: '94%', margin: '0 auto', fontSize: T, lineHeight: 1.12, fontWeight: 650, letterSpacing: 6, ...balanced }}
+          style={{
+            width: '94%',
+            margin: '0 auto',
+            fontSize: T,
+            lineHeight: 1.12,
+            fontWeight: 650,
+            letterSpacing: 6,
+            ...balanced,
+          }}
         >
           {copy.title}
         </div>
         <Subtitle
           text={copy.subtitle}
-          style={{ marginTop: 12, color: p.muted, fontSize: B, lineHeight: 1.35, letterSpacing: 3, ...balanced }}
+          style={{
+            marginTop: 12,
+            color: p.muted,
+            fontSize: B,
+            lineHeight: 1.35,
+            letterSpacing: 3,
+            ...balanced,
+          }}
         />
       </div>
       <div
@@ -198,12 +237,21 @@ function Chinese({ copy, palette: p, T, B }: CompositionProps) {
               {firstCharacter(s.heading)}
             </div>
             <div style={{ paddingBottom: 12, borderBottom: line(1, p.accent, '55') }}>
-              <div data-part="heading" style={{ fontSize: B + 5, lineHeight: 1.2, fontWeight: 650, letterSpacing: 3 }}>
+              <div
+                data-part="heading"
+                style={{ fontSize: B + 5, lineHeight: 1.2, fontWeight: 650, letterSpacing: 3 }}
+              >
                 {s.heading}
               </div>
               <div
                 data-part="body"
-                style={{ marginTop: 6, color: p.muted, fontSize: B, lineHeight: 1.55, ...clamp(bodyLines(n)) }}
+                style={{
+                  marginTop: 6,
+                  color: p.muted,
+                  fontSize: B,
+                  lineHeight: 1.55,
+                  ...clamp(bodyLines(n)),
+                }}
               >
                 {s.body}
               </div>
@@ -220,13 +268,27 @@ function Bauhaus({ copy, palette: p, T, B }: CompositionProps) {
     <div style={{ ...fill, gap: 48 }}>
       <div
         data-part="header"
-        style={{ paddingTop: 42, display: 'grid', gridTemplateColumns: '3fr 1fr', columnGap: 28, alignItems: 'end' }}
+        style={{
+          paddingTop: 42,
+          display: 'grid',
+          gridTemplateColumns: '3fr 1fr',
+          columnGap: 28,
+          alignItems: 'end',
+        }}
       >
         <div>
-          <div data-part="bar" style={{ width: 96, height: 18, backgroundColor: p.accent, marginBottom: 24 }} />
+          <div
+            data-part="bar"
+            style={{ width: 96, height: 18, backgroundColor: p.accent, marginBottom: 24 }}
+          />
           <div
             data-part="title"
-            style={{ fontSize: T + 4, lineHeight: 1.12, fontWeight: 950, textTransform: 'uppercase' }}
+            style={{
+              fontSize: T + 4,
+              lineHeight: 1.12,
+              fontWeight: 950,
+              textTransform: 'uppercase',
+            }}
           >
             {copy.title}
           </div>
@@ -247,7 +309,12 @@ function Bauhaus({ copy, palette: p, T, B }: CompositionProps) {
       </div>
       <div
         data-part="sections"
-        style={{ display: 'grid', gridTemplateColumns: equalColumns(sectionColumns('bauhaus', copy.sections.length)), gap: 22, alignContent: 'start' }}
+        style={{
+          display: 'grid',
+          gridTemplateColumns: equalColumns(sectionColumns('bauhaus', copy.sections.length)),
+          gap: 22,
+          alignContent: 'start',
+        }}
       >
         {sectionsOf(copy, (s, i) => {
           const block = bauhausBlock(i);
@@ -265,14 +332,23 @@ function Bauhaus({ copy, palette: p, T, B }: CompositionProps) {
                 columnGap: 18,
               }}
             >
-              <div data-part="number" style={{ fontSize: T * 0.62, lineHeight: 0.8, fontWeight: 700 }}>
+              <div
+                data-part="number"
+                style={{ fontSize: T * 0.62, lineHeight: 0.8, fontWeight: 700 }}
+              >
                 {i}
               </div>
               <div>
-                <div data-part="heading" style={{ fontSize: B + 5, lineHeight: 1.05, fontWeight: 700 }}>
+                <div
+                  data-part="heading"
+                  style={{ fontSize: B + 5, lineHeight: 1.05, fontWeight: 700 }}
+                >
                   {s.heading}
                 </div>
-                <div data-part="body" style={{ marginTop: 12, fontSize: B - 1, lineHeight: 1.4, opacity: 0.88 }}>
+                <div
+                  data-part="body"
+                  style={{ marginTop: 12, fontSize: B - 1, lineHeight: 1.4, opacity: 0.88 }}
+                >
                   {s.body}
                 </div>
               </div>
@@ -288,17 +364,30 @@ function Wabi({ copy, palette: p, T, B }: CompositionProps) {
   const n = copy.sections.length;
   return (
     <div style={{ ...fill, padding: '36px 8px 8px', overflow: 'hidden' }}>
-      <div data-part="header" style={{ width: '88%', marginLeft: 'auto', textAlign: 'right', overflow: 'hidden' }}>
+      <div
+        data-part="header"
+        style={{ width: '88%', marginLeft: 'auto', textAlign: 'right', overflow: 'hidden' }}
+      >
         <div data-part="kicker" style={{ color: p.accent, fontSize: B - 5, letterSpacing: 5 }}>
           静けさ · 余白
         </div>
         <div
           data-part="title"
-          style={{ marginTop: 22, fontSize: T, lineHeight: 1.12, fontWeight: 500, letterSpacing: 4, ...balanced }}
+          style={{
+            marginTop: 22,
+            fontSize: T,
+            lineHeight: 1.12,
+            fontWeight: 500,
+            letterSpacing: 4,
+            ...balanced,
+          }}
         >
           {copy.title}
         </div>
-        <Subtitle text={copy.subtitle} style={{ marginTop: 12, color: p.muted, fontSize: B, lineHeight: 1.45, ...balanced }} />
+        <Subtitle
+          text={copy.subtitle}
+          style={{ marginTop: 12, color: p.muted, fontSize: B, lineHeight: 1.45, ...balanced }}
+        />
       </div>
       <div
         data-part="sections"
@@ -317,18 +406,32 @@ function Wabi({ copy, palette: p, T, B }: CompositionProps) {
           <div
             key={i}
             data-part="section"
-            style={{ overflow: 'hidden', display: 'grid', gridTemplateColumns: '30px minmax(0, 1fr)', columnGap: 18 }}
+            style={{
+              overflow: 'hidden',
+              display: 'grid',
+              gridTemplateColumns: '30px minmax(0, 1fr)',
+              columnGap: 18,
+            }}
           >
             <div data-part="number" style={{ color: p.accent, fontSize: B - 5 }}>
               {i}
             </div>
             <div>
-              <div data-part="heading" style={{ fontSize: B + 4, lineHeight: 1.2, fontWeight: 500, letterSpacing: 3 }}>
+              <div
+                data-part="heading"
+                style={{ fontSize: B + 4, lineHeight: 1.2, fontWeight: 500, letterSpacing: 3 }}
+              >
                 {s.heading}
               </div>
               <div
                 data-part="body"
-                style={{ marginTop: 7, color: p.muted, fontSize: B, lineHeight: 1.55, ...clamp(bodyLines(n)) }}
+                style={{
+                  marginTop: 7,
+                  color: p.muted,
+                  fontSize: B,
+                  lineHeight: 1.55,
+                  ...clamp(bodyLines(n)),
+                }}
               >
                 {s.body}
               </div>
@@ -346,7 +449,13 @@ function Cyber({ copy, palette: p, T, B }: CompositionProps) {
     <div style={{ ...fill, padding: 8, gap: 30 }}>
       <div
         data-part="status"
-        style={{ display: 'flex', justifyContent: 'space-between', color: p.accent, fontSize: B - 7, letterSpacing: 3 }}
+        style={{
+          display: 'flex',
+          justifyContent: 'space-between',
+          color: p.accent,
+          fontSize: B - 7,
+          letterSpacing: 3,
+        }}
       >
         <span>CONTENT_CORE // ONLINE</span>
         <span>SYS.2077</span>
@@ -377,11 +486,19 @@ function Cyber({ copy, palette: p, T, B }: CompositionProps) {
         >
           {copy.title}
         </div>
-        <Subtitle text={copy.subtitle && `[ ${copy.subtitle} ]`} style={{ marginTop: 15, color: p.accent, fontSize: B }} />
+        <Subtitle
+          text={copy.subtitle && `[ ${copy.subtitle} ]`}
+          style={{ marginTop: 15, color: p.accent, fontSize: B }}
+        />
       </div>
       <div
         data-part="sections"
-        style={{ display: 'grid', gridTemplateColumns: equalColumns(sectionColumns('cyber', copy.sections.length)), gap: 18, alignContent: 'start' }}
+        style={{
+          display: 'grid',
+          gridTemplateColumns: equalColumns(sectionColumns('cyber', copy.sections.length)),
+          gap: 18,
+          alignContent: 'start',
+        }}
       >
         {sectionsOf(copy, (s, i) => {
           const L = cyberLine(i);
@@ -399,17 +516,28 @@ function Cyber({ copy, palette: p, T, B }: CompositionProps) {
             >
               <div
                 data-part="node"
-                style={{ display: 'flex', justifyContent: 'space-between', color: L, fontSize: B - 6 }}
+                style={{
+                  display: 'flex',
+                  justifyContent: 'space-between',
+                  color: L,
+                  fontSize: B - 6,
+                }}
               >
                 <span>
                   NODE_<b>{twoDigits(i)}</b>
                 </span>
                 <span>ACTIVE</span>
               </div>
-              <div data-part="heading" style={{ marginTop: 13, color: '#FFFFFF', fontSize: B + 5, fontWeight: 700 }}>
+              <div
+                data-part="heading"
+                style={{ marginTop: 13, color: '#FFFFFF', fontSize: B + 5, fontWeight: 700 }}
+              >
                 {s.heading}
               </div>
-              <div data-part="body" style={{ marginTop: 8, color: '#D7EAF0', fontSize: B - 1, lineHeight: 1.45 }}>
+              <div
+                data-part="body"
+                style={{ marginTop: 8, color: '#D7EAF0', fontSize: B - 1, lineHeight: 1.45 }}
+              >
                 {s.body}
               </div>
             </div>
@@ -423,7 +551,10 @@ function Cyber({ copy, palette: p, T, B }: CompositionProps) {
 function Impressionist({ copy, palette: p, T, B }: CompositionProps) {
   return (
     <div style={{ ...fill, padding: '36px 18px 12px' }}>
-      <div data-part="header" style={{ width: '88%', position: 'relative', padding: '38px 48px 32px' }}>
+      <div
+        data-part="header"
+        style={{ width: '88%', position: 'relative', padding: '38px 48px 32px' }}
+      >
         <div
           data-part="wash"
           style={{
@@ -443,7 +574,13 @@ function Impressionist({ copy, palette: p, T, B }: CompositionProps) {
           </div>
           <div
             data-part="title"
-            style={{ marginTop: 14, fontSize: T, lineHeight: 1.12, fontWeight: 650, fontStyle: 'italic' }}
+            style={{
+              marginTop: 14,
+              fontSize: T,
+              lineHeight: 1.12,
+              fontWeight: 650,
+              fontStyle: 'italic',
+            }}
           >
             {copy.title}
           </div>
@@ -466,7 +603,11 @@ function Impressionist({ copy, palette: p, T, B }: CompositionProps) {
           <div
             key={i}
             data-part="section"
-            style={{ position: 'relative', left: i % 2 === 0 ? 28 : 0, padding: '12px 18px 18px 32px' }}
+            style={{
+              position: 'relative',
+              left: i % 2 === 0 ? 28 : 0,
+              padding: '12px 18px 18px 32px',
+            }}
           >
             <div
               data-part="petal"
@@ -482,10 +623,16 @@ function Impressionist({ copy, palette: p, T, B }: CompositionProps) {
                 backgroundColor: i % 2 === 1 ? p.accent : '#7FA6B8',
               }}
             />
-            <div data-part="heading" style={{ fontSize: B + 6, fontWeight: 650, fontStyle: 'italic' }}>
+            <div
+              data-part="heading"
+              style={{ fontSize: B + 6, fontWeight: 650, fontStyle: 'italic' }}
+            >
               {s.heading}
             </div>
-            <div data-part="body" style={{ marginTop: 8, color: p.muted, fontSize: B, lineHeight: 1.6 }}>
+            <div
+              data-part="body"
+              style={{ marginTop: 8, color: p.muted, fontSize: B, lineHeight: 1.6 }}
+            >
               {s.body}
             </div>
           </div>

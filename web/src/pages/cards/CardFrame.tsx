@@ -3,7 +3,14 @@ import type { Ref } from 'react';
 import { line } from './cardPalette';
 import { CardComposition } from './CardComposition';
 import { CardImageLayer } from './CardImageLayer';
-import { cardStyleOf, twoDigits, type CardCopy, type CardImage, type CardPalette, type CardSettings } from './cardTables';
+import {
+  cardStyleOf,
+  twoDigits,
+  type CardCopy,
+  type CardImage,
+  type CardPalette,
+  type CardSettings,
+} from './cardTables';
 import { LayoutComposition } from './LayoutComposition';
 import { StyleDecorations } from './StyleDecorations';
 
@@ -52,7 +59,17 @@ function EndImage({ image, palette }: { image: CardImage; palette: CardPalette }
   );
 }
 
-function Footer({ position, total, text, palette }: { position: number; total: number; text: string; palette: CardPalette }) {
+function Footer({
+  position,
+  total,
+  text,
+  palette,
+}: {
+  position: number;
+  total: number;
+  text: string;
+  palette: CardPalette;
+}) {
   return (
     <div
       data-part="footer"
@@ -116,7 +133,9 @@ export function CardFrame({
       }}
     >
       {!layout && <StyleDecorations style={settings.cardStyle} palette={palette} />}
-      {picture && picture.mode !== 'floating' && <CardImageLayer image={picture} palette={palette} />}
+      {picture && picture.mode !== 'floating' && (
+        <CardImageLayer image={picture} palette={palette} />
+      )}
       <div
         data-part="content-column"
         style={{ position: 'relative', height: '100%', display: 'flex', flexDirection: 'column' }}
@@ -134,7 +153,11 @@ export function CardFrame({
         )}
       </div>
       {picture?.mode === 'floating' && (
-        <CardImageLayer image={picture} palette={palette} onMove={current ? onImageMove : undefined} />
+        <CardImageLayer
+          image={picture}
+          palette={palette}
+          onMove={current ? onImageMove : undefined}
+        />
       )}
     </div>
   );

@@ -6,7 +6,14 @@ import { CardFrame, type FrameSettings } from './CardFrame';
 import { cardKitTexts } from './cardKitTexts';
 import type { CardCopy, CardImage, CardPalette } from './cardTables';
 import { carouselOffset, carouselPlace, carouselScale, gridScale } from './stageMath';
-import { endImageDrag, measureStage, registerCardFrame, setViewMode, useStageStore, type ViewMode } from './stageStore';
+import {
+  endImageDrag,
+  measureStage,
+  registerCardFrame,
+  setViewMode,
+  useStageStore,
+  type ViewMode,
+} from './stageStore';
 
 export interface StageCard {
   copy: CardCopy;
@@ -42,7 +49,9 @@ function currentCarouselShadow(accent: string): string {
 function haloBackground(accent: string): string | undefined {
   const inner = tone(accent, '99');
   const middle = tone(accent, '42');
-  return inner && middle ? `radial-gradient(${inner} 0%, ${middle} 38%, transparent 72%)` : undefined;
+  return inner && middle
+    ? `radial-gradient(${inner} 0%, ${middle} 38%, transparent 72%)`
+    : undefined;
 }
 
 function ModeSwitch({ mode, lang }: { mode: ViewMode; lang: Lang }) {
@@ -71,7 +80,13 @@ function ModeSwitch({ mode, lang }: { mode: ViewMode; lang: Lang }) {
       className="card-stage-modes"
       role="group"
       aria-label={t.viewMode}
-      style={{ display: 'flex', justifyContent: 'center', gap: 6, padding: '10px 0', flexShrink: 0 }}
+      style={{
+        display: 'flex',
+        justifyContent: 'center',
+        gap: 6,
+        padding: '10px 0',
+        flexShrink: 0,
+      }}
     >
       {button('carousel', t.carousel)}
       {button('grid', t.grid)}
@@ -173,16 +188,37 @@ export function CardStage({
   let stage: ReactNode;
   if (n === 0) {
     stage = (
-      <div style={{ flex: 1, minHeight: shownH, display: 'flex', alignItems: 'center', justifyContent: 'center', overflow: 'hidden' }}>
+      <div
+        style={{
+          flex: 1,
+          minHeight: shownH,
+          display: 'flex',
+          alignItems: 'center',
+          justifyContent: 'center',
+          overflow: 'hidden',
+        }}
+      >
         <ShownCard width={shownW} height={shownH} style={{ boxShadow: SHADOW_LIFTED }}>
-          <CardFrame settings={settings} palette={palette} copy={sampleCopy} position={0} total={0} current sample scale={s} />
+          <CardFrame
+            settings={settings}
+            palette={palette}
+            copy={sampleCopy}
+            position={0}
+            total={0}
+            current
+            sample
+            scale={s}
+          />
         </ShownCard>
       </div>
     );
   } else if (viewMode === 'carousel') {
     const halo = haloBackground(palette.accent);
     stage = (
-      <div className="card-stage-carousel" style={{ position: 'relative', flex: 1, minHeight: shownH, overflow: 'hidden' }}>
+      <div
+        className="card-stage-carousel"
+        style={{ position: 'relative', flex: 1, minHeight: shownH, overflow: 'hidden' }}
+      >
         {cards.map((card, k) => {
           const d = carouselOffset(k, current, n);
           const place = carouselPlace(d, shownW);
@@ -238,10 +274,22 @@ export function CardStage({
         })}
         {n >= 2 && (
           <>
-            <button type="button" className="card-stage-prev" aria-label={t.previousCard} onClick={() => onStep(-1)} style={{ ...arrowStyle, left: 8 }}>
+            <button
+              type="button"
+              className="card-stage-prev"
+              aria-label={t.previousCard}
+              onClick={() => onStep(-1)}
+              style={{ ...arrowStyle, left: 8 }}
+            >
               ‹
             </button>
-            <button type="button" className="card-stage-next" aria-label={t.nextCard} onClick={() => onStep(1)} style={{ ...arrowStyle, right: 8 }}>
+            <button
+              type="button"
+              className="card-stage-next"
+              aria-label={t.nextCard}
+              onClick={() => onStep(1)}
+              style={{ ...arrowStyle, right: 8 }}
+            >
               ›
             </button>
           </>
@@ -271,7 +319,10 @@ export function CardStage({
               onClick={() => onSelect(k)}
               style={{
                 cursor: k === current ? 'default' : 'pointer',
-                boxShadow: joinShadows(k === current && ring && `0 0 0 2px ${ring}`, SHADOW_RESTING),
+                boxShadow: joinShadows(
+                  k === current && ring && `0 0 0 2px ${ring}`,
+                  SHADOW_RESTING,
+                ),
               }}
             >
               {frame(card, k)}
@@ -284,14 +335,40 @@ export function CardStage({
 
   const title = current >= 0 ? cards[current].copy.title : t.waiting;
   return (
-    <div ref={rootRef} className="card-stage" style={{ display: 'flex', flexDirection: 'column', height: '100%', minHeight: 0, minWidth: 0 }}>
+    <div
+      ref={rootRef}
+      className="card-stage"
+      style={{
+        display: 'flex',
+        flexDirection: 'column',
+        height: '100%',
+        minHeight: 0,
+        minWidth: 0,
+      }}
+    >
       <ModeSwitch mode={viewMode} lang={lang} />
       {stage}
       <div
         className="card-stage-caption"
-        style={{ height: 44, flexShrink: 0, display: 'flex', alignItems: 'center', justifyContent: 'center', gap: 8, fontSize: 13 }}
+        style={{
+          height: 44,
+          flexShrink: 0,
+          display: 'flex',
+          alignItems: 'center',
+          justifyContent: 'center',
+          gap: 8,
+          fontSize: 13,
+        }}
       >
-        <span style={{ fontWeight: 700, maxWidth: 240, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>
+        <span
+          style={{
+            fontWeight: 700,
+            maxWidth: 240,
+            overflow: 'hidden',
+            textOverflow: 'ellipsis',
+            whiteSpace: 'nowrap',
+          }}
+        >
           {title}
         </span>
         <span style={{ color: 'var(--text-muted)' }}>

@@ -7,7 +7,12 @@ import type { CardPalette } from './cardTables';
 import { currentOptionIndex, steppedOptionId, wheelStep, type ThemeOption } from './galleryOptions';
 import { foldedOffset } from './stageMath';
 
-const bar = (width: string | number, height: number, color: string, extra: CSSProperties = {}): CSSProperties => ({
+const bar = (
+  width: string | number,
+  height: number,
+  color: string,
+  extra: CSSProperties = {},
+): CSSProperties => ({
   width,
   height,
   borderRadius: 2,
@@ -20,7 +25,13 @@ export function PaletteThumbnail({ palette: p }: { palette: CardPalette }) {
   return (
     <div
       className="palette-thumbnail"
-      style={{ width: '100%', height: '100%', padding: '13px 11px', backgroundColor: p.background, textAlign: 'left' }}
+      style={{
+        width: '100%',
+        height: '100%',
+        padding: '13px 11px',
+        backgroundColor: p.background,
+        textAlign: 'left',
+      }}
     >
       <div style={bar('68%', 7, p.foreground, { marginBottom: 9 })} />
       <div
@@ -68,9 +79,12 @@ function optionStyle(h: number, accent: string): CSSProperties {
     pointerEvents: visible ? 'auto' : 'none',
     border: current ? line(2, accent) : '1px solid rgba(148,163,184,0.35)',
     boxShadow: current
-      ? [glow && `0 16px 32px -12px ${glow}`, ring && `0 0 0 3px ${ring}`].filter(Boolean).join(', ')
+      ? [glow && `0 16px 32px -12px ${glow}`, ring && `0 0 0 3px ${ring}`]
+          .filter(Boolean)
+          .join(', ')
       : '0 12px 24px -14px rgba(0,0,0,0.75)',
-    transition: 'transform 320ms cubic-bezier(.2,.8,.2,1), opacity 240ms, top 320ms, box-shadow 320ms',
+    transition:
+      'transform 320ms cubic-bezier(.2,.8,.2,1), opacity 240ms, top 320ms, box-shadow 320ms',
   };
 }
 
@@ -144,9 +158,26 @@ export function CardThemeGallery({ options, selectedId, onSelect, lang }: CardTh
           step(event.key === 'ArrowLeft' ? -1 : 1);
         }
       }}
-      style={{ position: 'relative', height: 226, perspective: 800, overflow: 'hidden', outline: 'none', flexShrink: 0 }}
+      style={{
+        position: 'relative',
+        height: 226,
+        perspective: 800,
+        overflow: 'hidden',
+        outline: 'none',
+        flexShrink: 0,
+      }}
     >
-      <div className="card-theme-ring" style={{ position: 'absolute', left: 34, right: 34, top: 0, bottom: 60, transformStyle: 'preserve-3d' }}>
+      <div
+        className="card-theme-ring"
+        style={{
+          position: 'absolute',
+          left: 34,
+          right: 34,
+          top: 0,
+          bottom: 60,
+          transformStyle: 'preserve-3d',
+        }}
+      >
         {options.map((option, at) => {
           const h = foldedOffset(at, currentAt, n);
           return (
@@ -159,22 +190,48 @@ export function CardThemeGallery({ options, selectedId, onSelect, lang }: CardTh
               aria-pressed={at === currentAt}
               tabIndex={Math.abs(h) <= 2 ? 0 : -1}
               onClick={() => onSelect(option.id)}
-              style={{ ...optionStyle(h, option.palette.accent), backgroundColor: option.palette.background }}
+              style={{
+                ...optionStyle(h, option.palette.accent),
+                backgroundColor: option.palette.background,
+              }}
             >
               <PaletteThumbnail palette={option.palette} />
             </button>
           );
         })}
       </div>
-      <button type="button" className="card-theme-prev" title={t.previousColors} aria-label={t.previousColors} onClick={() => step(-1)} style={{ ...arrowStyle, left: 0 }}>
+      <button
+        type="button"
+        className="card-theme-prev"
+        title={t.previousColors}
+        aria-label={t.previousColors}
+        onClick={() => step(-1)}
+        style={{ ...arrowStyle, left: 0 }}
+      >
         ‹
       </button>
-      <button type="button" className="card-theme-next" title={t.nextColors} aria-label={t.nextColors} onClick={() => step(1)} style={{ ...arrowStyle, right: 0 }}>
+      <button
+        type="button"
+        className="card-theme-next"
+        title={t.nextColors}
+        aria-label={t.nextColors}
+        onClick={() => step(1)}
+        style={{ ...arrowStyle, right: 0 }}
+      >
         ›
       </button>
       <div
         className="card-theme-caption"
-        style={{ position: 'absolute', left: 0, right: 0, bottom: 36, display: 'flex', justifyContent: 'center', alignItems: 'baseline', gap: 8 }}
+        style={{
+          position: 'absolute',
+          left: 0,
+          right: 0,
+          bottom: 36,
+          display: 'flex',
+          justifyContent: 'center',
+          alignItems: 'baseline',
+          gap: 8,
+        }}
       >
         <span style={{ fontSize: 12, fontWeight: 700 }}>{current?.name}</span>
         <span style={{ fontSize: 10, color: 'var(--text-muted)' }}>

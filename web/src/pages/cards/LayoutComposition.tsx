@@ -4,7 +4,14 @@ import { line, tone } from './cardPalette';
 import { twoDigits } from './cardTables';
 import type { CompositionProps } from './CardComposition';
 import { equalColumns } from './compositionRules';
-import { chipsEntries, contrastEntries, layoutOf, numbersPlan, quoteEntries, statementOf } from './layoutRules';
+import {
+  chipsEntries,
+  contrastEntries,
+  layoutOf,
+  numbersPlan,
+  quoteEntries,
+  statementOf,
+} from './layoutRules';
 
 const column: CSSProperties = {
   height: '100%',
@@ -63,20 +70,39 @@ function Numbers({ copy, palette: p, T, B }: CompositionProps) {
         <div style={{ position: 'relative', width: '100%', textAlign: 'center' }}>
           <div
             data-part="key-figure"
-            style={{ color: p.accent, fontSize: plan.keyFigureSize, lineHeight: 0.72, fontWeight: 950, letterSpacing: 0 }}
+            style={{
+              color: p.accent,
+              fontSize: plan.keyFigureSize,
+              lineHeight: 0.72,
+              fontWeight: 950,
+              letterSpacing: 0,
+            }}
           >
             {plan.keyFigure}
           </div>
           <div
             data-part="title"
-            style={{ maxWidth: '88%', margin: '38px auto 0', fontSize: T * 0.86, lineHeight: 1.12, fontWeight: 900, ...balanced }}
+            style={{
+              maxWidth: '88%',
+              margin: '38px auto 0',
+              fontSize: T * 0.86,
+              lineHeight: 1.12,
+              fontWeight: 900,
+              ...balanced,
+            }}
           >
             {copy.title}
           </div>
           {copy.subtitle && (
             <div
               data-part="subtitle"
-              style={{ maxWidth: '72%', margin: '20px auto 0', color: p.muted, fontSize: B, lineHeight: 1.4 }}
+              style={{
+                maxWidth: '72%',
+                margin: '20px auto 0',
+                color: p.muted,
+                fontSize: B,
+                lineHeight: 1.4,
+              }}
             >
               {copy.subtitle}
             </div>
@@ -85,21 +111,43 @@ function Numbers({ copy, palette: p, T, B }: CompositionProps) {
       </div>
       <div
         data-part="bottom-row"
-        style={{ borderTop: line(3, p.foreground), display: 'grid', gridTemplateColumns: equalColumns(plan.columns.length) }}
+        style={{
+          borderTop: line(3, p.foreground),
+          display: 'grid',
+          gridTemplateColumns: equalColumns(plan.columns.length),
+        }}
       >
         {plan.columns.map(({ section, label }, at) => (
           <div
             key={at}
             data-part="column"
-            style={{ padding: '22px 18px 4px', borderLeft: at > 0 ? line(1, p.foreground, '55') : undefined }}
+            style={{
+              padding: '22px 18px 4px',
+              borderLeft: at > 0 ? line(1, p.foreground, '55') : undefined,
+            }}
           >
-            <div data-part="label" style={{ display: 'block', fontWeight: 700, color: p.accent, fontSize: B + 7, lineHeight: 1 }}>
+            <div
+              data-part="label"
+              style={{
+                display: 'block',
+                fontWeight: 700,
+                color: p.accent,
+                fontSize: B + 7,
+                lineHeight: 1,
+              }}
+            >
               {label}
             </div>
-            <div data-part="heading" style={{ marginTop: 12, fontSize: B - 1, lineHeight: 1.15, fontWeight: 700 }}>
+            <div
+              data-part="heading"
+              style={{ marginTop: 12, fontSize: B - 1, lineHeight: 1.15, fontWeight: 700 }}
+            >
               {section.heading}
             </div>
-            <div data-part="body" style={{ marginTop: 8, color: p.muted, fontSize: B - 6, lineHeight: 1.45 }}>
+            <div
+              data-part="body"
+              style={{ marginTop: 8, color: p.muted, fontSize: B - 6, lineHeight: 1.45 }}
+            >
               {section.body}
             </div>
           </div>
@@ -115,7 +163,12 @@ function Quote({ copy, palette: p, T, B }: CompositionProps) {
     <div style={column}>
       <div
         data-part="header"
-        style={{ display: 'grid', gridTemplateColumns: '80px minmax(0, 1fr)', columnGap: 28, paddingBottom: 30 }}
+        style={{
+          display: 'grid',
+          gridTemplateColumns: '80px minmax(0, 1fr)',
+          columnGap: 28,
+          paddingBottom: 30,
+        }}
       >
         <div
           data-part="mark"
@@ -136,7 +189,10 @@ function Quote({ copy, palette: p, T, B }: CompositionProps) {
           <div data-part="label" style={{ color: p.accent, fontSize: B - 6, fontWeight: 850 }}>
             THE MANIFESTO
           </div>
-          <div data-part="title" style={{ marginTop: 8, fontSize: T * 0.7, lineHeight: 1.12, fontWeight: 900 }}>
+          <div
+            data-part="title"
+            style={{ marginTop: 8, fontSize: T * 0.7, lineHeight: 1.12, fontWeight: 900 }}
+          >
             {copy.title}
           </div>
         </div>
@@ -153,19 +209,33 @@ function Quote({ copy, palette: p, T, B }: CompositionProps) {
       >
         <div
           data-part="statement-column"
-          style={{ display: 'flex', flexDirection: 'column', justifyContent: 'center', padding: '42px 42px 42px 0' }}
+          style={{
+            display: 'flex',
+            flexDirection: 'column',
+            justifyContent: 'center',
+            padding: '42px 42px 42px 0',
+          }}
         >
           <div data-part="label" style={{ color: p.accent, fontSize: B - 5, fontWeight: 800 }}>
             01 / CORE STATEMENT
           </div>
           <div
             data-part="statement"
-            style={{ marginTop: 26, fontSize: T * 0.9, lineHeight: 1.08, fontWeight: 800, ...balanced }}
+            style={{
+              marginTop: 26,
+              fontSize: T * 0.9,
+              lineHeight: 1.08,
+              fontWeight: 800,
+              ...balanced,
+            }}
           >
             {statementOf(copy)}
           </div>
           {lead && (
-            <div data-part="lead-heading" style={{ marginTop: 28, color: p.muted, fontSize: B + 2 }}>
+            <div
+              data-part="lead-heading"
+              style={{ marginTop: 28, color: p.muted, fontSize: B + 2 }}
+            >
               {lead.heading}
             </div>
           )}
@@ -188,10 +258,16 @@ function Quote({ copy, palette: p, T, B }: CompositionProps) {
               <div data-part="number" style={{ color: p.accent, fontSize: B - 7, fontWeight: 800 }}>
                 {number}
               </div>
-              <div data-part="heading" style={{ marginTop: 7, fontSize: B, lineHeight: 1.2, fontWeight: 700 }}>
+              <div
+                data-part="heading"
+                style={{ marginTop: 7, fontSize: B, lineHeight: 1.2, fontWeight: 700 }}
+              >
                 {section.heading}
               </div>
-              <div data-part="entry-body" style={{ marginTop: 6, color: p.muted, fontSize: B - 6, lineHeight: 1.4 }}>
+              <div
+                data-part="entry-body"
+                style={{ marginTop: 6, color: p.muted, fontSize: B - 6, lineHeight: 1.4 }}
+              >
                 {section.body}
               </div>
             </div>
@@ -205,7 +281,14 @@ function Quote({ copy, palette: p, T, B }: CompositionProps) {
 function Chips({ copy, palette: p, T, B }: CompositionProps) {
   const [first, ...rest] = chipsEntries(copy);
   return (
-    <div style={{ height: '100%', overflow: 'hidden', display: 'grid', gridTemplateColumns: '44% 56%' }}>
+    <div
+      style={{
+        height: '100%',
+        overflow: 'hidden',
+        display: 'grid',
+        gridTemplateColumns: '44% 56%',
+      }}
+    >
       <div
         data-part="left"
         style={{
@@ -235,7 +318,13 @@ function Chips({ copy, palette: p, T, B }: CompositionProps) {
           </div>
           <div
             data-part="title"
-            style={{ marginTop: 34, fontSize: T * 0.86, lineHeight: 1.12, fontWeight: 900, ...balanced }}
+            style={{
+              marginTop: 34,
+              fontSize: T * 0.86,
+              lineHeight: 1.12,
+              fontWeight: 900,
+              ...balanced,
+            }}
           >
             {copy.title}
           </div>
@@ -243,7 +332,10 @@ function Chips({ copy, palette: p, T, B }: CompositionProps) {
         <div>
           <div data-part="bar" style={{ width: 70, height: 8, backgroundColor: p.accent }} />
           {copy.subtitle && (
-            <div data-part="subtitle" style={{ marginTop: 22, color: p.muted, fontSize: B, lineHeight: 1.45 }}>
+            <div
+              data-part="subtitle"
+              style={{ marginTop: 22, color: p.muted, fontSize: B, lineHeight: 1.45 }}
+            >
               {copy.subtitle}
             </div>
           )}
@@ -288,12 +380,27 @@ function Chips({ copy, palette: p, T, B }: CompositionProps) {
             >
               {first.number}
             </div>
-            <div data-part="heading" style={{ position: 'relative', fontSize: T * 0.58, lineHeight: 1.05, fontWeight: 900 }}>
+            <div
+              data-part="heading"
+              style={{
+                position: 'relative',
+                fontSize: T * 0.58,
+                lineHeight: 1.05,
+                fontWeight: 900,
+              }}
+            >
               {first.section.heading}
             </div>
             <div
               data-part="body"
-              style={{ position: 'relative', marginTop: 12, maxWidth: '92%', fontSize: B, lineHeight: 1.45, opacity: 0.82 }}
+              style={{
+                position: 'relative',
+                marginTop: 12,
+                maxWidth: '92%',
+                fontSize: B,
+                lineHeight: 1.45,
+                opacity: 0.82,
+              }}
             >
               {first.section.body}
             </div>
@@ -312,7 +419,10 @@ function Chips({ copy, palette: p, T, B }: CompositionProps) {
               minHeight: 0,
             }}
           >
-            <div data-part="number" style={{ color: p.accent, fontSize: B - 5, lineHeight: 0.8, fontWeight: 950 }}>
+            <div
+              data-part="number"
+              style={{ color: p.accent, fontSize: B - 5, lineHeight: 0.8, fontWeight: 950 }}
+            >
               {number}
             </div>
             <div data-part="heading" style={{ fontSize: B + 6, lineHeight: 1.05, fontWeight: 900 }}>
@@ -320,7 +430,13 @@ function Chips({ copy, palette: p, T, B }: CompositionProps) {
             </div>
             <div
               data-part="body"
-              style={{ marginTop: 12, maxWidth: '92%', fontSize: B - 2, lineHeight: 1.45, opacity: 0.82 }}
+              style={{
+                marginTop: 12,
+                maxWidth: '92%',
+                fontSize: B - 2,
+                lineHeight: 1.45,
+                opacity: 0.82,
+              }}
             >
               {section.body}
             </div>
@@ -360,7 +476,12 @@ function Contrast({ copy, palette: p, T, B }: CompositionProps) {
       </div>
       <div
         data-part="middle"
-        style={{ flex: 1, minHeight: 0, display: 'grid', gridTemplateColumns: 'minmax(0, 1.45fr) minmax(0, 1fr)' }}
+        style={{
+          flex: 1,
+          minHeight: 0,
+          display: 'grid',
+          gridTemplateColumns: 'minmax(0, 1.45fr) minmax(0, 1fr)',
+        }}
       >
         <div
           data-part="headline"
@@ -398,7 +519,11 @@ function Contrast({ copy, palette: p, T, B }: CompositionProps) {
         </div>
         <div
           data-part="entries"
-          style={{ minHeight: 0, display: 'grid', gridTemplateRows: `repeat(${entries.length}, minmax(0, 1fr))` }}
+          style={{
+            minHeight: 0,
+            display: 'grid',
+            gridTemplateRows: `repeat(${entries.length}, minmax(0, 1fr))`,
+          }}
         >
           {entries.map(({ section, number }, at) => (
             <div
@@ -414,14 +539,23 @@ function Contrast({ copy, palette: p, T, B }: CompositionProps) {
                 minHeight: 0,
               }}
             >
-              <div data-part="number" style={{ fontWeight: 700, color: p.accent, fontSize: B + 8, lineHeight: 1 }}>
+              <div
+                data-part="number"
+                style={{ fontWeight: 700, color: p.accent, fontSize: B + 8, lineHeight: 1 }}
+              >
                 {number}
               </div>
               <div>
-                <div data-part="heading" style={{ fontSize: B + 2, lineHeight: 1.05, fontWeight: 950 }}>
+                <div
+                  data-part="heading"
+                  style={{ fontSize: B + 2, lineHeight: 1.05, fontWeight: 950 }}
+                >
                   {section.heading}
                 </div>
-                <div data-part="entry-body" style={{ marginTop: 6, color: p.muted, fontSize: B - 6, lineHeight: 1.35 }}>
+                <div
+                  data-part="entry-body"
+                  style={{ marginTop: 6, color: p.muted, fontSize: B - 6, lineHeight: 1.35 }}
+                >
                   {section.body}
                 </div>
               </div>
@@ -431,7 +565,12 @@ function Contrast({ copy, palette: p, T, B }: CompositionProps) {
       </div>
       <div
         data-part="footer"
-        style={{ borderTop: line(5, p.foreground), padding: '14px 22px', fontSize: B - 6, fontWeight: 850 }}
+        style={{
+          borderTop: line(5, p.foreground),
+          padding: '14px 22px',
+          fontSize: B - 6,
+          fontWeight: 850,
+        }}
       >
         {copy.subtitle || 'READ / THINK / CREATE'}
       </div>

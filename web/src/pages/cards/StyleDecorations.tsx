@@ -8,8 +8,13 @@ const box = (style: CSSProperties): CSSProperties => ({ position: 'absolute', ..
 function Chinese({ p }: { p: CardPalette }) {
   return (
     <>
-      <div data-decoration="chinese-frame" style={box({ inset: 34, border: line(2, p.accent, '66') })} />
-      <div data-decoration="chinese-seal" style={box({
+      <div
+        data-decoration="chinese-frame"
+        style={box({ inset: 34, border: line(2, p.accent, '66') })}
+      />
+      <div
+        data-decoration="chinese-seal"
+        style={box({
           right: 52,
           top: 48,
           width: 52,
@@ -32,8 +37,13 @@ function Chinese({ p }: { p: CardPalette }) {
 function Bauhaus({ p }: { p: CardPalette }) {
   return (
     <>
-      <div data-decoration="bauhaus-block" style={box({ top: 0, right: 0, width: '23%', height: '12%', backgroundColor: '#2457A6' })} />
-      <div data-decoration="bauhaus-disc" style={box({
+      <div
+        data-decoration="bauhaus-block"
+        style={box({ top: 0, right: 0, width: '23%', height: '12%', backgroundColor: '#2457A6' })}
+      />
+      <div
+        data-decoration="bauhaus-disc"
+        style={box({
           right: '10%',
           top: '7%',
           width: 82,
@@ -43,7 +53,10 @@ function Bauhaus({ p }: { p: CardPalette }) {
           border: line(8, p.foreground),
         })}
       />
-      <div data-decoration="bauhaus-bar" style={box({ left: 0, bottom: '12%', width: 26, height: '28%', backgroundColor: p.accent })} />
+      <div
+        data-decoration="bauhaus-bar"
+        style={box({ left: 0, bottom: '12%', width: 26, height: '28%', backgroundColor: p.accent })}
+      />
     </>
   );
 }
@@ -51,8 +64,19 @@ function Bauhaus({ p }: { p: CardPalette }) {
 function Wabi({ p }: { p: CardPalette }) {
   return (
     <>
-      <div data-decoration="wabi-hairline" style={box({ left: 0, top: '18%', width: '31%', height: 1, backgroundColor: tone(p.accent, '80') })} />
-      <div data-decoration="wabi-corner" style={box({
+      <div
+        data-decoration="wabi-hairline"
+        style={box({
+          left: 0,
+          top: '18%',
+          width: '31%',
+          height: 1,
+          backgroundColor: tone(p.accent, '80'),
+        })}
+      />
+      <div
+        data-decoration="wabi-corner"
+        style={box({
           right: '7%',
           bottom: '8%',
           width: 110,
@@ -70,13 +94,17 @@ function Cyber({ p }: { p: CardPalette }) {
   const glow = tone(p.accent, '22');
   return (
     <>
-      <div data-decoration="cyber-frame" style={box({
+      <div
+        data-decoration="cyber-frame"
+        style={box({
           inset: 18,
           border: line(2, p.accent),
           boxShadow: glow && `inset 0 0 22px ${glow}`,
         })}
       />
-      <div data-decoration="cyber-grid" style={box({
+      <div
+        data-decoration="cyber-grid"
+        style={box({
           inset: 0,
           opacity: 0.1,
           backgroundImage:
@@ -85,7 +113,12 @@ function Cyber({ p }: { p: CardPalette }) {
           backgroundSize: '42px 42px',
         })}
       />
-      <div data-decoration="cyber-label" style={box({ right: 34, top: 26, color: p.muted, fontSize: 18, letterSpacing: 2 })}>QV//2077</div>
+      <div
+        data-decoration="cyber-label"
+        style={box({ right: 34, top: 26, color: p.muted, fontSize: 18, letterSpacing: 2 })}
+      >
+        QV//2077
+      </div>
     </>
   );
 }
@@ -93,7 +126,9 @@ function Cyber({ p }: { p: CardPalette }) {
 function Impressionist() {
   return (
     <>
-      <div data-decoration="impressionist-stroke-right" style={box({
+      <div
+        data-decoration="impressionist-stroke-right"
+        style={box({
           right: 0,
           top: '9%',
           width: '38%',
@@ -103,7 +138,9 @@ function Impressionist() {
           transform: 'skewY(-4deg)',
         })}
       />
-      <div data-decoration="impressionist-stroke-left" style={box({
+      <div
+        data-decoration="impressionist-stroke-left"
+        style={box({
           left: 0,
           bottom: '10%',
           width: '44%',

@@ -53,7 +53,12 @@ export function tone(colour: string, alpha = ''): string | undefined {
 }
 
 /** A border shorthand in a checked colour; undefined (no border) when the colour is refused. */
-export function line(width: number, colour: string, alpha = '', kind = 'solid'): string | undefined {
+export function line(
+  width: number,
+  colour: string,
+  alpha = '',
+  kind = 'solid',
+): string | undefined {
   const value = tone(colour, alpha);
   return value === undefined ? undefined : `${width}px ${kind} ${value}`;
 }

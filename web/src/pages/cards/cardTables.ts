@@ -167,9 +167,21 @@ export interface CardTheme {
 }
 
 export const cardThemes: readonly CardTheme[] = [
-  { id: 'card-midnight-amber', name: '琥珀', palette: palette('#17202A', '#FFF8E7', '#F2B84B', '#B8C2C8') },
-  { id: 'card-cobalt-paper', name: '钴蓝', palette: palette('#F3F6F8', '#152238', '#1769AA', '#526577') },
-  { id: 'card-coral-ink', name: '珊瑚', palette: palette('#231F20', '#FFF5EF', '#F06C5B', '#C8B8B1') },
+  {
+    id: 'card-midnight-amber',
+    name: '琥珀',
+    palette: palette('#17202A', '#FFF8E7', '#F2B84B', '#B8C2C8'),
+  },
+  {
+    id: 'card-cobalt-paper',
+    name: '钴蓝',
+    palette: palette('#F3F6F8', '#152238', '#1769AA', '#526577'),
+  },
+  {
+    id: 'card-coral-ink',
+    name: '珊瑚',
+    palette: palette('#231F20', '#FFF5EF', '#F06C5B', '#C8B8B1'),
+  },
 ];
 
 export const FAMILY_THEME_ID = 'family-default';

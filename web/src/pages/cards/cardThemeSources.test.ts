@@ -15,7 +15,9 @@ function heldBridge() {
   const invoke = (cmd: string, args: Record<string, unknown> = {}) =>
     new Promise<unknown>((resolve, reject) => pending.push({ cmd, args, resolve, reject }));
   const take = (cmd: string, themeId?: string) => {
-    const at = pending.findIndex((p) => p.cmd === cmd && (themeId === undefined || p.args.themeId === themeId));
+    const at = pending.findIndex(
+      (p) => p.cmd === cmd && (themeId === undefined || p.args.themeId === themeId),
+    );
     if (at === -1) throw new Error(`no pending ${cmd} ${themeId ?? ''}`);
     return pending.splice(at, 1)[0];
   };
@@ -24,7 +26,11 @@ function heldBridge() {
 
 const flush = () => new Promise((ok) => setTimeout(ok, 0));
 const LIST = THEME_LIST.slice(0, 3);
-const detailOf = (id: string) => themeDetail(LIST.find((t) => t.id === id)!, LIST.findIndex((t) => t.id === id));
+const detailOf = (id: string) =>
+  themeDetail(
+    LIST.find((t) => t.id === id)!,
+    LIST.findIndex((t) => t.id === id),
+  );
 
 describe('loading the article themes', () => {
   it('asks for the list, then every detail at once, and keeps both', async () => {
@@ -96,7 +102,10 @@ describe('the selected theme detail', () => {
     await select;
     expect(sources.useStore.getState().selectedDetail).toEqual(RUVO_GREEN);
     void sources.selectCardTheme(LIST[1].id);
-    expect(sources.useStore.getState()).toMatchObject({ selectedId: LIST[1].id, selectedDetail: RUVO_GREEN });
+    expect(sources.useStore.getState()).toMatchObject({
+      selectedId: LIST[1].id,
+      selectedDetail: RUVO_GREEN,
+    });
     void sources.selectCardTheme('custom');
     expect(sources.useStore.getState().selectedDetail).toBeNull();
     expect(bridge.pending.map((p) => p.args.themeId)).toEqual([LIST[1].id]);
@@ -150,6 +159,10 @@ describe('the selected theme detail', () => {
     await flush();
     expect(bridge.pending).toEqual([]);
     await load;
-    expect(sources.useStore.getState()).toMatchObject({ themeList: [], selectedDetail: null, selectedId: 'family-default' });
+    expect(sources.useStore.getState()).toMatchObject({
+      themeList: [],
+      selectedDetail: null,
+      selectedId: 'family-default',
+    });
   });
 });

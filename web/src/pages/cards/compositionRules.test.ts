@@ -1,6 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import { twoDigits } from './cardTables';
-import { bauhausBlock, bodyLines, cyberLine, firstCharacter, sectionColumns, tightSections } from './compositionRules';
+import {
+  bauhausBlock,
+  bodyLines,
+  cyberLine,
+  firstCharacter,
+  sectionColumns,
+  tightSections,
+} from './compositionRules';
 
 describe('section columns per style and count', () => {
   const cases: [string, number, number][] = [

@@ -3,7 +3,13 @@ import type { Lang } from '../../i18n/langStore';
 import type { ThemeMeta, ThemeSummary } from '../article/themeTypes';
 import { articleThemePalette } from './cardPalette';
 import { cardKitTexts } from './cardKitTexts';
-import { CUSTOM_THEME_ID, FAMILY_THEME_ID, cardStyleOf, cardThemes, type CardPalette } from './cardTables';
+import {
+  CUSTOM_THEME_ID,
+  FAMILY_THEME_ID,
+  cardStyleOf,
+  cardThemes,
+  type CardPalette,
+} from './cardTables';
 import { steppedIndex } from './stageMath';
 
 export type ThemeGroup = 'card' | 'base' | 'image' | 'custom';
@@ -24,11 +30,22 @@ export interface GalleryInputs {
 }
 
 /** Follow the style, the card themes, the article themes in list order, then custom. */
-export function galleryOptions({ cardStyle, themeList, themeDetails, customPalette, lang }: GalleryInputs): ThemeOption[] {
+export function galleryOptions({
+  cardStyle,
+  themeList,
+  themeDetails,
+  customPalette,
+  lang,
+}: GalleryInputs): ThemeOption[] {
   const t = cardKitTexts(lang);
   const detail = (id: string) => (Object.hasOwn(themeDetails, id) ? themeDetails[id] : undefined);
   return [
-    { id: FAMILY_THEME_ID, name: t.familyTheme, group: 'card', palette: cardStyleOf(cardStyle).palette },
+    {
+      id: FAMILY_THEME_ID,
+      name: t.familyTheme,
+      group: 'card',
+      palette: cardStyleOf(cardStyle).palette,
+    },
     ...cardThemes.map((theme): ThemeOption => ({ ...theme, group: 'card' })),
     ...themeList.map((theme): ThemeOption => {
       const loaded = detail(theme.id);
@@ -38,7 +55,12 @@ export function galleryOptions({ cardStyle, themeList, themeDetails, customPalet
         group: theme.id.startsWith('tavin-') ? 'image' : 'base',
         palette: loaded
           ? articleThemePalette(loaded)
-          : { background: '#FFFFFF', foreground: theme.primary, accent: theme.primary, muted: '#64748B' },
+          : {
+              background: '#FFFFFF',
+              foreground: theme.primary,
+              accent: theme.primary,
+              muted: '#64748B',
+            },
       };
     }),
     { id: CUSTOM_THEME_ID, name: t.customColors, group: 'custom', palette: customPalette },
@@ -52,7 +74,11 @@ export function currentOptionIndex(options: readonly ThemeOption[], selectedId: 
 }
 
 /** The id of the option `step` places from the current one, wrapping around. */
-export function steppedOptionId(options: readonly ThemeOption[], selectedId: string, step: number): string | undefined {
+export function steppedOptionId(
+  options: readonly ThemeOption[],
+  selectedId: string,
+  step: number,
+): string | undefined {
   if (options.length === 0) return undefined;
   return options[steppedIndex(currentOptionIndex(options, selectedId), step, options.length)].id;
 }

@@ -1,22 +1,41 @@
 import { describe, expect, it } from 'vitest';
 import type { CardCopy } from './cardTables';
-import { chipsEntries, contrastEntries, extractFigures, layoutOf, numbersPlan, quoteEntries, statementOf } from './layoutRules';
+import {
+  chipsEntries,
+  contrastEntries,
+  extractFigures,
+  layoutOf,
+  numbersPlan,
+  quoteEntries,
+  statementOf,
+} from './layoutRules';
 
 const copy = (texts: string[], sections = 0, subtitle = ''): CardCopy => ({
   title: texts[0] ?? '标题',
   subtitle,
-  sections: Array.from({ length: sections }, (_, i) => ({ heading: texts[1 + 2 * i] ?? `标题${'一二三四五六'[i]}`, body: texts[2 + 2 * i] ?? '正文' })),
+  sections: Array.from({ length: sections }, (_, i) => ({
+    heading: texts[1 + 2 * i] ?? `标题${'一二三四五六'[i]}`,
+    body: texts[2 + 2 * i] ?? '正文',
+  })),
   footer: '',
 });
 
 describe('extractFigures', () => {
   const cases: [string, CardCopy, string[]][] = [
-    ['in order, first occurrence kept', copy(['增长30%', '提升1.2倍', '到2024年', '再次30%'], 2), ['30%', '1.2', '2024']],
+    [
+      'in order, first occurrence kept',
+      copy(['增长30%', '提升1.2倍', '到2024年', '再次30%'], 2),
+      ['30%', '1.2', '2024'],
+    ],
     ['a separator takes one digit run only', copy(['1,000,000 人']), ['1,000', '000']],
     ['decimal comma and point, percent', copy(['3.5 分与 12,5 与 80%']), ['3.5', '12,5', '80%']],
     ['full-width digits are no figures', copy(['１２３ 与 ４５％']), []],
     ['a lone separator stays out', copy(['第 7. 名，8,']), ['7', '8']],
-    ['parts are joined with a space', { title: '12', subtitle: '34', sections: [{ heading: '5', body: '6' }], footer: '99' }, ['12', '34', '5', '6']],
+    [
+      'parts are joined with a space',
+      { title: '12', subtitle: '34', sections: [{ heading: '5', body: '6' }], footer: '99' },
+      ['12', '34', '5', '6'],
+    ],
   ];
   it.each(cases)('%s', (_name, c, figures) => expect(extractFigures(c)).toEqual(figures));
 });
@@ -37,7 +56,9 @@ describe('numbers layout', () => {
     [100, 260],
     [64, 233.6],
     [71.2, 259.88],
-  ])('key figure at T = %d is %d px', (T, size) => expect(numbersPlan(copy(['x'], 1), T).keyFigureSize).toBeCloseTo(size, 6));
+  ])('key figure at T = %d is %d px', (T, size) =>
+    expect(numbersPlan(copy(['x'], 1), T).keyFigureSize).toBeCloseTo(size, 6),
+  );
 });
 
 describe('entries of quote, contrast and chips', () => {

@@ -7,7 +7,11 @@ const FIGURE = /[0-9]+(?:[.,][0-9]+)?%?/g;
 
 /** The distinct number texts of the copy in order of their first appearance. */
 export function extractFigures(copy: CardCopy): string[] {
-  const text = [copy.title, copy.subtitle, ...copy.sections.flatMap((s) => [s.heading, s.body])].join(' ');
+  const text = [
+    copy.title,
+    copy.subtitle,
+    ...copy.sections.flatMap((s) => [s.heading, s.body]),
+  ].join(' ');
   return [...new Set(text.match(FIGURE) ?? [])];
 }
 

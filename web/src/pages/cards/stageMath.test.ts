@@ -1,12 +1,20 @@
 import { describe, expect, it } from 'vitest';
-import { carouselOffset, carouselPlace, carouselScale, clampPercent, foldedOffset, gridScale, steppedIndex } from './stageMath';
+import {
+  carouselOffset,
+  carouselPlace,
+  carouselScale,
+  clampPercent,
+  foldedOffset,
+  gridScale,
+  steppedIndex,
+} from './stageMath';
 
 describe('scales', () => {
   it.each([
     ['3:4 in the carousel, bound by the height', carouselScale(1080, 1440), 680 / 1440],
     ['16:9 in the carousel, bound by the width', carouselScale(1920, 1080), 560 / 1920],
     ['a small canvas stops at 0.48', carouselScale(400, 400), 0.48],
-    ['3:4 in the grid of a 600 px stage', gridScale(1080, 1440, 600), (536 / 3) / 1080],
+    ['3:4 in the grid of a 600 px stage', gridScale(1080, 1440, 600), 536 / 3 / 1080],
     ['a narrow stage keeps columns of 96 px', gridScale(1080, 1080, 100), 96 / 1080],
     ['a small canvas in the grid stops at 0.28', gridScale(300, 300, 2000), 0.28],
     ['a tall canvas in the grid, bound by 300 px', gridScale(1080, 1920, 2000), 300 / 1920],
@@ -20,7 +28,8 @@ describe('scales', () => {
 });
 
 describe('carousel offsets', () => {
-  const offsets = (n: number, c: number) => Array.from({ length: n }, (_, k) => carouselOffset(k, c, n));
+  const offsets = (n: number, c: number) =>
+    Array.from({ length: n }, (_, k) => carouselOffset(k, c, n));
   it.each([
     [5, 0, [0, 1, 2, -2, -1]],
     [5, 4, [1, 2, -2, -1, 0]],
@@ -41,7 +50,14 @@ describe('carousel offsets', () => {
 
   it('beyond two places a card is invisible and takes no clicks', () => {
     const place = (d: number) => carouselPlace(d, 500);
-    expect(place(0)).toEqual({ shift: 0, scale: 1, zIndex: 10, opacity: 1, clickable: true, brightness: 1 });
+    expect(place(0)).toEqual({
+      shift: 0,
+      scale: 1,
+      zIndex: 10,
+      opacity: 1,
+      clickable: true,
+      brightness: 1,
+    });
     expect(place(-2)).toMatchObject({ shift: -480, zIndex: 8, clickable: true });
     expect(place(-2).opacity).toBeCloseTo(0.44, 10);
     expect(place(-2).scale).toBeCloseTo(0.76, 10);
@@ -56,7 +72,9 @@ describe('stepping and clamping', () => {
     [2, 1, 3, 0],
     [1, 1, 3, 2],
     [0, 1, 0, 0],
-  ])('from %i by %i among %i: %i', (index, step, n, expected) => expect(steppedIndex(index, step, n)).toBe(expected));
+  ])('from %i by %i among %i: %i', (index, step, n, expected) =>
+    expect(steppedIndex(index, step, n)).toBe(expected),
+  );
 
   it.each([
     [-20, 5],

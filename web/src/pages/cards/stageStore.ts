@@ -31,7 +31,11 @@ export function measureStage(width: number): void {
 }
 
 /** Where a pointer stands on a frame as it is shown, in percent, each kept within 5 to 95. */
-export function pointerPercent(frame: HTMLElement, clientX: number, clientY: number): [number, number] {
+export function pointerPercent(
+  frame: HTMLElement,
+  clientX: number,
+  clientY: number,
+): [number, number] {
   const box = frame.getBoundingClientRect();
   const x = box.width > 0 ? ((clientX - box.left) / box.width) * 100 : 50;
   const y = box.height > 0 ? ((clientY - box.top) / box.height) * 100 : 50;

@@ -1,7 +1,14 @@
 // The two transports the page calls itself: the local model server and the messages API.
 import { serviceAddresses } from '../serviceAddresses';
 import { bodyLines, pageRequest } from './bodyLines';
-import { END_MARKER, ModelChatError, type ChatChunk, type ChatMessage, type FetchLike, type StopSignal } from './types';
+import {
+  END_MARKER,
+  ModelChatError,
+  type ChatChunk,
+  type ChatMessage,
+  type FetchLike,
+  type StopSignal,
+} from './types';
 
 /** One trailing "/v1" (with or without a final "/") removed. */
 export function withoutV1(base: string): string {
@@ -61,9 +68,15 @@ export function messagesApiParts(
   messages: ChatMessage[],
   system: string | undefined,
 ): { system: string | undefined; messages: ChatMessage[] } {
-  const parts = [system ?? '', ...messages.filter((m) => m.role === 'system').map((m) => m.content)];
+  const parts = [
+    system ?? '',
+    ...messages.filter((m) => m.role === 'system').map((m) => m.content),
+  ];
   const text = parts.filter((p) => typeof p === 'string' && p !== '').join('\n\n');
-  return { system: text === '' ? undefined : text, messages: messages.filter((m) => m.role !== 'system') };
+  return {
+    system: text === '' ? undefined : text,
+    messages: messages.filter((m) => m.role !== 'system'),
+  };
 }
 
 export async function* messagesApiStream(
@@ -98,7 +111,8 @@ export async function* messagesApiStream(
       return;
     }
     const event = parseJson(payload) as { type?: unknown; delta?: { text?: unknown } } | undefined;
-    if (typeof event !== 'object' || event === null || event.type !== 'content_block_delta') continue;
+    if (typeof event !== 'object' || event === null || event.type !== 'content_block_delta')
+      continue;
     yield { content: textOr(event.delta?.text, ''), done: false };
   }
 }

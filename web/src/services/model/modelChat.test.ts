@@ -4,7 +4,12 @@ import type { FakeBridge } from '../../testing/fakeBridge';
 import { serviceAddresses } from '../serviceAddresses';
 import { copilotAccess, createTokenCache } from './copilotToken';
 import { CoolDownTable } from './coolDowns';
-import { ALL_MODELS_UNAVAILABLE, createModelChat, NO_MODEL_CONFIGURED, type ModelChatDeps } from './modelChat';
+import {
+  ALL_MODELS_UNAVAILABLE,
+  createModelChat,
+  NO_MODEL_CONFIGURED,
+  type ModelChatDeps,
+} from './modelChat';
 import {
   drain,
   everyByteSplit,
@@ -26,7 +31,11 @@ afterEach(() => {
   bridge = undefined;
 });
 
-const ready = (model: string) => ({ apiKey: `key-${model}`, baseUrl: `https://${model}.test/v1`, model });
+const ready = (model: string) => ({
+  apiKey: `key-${model}`,
+  baseUrl: `https://${model}.test/v1`,
+  model,
+});
 
 /** Three relayed candidates: openai/a (primary), then deepseek/b and stepfun/c as fallbacks. */
 const threeCandidates = (): Config => ({
@@ -54,7 +63,10 @@ function setup(config: Config, scripts: RelayScript[], extra: Partial<ModelChatD
     advance: (ms: number) => {
       time += ms;
     },
-    cooling: () => Object.fromEntries([...coolDowns.records].map(([k, r]) => [k, [r.failCount, r.coolUntil - time]])),
+    cooling: () =>
+      Object.fromEntries(
+        [...coolDowns.records].map(([k, r]) => [k, [r.failCount, r.coolUntil - time]]),
+      ),
   };
 }
 
@@ -89,7 +101,9 @@ describe('fallback chain', () => {
   });
 
   it('fails at once after output, still cooling the candidate', async () => {
-    const t = setup(threeCandidates(), [{ chunks: [sse({ content: 'part' })], end: { error: 'stream broke' } }]);
+    const t = setup(threeCandidates(), [
+      { chunks: [sse({ content: 'part' })], end: { error: 'stream broke' } },
+    ]);
     expect(await drain(t.client.chat([]))).toEqual({
       items: [{ content: 'part', done: false }],
       error: 'stream broke',
@@ -127,9 +141,16 @@ describe('fallback chain', () => {
     ['a given provider without a model', 'openai', NO_MODEL_CONFIGURED],
     ['a given provider and model that are not configured', 'deepseek', ALL_MODELS_UNAVAILABLE],
   ])('%s', async (_name, provider, message) => {
-    const config: Config = { llmConfig: { provider: 'deepseek', baseUrl: '', model: 'x' }, providerConfigs: {}, fallbacks: [] };
+    const config: Config = {
+      llmConfig: { provider: 'deepseek', baseUrl: '', model: 'x' },
+      providerConfigs: {},
+      fallbacks: [],
+    };
     const t = setup(config, [answer('never')]);
-    expect(await drain(t.client.chat([], undefined, undefined, provider))).toEqual({ items: [], error: message });
+    expect(await drain(t.client.chat([], undefined, undefined, provider))).toEqual({
+      items: [],
+      error: message,
+    });
     expect(t.endpoints()).toEqual([]);
   });
 
@@ -178,7 +199,11 @@ describe('cool-downs', () => {
 });
 
 describe('transport choice', () => {
-  const relayed = (providerConfigs: Config['providerConfigs'], provider: string, model: string): Config => ({
+  const relayed = (
+    providerConfigs: Config['providerConfigs'],
+    provider: string,
+    model: string,
+  ): Config => ({
     llmConfig: { provider: provider as never, baseUrl: '', model },
     providerConfigs,
     fallbacks: [],
@@ -187,27 +212,59 @@ describe('transport choice', () => {
   it.each([
     [
       'deepseek-reasoner gets role and content only',
-      relayed({ deepseek: { apiKey: 'k', baseUrl: 'https://d.test/v1' } }, 'deepseek', 'deepseek-reasoner'),
-      { url: 'https://d.test/v1/chat/completions', apiKey: 'k', extraHeaders: null, messages: [{ role: 'user', content: 'q' }] },
+      relayed(
+        { deepseek: { apiKey: 'k', baseUrl: 'https://d.test/v1' } },
+        'deepseek',
+        'deepseek-reasoner',
+      ),
+      {
+        url: 'https://d.test/v1/chat/completions',
+        apiKey: 'k',
+        extraHeaders: null,
+        messages: [{ role: 'user', content: 'q' }],
+      },
     ],
     [
       'other models get every field',
-      relayed({ deepseek: { apiKey: 'k', baseUrl: 'https://d.test/v1' } }, 'deepseek', 'deepseek-chat'),
-      { url: 'https://d.test/v1/chat/completions', apiKey: 'k', extraHeaders: null, messages: [{ role: 'user', content: 'q', name: 'n' }] },
+      relayed(
+        { deepseek: { apiKey: 'k', baseUrl: 'https://d.test/v1' } },
+        'deepseek',
+        'deepseek-chat',
+      ),
+      {
+        url: 'https://d.test/v1/chat/completions',
+        apiKey: 'k',
+        extraHeaders: null,
+        messages: [{ role: 'user', content: 'q', name: 'n' }],
+      },
     ],
     [
       'custom without a key sends no key',
       relayed({ custom: { baseUrl: 'http://127.0.0.1:9/v1/chat/completions' } }, 'custom', 'm'),
-      { url: 'http://127.0.0.1:9/v1/chat/completions', apiKey: undefined, extraHeaders: null, messages: [{ role: 'user', content: 'q', name: 'n' }] },
+      {
+        url: 'http://127.0.0.1:9/v1/chat/completions',
+        apiKey: undefined,
+        extraHeaders: null,
+        messages: [{ role: 'user', content: 'q', name: 'n' }],
+      },
     ],
     [
       'custom after its key was removed sends no key',
       relayed({ custom: { baseUrl: 'http://127.0.0.1:9/v1', apiKey: '' } }, 'custom', 'm'),
-      { url: 'http://127.0.0.1:9/v1/chat/completions', apiKey: undefined, extraHeaders: null, messages: [{ role: 'user', content: 'q', name: 'n' }] },
+      {
+        url: 'http://127.0.0.1:9/v1/chat/completions',
+        apiKey: undefined,
+        extraHeaders: null,
+        messages: [{ role: 'user', content: 'q', name: 'n' }],
+      },
     ],
     [
       'openrouter sends the referrer and title',
-      relayed({ openrouter: { apiKey: 'or', baseUrl: 'https://o.test/api/v1/' } }, 'openrouter', 'm'),
+      relayed(
+        { openrouter: { apiKey: 'or', baseUrl: 'https://o.test/api/v1/' } },
+        'openrouter',
+        'm',
+      ),
       {
         url: 'https://o.test/api/v1/chat/completions',
         apiKey: 'or',
@@ -221,7 +278,11 @@ describe('transport choice', () => {
       {
         url: `${serviceAddresses.githubModelsBase}/chat/completions`,
         apiKey: 'ghp_x',
-        extraHeaders: { 'editor-version': 'vscode/1.96.0', 'editor-plugin-version': 'copilot/1.256.0', 'openai-organization': 'github-copilot' },
+        extraHeaders: {
+          'editor-version': 'vscode/1.96.0',
+          'editor-plugin-version': 'copilot/1.256.0',
+          'openai-organization': 'github-copilot',
+        },
         messages: [{ role: 'user', content: 'q', name: 'n' }],
       },
     ],
@@ -299,7 +360,9 @@ describe('local-model transport', () => {
 
   it('stops a hanging reply at once', async () => {
     let signal: AbortSignal | undefined;
-    const { fetch } = scriptedFetch(() => hangingResponse('{"message":{"content":"a"}}\n', () => signal));
+    const { fetch } = scriptedFetch(() =>
+      hangingResponse('{"message":{"content":"a"}}\n', () => signal),
+    );
     const t = setup(config('http://127.0.0.1:11434'), [], {
       fetch: (url, init) => {
         signal = init?.signal ?? undefined;
@@ -318,7 +381,12 @@ describe('local-model transport', () => {
 
 describe('messages-API transport', () => {
   const config: Config = {
-    llmConfig: { provider: 'anthropic', baseUrl: 'http://127.0.0.1:11434', model: 'claude-sonnet-4-5', apiKey: 'sk-ant' },
+    llmConfig: {
+      provider: 'anthropic',
+      baseUrl: 'http://127.0.0.1:11434',
+      model: 'claude-sonnet-4-5',
+      apiKey: 'sk-ant',
+    },
     providerConfigs: {},
     fallbacks: [],
   };
@@ -361,7 +429,11 @@ describe('messages-API transport', () => {
         {
           url: `${serviceAddresses.anthropicApiBase}/v1/messages`,
           method: 'POST',
-          headers: { 'content-type': 'application/json', 'x-api-key': 'sk-ant', 'anthropic-version': '2023-06-01' },
+          headers: {
+            'content-type': 'application/json',
+            'x-api-key': 'sk-ant',
+            'anthropic-version': '2023-06-01',
+          },
           body: {
             model: 'claude-sonnet-4-5',
             messages: [
@@ -400,7 +472,9 @@ describe('Copilot token exchange', () => {
   it('fetches once and reuses the token until five minutes before it expires', async () => {
     let time = 0;
     const cache = createTokenCache();
-    const { fetch, calls } = scriptedFetch(() => jsonResponse({ token: `tid-${calls.length}`, expires_at: 1_000_000 }));
+    const { fetch, calls } = scriptedFetch(() =>
+      jsonResponse({ token: `tid-${calls.length}`, expires_at: 1_000_000 }),
+    );
     const access = () => copilotAccess('gho_abc', cache, fetch, () => time);
     expect(await access()).toEqual({ token: 'tid-1', base: serviceAddresses.copilotApiBase });
     time = 699_999;
@@ -419,7 +493,9 @@ describe('Copilot token exchange', () => {
 
   it('reads a date text as the expiry', async () => {
     const cache = createTokenCache();
-    const { fetch } = scriptedFetch(() => jsonResponse({ token: 't', expires_at: '2030-01-01T00:00:00Z' }));
+    const { fetch } = scriptedFetch(() =>
+      jsonResponse({ token: 't', expires_at: '2030-01-01T00:00:00Z' }),
+    );
     await copilotAccess('gho_a', cache, fetch, () => 0);
     expect(cache.slot).toEqual({ token: 't', expiresAt: Date.UTC(2030, 0, 1) });
   });

@@ -46,7 +46,8 @@ export type ChatStream = AsyncIterableIterator<ChatChunk> & {
 
 function openAiCompatibleBody(model: string, messages: ChatMessage[], system: string | undefined) {
   let sent = messages;
-  if (model === 'deepseek-reasoner') sent = messages.map(({ role, content }) => ({ role, content }));
+  if (model === 'deepseek-reasoner')
+    sent = messages.map(({ role, content }) => ({ role, content }));
   if (system) sent = [{ role: 'system', content: system }, ...sent];
   return { model, messages: sent, stream: true };
 }
@@ -62,7 +63,11 @@ function transportFor(
   const { provider, model } = candidate;
   const key = providerKey(config, provider);
   const base = providerBase(config, provider) ?? '';
-  const relay = (endpointBase: string, relayKey: string | undefined, extraHeaders?: Record<string, string>) =>
+  const relay = (
+    endpointBase: string,
+    relayKey: string | undefined,
+    extraHeaders?: Record<string, string>,
+  ) =>
     relayStream(
       {
         endpoint: `${endpointBase}/chat/completions`,
@@ -82,16 +87,23 @@ function transportFor(
       return messagesApiStream(key ?? '', direct);
     case 'copilot':
       return (async function* copilot() {
-        const access = await copilotAccess(key ?? '', deps.tokenCache, deps.fetch, deps.now, stop.signal).catch(
-          (error: unknown) => {
-            if (stop.stopped) throw new Stopped();
-            throw error;
-          },
-        );
+        const access = await copilotAccess(
+          key ?? '',
+          deps.tokenCache,
+          deps.fetch,
+          deps.now,
+          stop.signal,
+        ).catch((error: unknown) => {
+          if (stop.stopped) throw new Stopped();
+          throw error;
+        });
         yield* relay(access.base, access.token, { ...COPILOT_HEADERS });
       })();
     case 'openrouter':
-      return relay(base, key, { 'HTTP-Referer': serviceAddresses.productSiteUrl, 'X-Title': 'Quorvel' });
+      return relay(base, key, {
+        'HTTP-Referer': serviceAddresses.productSiteUrl,
+        'X-Title': 'Quorvel',
+      });
     case 'custom':
       return relay(base, key === '' ? undefined : key);
     default:
@@ -118,7 +130,10 @@ async function* walkChain(
     try {
       for await (const chunk of transportFor(deps, config, candidate, messages, system, stop)) {
         if (stop.stopped) return;
-        if (chunk.content !== '' || (typeof chunk.reasoning === 'string' && chunk.reasoning !== '')) {
+        if (
+          chunk.content !== '' ||
+          (typeof chunk.reasoning === 'string' && chunk.reasoning !== '')
+        ) {
           output = true;
         }
         yield chunk;
@@ -164,7 +179,8 @@ export function createModelChat(overrides: Partial<ModelChatDeps> = {}): ModelCh
       const stop = new StopSignal();
       const inner = walkChain(deps, messages, system, model, provider, stop);
       const stream: ChatStream = {
-        next: () => (stop.stopped ? Promise.resolve({ done: true, value: undefined }) : inner.next()),
+        next: () =>
+          stop.stopped ? Promise.resolve({ done: true, value: undefined }) : inner.next(),
         return: async () => {
           stop.stop();
           await inner.return(undefined).catch(() => undefined);
@@ -176,7 +192,8 @@ export function createModelChat(overrides: Partial<ModelChatDeps> = {}): ModelCh
       };
       return stream;
     },
-    listProviderModels: (provider, baseUrl, apiKey) => listProviderModelsWith(deps, provider, baseUrl, apiKey),
+    listProviderModels: (provider, baseUrl, apiKey) =>
+      listProviderModelsWith(deps, provider, baseUrl, apiKey),
     embedText: (text, settings) => embedTextWith(deps.fetch, text, settings),
   };
 }

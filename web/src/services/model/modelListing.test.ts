@@ -8,7 +8,12 @@ import { jsonResponse, scriptedFetch, type FetchRoute } from './testKit';
 function lister(route: FetchRoute) {
   const { fetch, calls } = scriptedFetch(route);
   const list = (provider: string, baseUrl?: string, apiKey?: string) =>
-    listProviderModelsWith({ fetch, tokenCache: createTokenCache(), now: () => 0 }, provider, baseUrl, apiKey);
+    listProviderModelsWith(
+      { fetch, tokenCache: createTokenCache(), now: () => 0 },
+      provider,
+      baseUrl,
+      apiKey,
+    );
   return { list, calls };
 }
 
@@ -17,15 +22,87 @@ const OPENAI_BUILT_IN = ['gpt-4o', 'gpt-4o-mini', 'gpt-4.1', 'gpt-4.1-mini', 'o4
 describe('listProviderModels', () => {
   it.each([
     // provider, base, key, reply, asked address, bearer, answer
-    ['ollama', '', undefined, jsonResponse({ models: [{ name: 'gemma3:latest' }, { name: 'qwen' }] }), 'http://localhost:11434/api/tags', undefined, ['gemma3:latest', 'qwen']],
-    ['ollama', 'http://127.0.0.1:9/v1/', undefined, jsonResponse({}), 'http://127.0.0.1:9/api/tags', undefined, []],
-    ['openai', 'https://a.test/v1/', 'sk', jsonResponse({ data: [{ id: 'm1' }, { id: '' }, { id: 'm2' }] }), 'https://a.test/v1/models', 'Bearer sk', ['m1', 'm2']],
-    ['openai', 'https://a.test', 'sk', jsonResponse({ data: [{ id: 'm1' }] }), 'https://a.test/v1/models', 'Bearer sk', ['m1']],
-    ['openai', 'https://a.test/v1', 'sk', jsonResponse({ data: [] }), 'https://a.test/v1/models', 'Bearer sk', OPENAI_BUILT_IN],
-    ['openai', 'https://a.test/v1', 'sk', jsonResponse({}, 401), 'https://a.test/v1/models', 'Bearer sk', OPENAI_BUILT_IN],
-    ['openai', 'https://a.test/v1', 'sk', new Response('not json'), 'https://a.test/v1/models', 'Bearer sk', OPENAI_BUILT_IN],
-    ['custom', 'http://127.0.0.1:9///', undefined, jsonResponse({ data: [{ id: 'local' }] }), 'http://127.0.0.1:9/v1/models', undefined, ['local']],
-    ['siliconflow', 'https://ignored.test/v1', 'sf', jsonResponse({ data: [{ id: 'Qwen/Qwen3' }] }), `${serviceAddresses.siliconflowApiBase}/v1/models`, 'Bearer sf', ['Qwen/Qwen3']],
+    [
+      'ollama',
+      '',
+      undefined,
+      jsonResponse({ models: [{ name: 'gemma3:latest' }, { name: 'qwen' }] }),
+      'http://localhost:11434/api/tags',
+      undefined,
+      ['gemma3:latest', 'qwen'],
+    ],
+    [
+      'ollama',
+      'http://127.0.0.1:9/v1/',
+      undefined,
+      jsonResponse({}),
+      'http://127.0.0.1:9/api/tags',
+      undefined,
+      [],
+    ],
+    [
+      'openai',
+      'https://a.test/v1/',
+      'sk',
+      jsonResponse({ data: [{ id: 'm1' }, { id: '' }, { id: 'm2' }] }),
+      'https://a.test/v1/models',
+      'Bearer sk',
+      ['m1', 'm2'],
+    ],
+    [
+      'openai',
+      'https://a.test',
+      'sk',
+      jsonResponse({ data: [{ id: 'm1' }] }),
+      'https://a.test/v1/models',
+      'Bearer sk',
+      ['m1'],
+    ],
+    [
+      'openai',
+      'https://a.test/v1',
+      'sk',
+      jsonResponse({ data: [] }),
+      'https://a.test/v1/models',
+      'Bearer sk',
+      OPENAI_BUILT_IN,
+    ],
+    [
+      'openai',
+      'https://a.test/v1',
+      'sk',
+      jsonResponse({}, 401),
+      'https://a.test/v1/models',
+      'Bearer sk',
+      OPENAI_BUILT_IN,
+    ],
+    [
+      'openai',
+      'https://a.test/v1',
+      'sk',
+      new Response('not json'),
+      'https://a.test/v1/models',
+      'Bearer sk',
+      OPENAI_BUILT_IN,
+    ],
+    [
+      'custom',
+      'http://127.0.0.1:9///',
+      undefined,
+      jsonResponse({ data: [{ id: 'local' }] }),
+      'http://127.0.0.1:9/v1/models',
+      undefined,
+      ['local'],
+    ],
+    [
+      'siliconflow',
+      'https://ignored.test/v1',
+      'sf',
+      jsonResponse({ data: [{ id: 'Qwen/Qwen3' }] }),
+      `${serviceAddresses.siliconflowApiBase}/v1/models`,
+      'Bearer sf',
+      ['Qwen/Qwen3'],
+    ],
   ])('%s at "%s" with key %s', async (provider, base, key, reply, address, bearer, answer) => {
     const { list, calls } = lister(() => reply);
     expect(await list(provider, base, key)).toEqual(answer);
@@ -67,7 +144,12 @@ describe('listProviderModels', () => {
           }),
     );
     const names = await list('copilot', '', 'gho_k');
-    expect(names).toEqual(['gpt-4o', 'Phi-9', 'custom-one', ...COPILOT_SUPPLEMENT.filter((n) => n !== 'gpt-4o')]);
+    expect(names).toEqual([
+      'gpt-4o',
+      'Phi-9',
+      'custom-one',
+      ...COPILOT_SUPPLEMENT.filter((n) => n !== 'gpt-4o'),
+    ]);
     expect(calls[1]).toMatchObject({
       url: `${serviceAddresses.copilotApiBase}/models`,
       headers: { authorization: 'Bearer tid' },
@@ -98,7 +180,9 @@ describe('embedText', () => {
     ['no embeddings', {}, []],
   ])('answers %s', async (_name, reply, vector) => {
     const { fetch, calls } = scriptedFetch(() => jsonResponse(reply));
-    expect(await embedTextWith(fetch, '文本', { baseUrl: 'http://127.0.0.1:11434/v1', model: 'bge-m3' })).toEqual(vector);
+    expect(
+      await embedTextWith(fetch, '文本', { baseUrl: 'http://127.0.0.1:11434/v1', model: 'bge-m3' }),
+    ).toEqual(vector);
     expect(calls).toEqual([
       {
         url: 'http://127.0.0.1:11434/api/embed',
@@ -111,9 +195,9 @@ describe('embedText', () => {
 
   it('fails with the status and the first 200 code units of the body', async () => {
     const { fetch } = scriptedFetch(() => new Response('x'.repeat(250), { status: 404 }));
-    await expect(embedTextWith(fetch, 't', { baseUrl: 'http://127.0.0.1:1', model: 'm' })).rejects.toThrow(
-      `Embedding 失败 HTTP 404: ${'x'.repeat(200)}`,
-    );
+    await expect(
+      embedTextWith(fetch, 't', { baseUrl: 'http://127.0.0.1:1', model: 'm' }),
+    ).rejects.toThrow(`Embedding 失败 HTTP 404: ${'x'.repeat(200)}`);
   });
 });
 
@@ -136,7 +220,12 @@ describe('similarity ranking', () => {
       { text: 'tie-a', vector: [1, 1] },
       { text: 'tie-b', vector: [2, 2] },
     ];
-    expect(retrieveTopChunks([1, 0], chunks).map((c) => c.text)).toEqual(['near', 'tie-a', 'tie-b', 'far']);
+    expect(retrieveTopChunks([1, 0], chunks).map((c) => c.text)).toEqual([
+      'near',
+      'tie-a',
+      'tie-b',
+      'far',
+    ]);
     expect(retrieveTopChunks([1, 0], chunks, 2).map((c) => c.text)).toEqual(['near', 'tie-a']);
     expect(retrieveTopChunks([], chunks)).toEqual([]);
     expect(retrieveTopChunks([1, 0], [])).toEqual([]);

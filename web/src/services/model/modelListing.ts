@@ -47,7 +47,9 @@ function listOf(value: unknown): unknown[] {
 }
 
 function field(item: unknown, name: string): unknown {
-  return typeof item === 'object' && item !== null ? (item as Record<string, unknown>)[name] : undefined;
+  return typeof item === 'object' && item !== null
+    ? (item as Record<string, unknown>)[name]
+    : undefined;
 }
 
 function textsOf(items: unknown[], name: string): string[] {
@@ -104,7 +106,11 @@ async function siliconflowModels(apiKey: string, deps: ListingDeps): Promise<str
 }
 
 /** The ids an OpenAI-compatible base lists, or null for any other outcome. */
-async function compatibleModels(baseUrl: string, apiKey: string, deps: ListingDeps): Promise<string[] | null> {
+async function compatibleModels(
+  baseUrl: string,
+  apiKey: string,
+  deps: ListingDeps,
+): Promise<string[] | null> {
   const base = baseUrl.replace(/\/+$/, '');
   const url = base.endsWith('/v1') ? `${base}/models` : `${base}/v1/models`;
   try {

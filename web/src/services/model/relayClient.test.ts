@@ -14,7 +14,9 @@ afterEach(() => {
 
 const config = () => ({
   llmConfig: { provider: 'openai' as const, baseUrl: '', model: 'gpt-4o' },
-  providerConfigs: { openai: { baseUrl: 'https://api.example.test/v1/', apiKey: 'sk-open', model: 'gpt-4o' } },
+  providerConfigs: {
+    openai: { baseUrl: 'https://api.example.test/v1/', apiKey: 'sk-open', model: 'gpt-4o' },
+  },
   fallbacks: [],
 });
 
@@ -52,7 +54,9 @@ describe('event-stream parsing', () => {
   it('gives the same items however the stream is cut into two chunk events', async () => {
     for (let cut = 0; cut <= FIXED_STREAM.length; cut += 1) {
       play([{ chunks: [FIXED_STREAM.slice(0, cut), FIXED_STREAM.slice(cut)] }]);
-      const result = await drain(createModelChat({ config }).chat([{ role: 'user', content: 'hi' }]));
+      const result = await drain(
+        createModelChat({ config }).chat([{ role: 'user', content: 'hi' }]),
+      );
       expect(result, `cut at ${cut}`).toEqual({ items: FIXED_ITEMS });
       bridge!.uninstall();
     }
@@ -71,16 +75,24 @@ describe('event-stream parsing', () => {
   });
 
   it.each([
-    ['reasoning before content', '{"choices":[{"delta":{"content":"c","reasoning_content":"r"}}]}', [
-      { content: '', reasoning: 'r', done: false },
-      { content: 'c', done: false },
-    ]],
-    ['an empty reasoning text', '{"choices":[{"delta":{"reasoning_content":"","content":"c"}}]}', [
-      { content: 'c', done: false },
-    ]],
-    ['reasoning_content wins over reasoning', '{"choices":[{"delta":{"reasoning_content":"a","reasoning":"b"}}]}', [
-      { content: '', reasoning: 'a', done: false },
-    ]],
+    [
+      'reasoning before content',
+      '{"choices":[{"delta":{"content":"c","reasoning_content":"r"}}]}',
+      [
+        { content: '', reasoning: 'r', done: false },
+        { content: 'c', done: false },
+      ],
+    ],
+    [
+      'an empty reasoning text',
+      '{"choices":[{"delta":{"reasoning_content":"","content":"c"}}]}',
+      [{ content: 'c', done: false }],
+    ],
+    [
+      'reasoning_content wins over reasoning',
+      '{"choices":[{"delta":{"reasoning_content":"a","reasoning":"b"}}]}',
+      [{ content: '', reasoning: 'a', done: false }],
+    ],
     ['a non-text content', '{"choices":[{"delta":{"content":5}}]}', []],
     ['no delta', '{"choices":[{}]}', []],
     ['JSON null', 'null', []],
@@ -103,7 +115,9 @@ describe('relay requests', () => {
       order.push(`invoke ${cmd}`);
       return invoke(cmd, args);
     };
-    const result = await drain(createModelChat({ config }).chat([{ role: 'user', content: 'q' }], 'be brief'));
+    const result = await drain(
+      createModelChat({ config }).chat([{ role: 'user', content: 'q' }], 'be brief'),
+    );
     expect(result.items.map((i) => i.content)).toEqual(['ok', '']);
     expect(order).toEqual([
       'listen llm-chunk-ID',
@@ -132,7 +146,9 @@ describe('relay requests', () => {
 
   it('fails with the error event text and with a rejection of the command', async () => {
     play([{ chunks: [], end: { error: 'HTTP 500 Internal Server Error: boom' } }]);
-    expect((await drain(createModelChat({ config }).chat([]))).error).toBe('HTTP 500 Internal Server Error: boom');
+    expect((await drain(createModelChat({ config }).chat([]))).error).toBe(
+      'HTTP 500 Internal Server Error: boom',
+    );
     bridge!.uninstall();
     play([{ reject: '远程请求必须使用 HTTPS；HTTP 仅允许本机回环地址' }]);
     expect((await drain(createModelChat({ config }).chat([]))).error).toBe(

@@ -3,7 +3,14 @@
 import { invokeCommand, listenEvent } from '../../bridge/commands';
 import type { Unlisten } from '../../bridge/shellBridge';
 import { chunksOfSseLine, LineBuffer } from './sseLines';
-import { END_MARKER, failureText, ModelChatError, Stopped, type ChatChunk, type StopSignal } from './types';
+import {
+  END_MARKER,
+  failureText,
+  ModelChatError,
+  Stopped,
+  type ChatChunk,
+  type StopSignal,
+} from './types';
 
 export interface RelayRequest {
   endpoint: string;
@@ -14,9 +21,7 @@ export interface RelayRequest {
 }
 
 type RelayEvent =
-  | { kind: 'chunk'; text: string }
-  | { kind: 'done' }
-  | { kind: 'error'; text: string };
+  { kind: 'chunk'; text: string } | { kind: 'done' } | { kind: 'error'; text: string };
 
 const BASE36 = '0123456789abcdefghijklmnopqrstuvwxyz';
 
@@ -64,11 +69,15 @@ export async function* relayStream(
   try {
     try {
       unlisteners.push(
-        await listenEvent(`llm-chunk-${id}`, (p) => queue.put({ kind: 'chunk', text: String(p ?? '') })),
+        await listenEvent(`llm-chunk-${id}`, (p) =>
+          queue.put({ kind: 'chunk', text: String(p ?? '') }),
+        ),
       );
       unlisteners.push(await listenEvent(`llm-done-${id}`, () => queue.put({ kind: 'done' })));
       unlisteners.push(
-        await listenEvent(`llm-error-${id}`, (p) => queue.put({ kind: 'error', text: String(p ?? '') })),
+        await listenEvent(`llm-error-${id}`, (p) =>
+          queue.put({ kind: 'error', text: String(p ?? '') }),
+        ),
       );
     } catch (error) {
       throw new ModelChatError(failureText(error));

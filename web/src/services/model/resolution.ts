@@ -14,8 +14,13 @@ function recordOf(config: Config, provider: string): ProviderConfig | undefined 
   return config.providerConfigs[provider as ProviderId];
 }
 
-function has<K extends keyof ProviderConfig>(record: ProviderConfig | undefined, field: K): boolean {
-  return record !== undefined && record !== null && Object.prototype.hasOwnProperty.call(record, field);
+function has<K extends keyof ProviderConfig>(
+  record: ProviderConfig | undefined,
+  field: K,
+): boolean {
+  return (
+    record !== undefined && record !== null && Object.prototype.hasOwnProperty.call(record, field)
+  );
 }
 
 /** Whether the provider's transport sends a key with its base (all but ollama and keyless custom). */
@@ -91,7 +96,8 @@ export function pickPrimary(config: Config, model?: string, provider?: string): 
   else picked = config.llmConfig.model;
   if (isConfigured(config, active, picked)) return { provider: active, model: picked };
   for (const [id, record] of Object.entries(config.providerConfigs)) {
-    if (record && isConfigured(config, id, record.model)) return { provider: id, model: record.model! };
+    if (record && isConfigured(config, id, record.model))
+      return { provider: id, model: record.model! };
   }
   return { provider: active, model: '' };
 }

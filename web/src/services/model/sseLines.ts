@@ -39,9 +39,7 @@ export function chunksOfSseLine(line: string): ChatChunk[] {
   const choices = (event as { choices?: unknown } | null)?.choices;
   const first: unknown = Array.isArray(choices) ? choices[0] : undefined;
   const delta = (first as { delta?: unknown } | null | undefined)?.delta as
-    | Record<string, unknown>
-    | null
-    | undefined;
+    Record<string, unknown> | null | undefined;
   if (typeof delta !== 'object' || delta === null) return [];
   const reasoning =
     delta.reasoning_content === undefined || delta.reasoning_content === null

@@ -38,7 +38,8 @@ export function streamedResponse(pieces: (string | Uint8Array)[], status = 200):
   const encoder = new TextEncoder();
   const body = new ReadableStream<Uint8Array>({
     start(controller) {
-      for (const piece of pieces) controller.enqueue(typeof piece === 'string' ? encoder.encode(piece) : piece);
+      for (const piece of pieces)
+        controller.enqueue(typeof piece === 'string' ? encoder.encode(piece) : piece);
       controller.close();
     },
   });
@@ -50,7 +51,9 @@ export function hangingResponse(first: string, signalOf: () => AbortSignal | und
   const body = new ReadableStream<Uint8Array>({
     start(controller) {
       controller.enqueue(new TextEncoder().encode(first));
-      signalOf()?.addEventListener('abort', () => controller.error(new DOMException('aborted', 'AbortError')));
+      signalOf()?.addEventListener('abort', () =>
+        controller.error(new DOMException('aborted', 'AbortError')),
+      );
     },
   });
   return new Response(body, { status: 200 });
@@ -68,14 +71,16 @@ export function everyByteSplit(text: string): Uint8Array[][] {
 }
 
 export type RelayScript =
-  | { chunks: string[]; end?: 'done' | { error: string } | 'hang' }
-  | { reject: string };
+  { chunks: string[]; end?: 'done' | { error: string } | 'hang' } | { reject: string };
 
 /**
  * A fake bridge whose `llm_stream` plays one script per call, in order (the last repeats):
  * chunk events, then done, an error or nothing. Events are emitted after the invocation.
  */
-export function relayBridge(scripts: RelayScript[], handlers: Record<string, (a: Record<string, unknown>) => unknown> = {}) {
+export function relayBridge(
+  scripts: RelayScript[],
+  handlers: Record<string, (a: Record<string, unknown>) => unknown> = {},
+) {
   let call = 0;
   const streams: Record<string, unknown>[] = [];
   let bridge: FakeBridge;
@@ -100,7 +105,9 @@ export function relayBridge(scripts: RelayScript[], handlers: Record<string, (a:
 }
 
 /** Reads a stream to its end: the items, and the failure text when it failed. */
-export async function drain(stream: AsyncIterable<ChatChunk>): Promise<{ items: ChatChunk[]; error?: string }> {
+export async function drain(
+  stream: AsyncIterable<ChatChunk>,
+): Promise<{ items: ChatChunk[]; error?: string }> {
   const items: ChatChunk[] = [];
   try {
     for await (const item of stream) items.push(item);
@@ -111,4 +118,5 @@ export async function drain(stream: AsyncIterable<ChatChunk>): Promise<{ items: 
 }
 
 /** A data line of the chat-completion stream carrying `delta`. */
-export const sse = (delta: Record<string, unknown>) => `data: ${JSON.stringify({ choices: [{ delta }] })}\n\n`;
+export const sse = (delta: Record<string, unknown>) =>
+  `data: ${JSON.stringify({ choices: [{ delta }] })}\n\n`;

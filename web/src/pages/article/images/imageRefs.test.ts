@@ -26,7 +26,8 @@ function memoryStore(initial: Record<string, string> = {}) {
 describe('inlineLocalImages', () => {
   it('replaces every reference by its data URL, reading each id once', async () => {
     const { store, loads } = memoryStore({ a: PNG, b: GIF });
-    const markdown = 'x ![one](qv-image://a) y\n![two\nlines](qv-image://b)\n![again](qv-image://a)';
+    const markdown =
+      'x ![one](qv-image://a) y\n![two\nlines](qv-image://b)\n![again](qv-image://a)';
     expect(await inlineLocalImages(markdown, store)).toBe(
       `x ![one](${PNG}) y\n![two\nlines](${GIF})\n![again](${PNG})`,
     );

@@ -3,7 +3,8 @@ import { LOCAL_IMAGE_SCHEME, loadArticleImage, storeArticleImage } from './image
 // Local image references ("qv-image://ID" as an image source) and data-URL images in Markdown.
 
 const LOCAL_IMAGE = /(!\[[^\]]*\]\()qv-image:\/\/([A-Za-z0-9-]+)\)/g;
-const DATA_URL_IMAGE = /(!\[[^\]]*\]\()(data:image\/(?:png|jpeg|gif|webp);base64,[A-Za-z0-9+/=]+)\)/gi;
+const DATA_URL_IMAGE =
+  /(!\[[^\]]*\]\()(data:image\/(?:png|jpeg|gif|webp);base64,[A-Za-z0-9+/=]+)\)/gi;
 
 /** Where images live; the image database by default, a map in tests. */
 export interface ImageStore {
@@ -36,7 +37,10 @@ export async function inlineLocalImages(
     }),
   );
   const byId = new Map(urls);
-  return markdown.replace(LOCAL_IMAGE, (_match, opening: string, id: string) => `${opening}${byId.get(id)})`);
+  return markdown.replace(
+    LOCAL_IMAGE,
+    (_match, opening: string, id: string) => `${opening}${byId.get(id)})`,
+  );
 }
 
 /** Stores every data-URL image, one after the other, and puts its reference in its place. */

@@ -66,7 +66,10 @@ export async function loadArticleImage(id: string): Promise<string | null> {
   const db = await openImageStore();
   try {
     return await new Promise<string | null>((resolve, reject) => {
-      const request = db.transaction(IMAGE_STORE_NAME, 'readonly').objectStore(IMAGE_STORE_NAME).get(id);
+      const request = db
+        .transaction(IMAGE_STORE_NAME, 'readonly')
+        .objectStore(IMAGE_STORE_NAME)
+        .get(id);
       request.onsuccess = () => resolve(typeof request.result === 'string' ? request.result : null);
       request.onerror = () => reject(failure(request.error, '读取本地图片失败'));
     });

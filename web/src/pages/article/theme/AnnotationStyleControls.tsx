@@ -18,16 +18,38 @@ export function AnnotationStyleControls({
       <div style={{ ...sectionLabelStyle, marginTop: 8 }}>{texts.annotationStyle}</div>
       <div style={{ display: 'flex', gap: 16 }}>
         <label style={checkRowStyle}>
-          <input type="checkbox" data-field="underline" checked={style.underline} onChange={(e) => onChange({ underline: e.target.checked })} />
+          <input
+            type="checkbox"
+            data-field="underline"
+            checked={style.underline}
+            onChange={(e) => onChange({ underline: e.target.checked })}
+          />
           {texts.underline}
         </label>
         <label style={checkRowStyle}>
-          <input type="checkbox" data-field="bold" checked={style.bold} onChange={(e) => onChange({ bold: e.target.checked })} />
+          <input
+            type="checkbox"
+            data-field="bold"
+            checked={style.bold}
+            onChange={(e) => onChange({ bold: e.target.checked })}
+          />
           {texts.bold}
         </label>
       </div>
-      <div style={{ display: 'grid', gridTemplateColumns: `${COLOR_FIELD_COLUMNS} auto`, columnGap: 6, alignItems: 'center' }}>
-        <ColorField field="accent" label={texts.accent} value={style.color} onChange={(color) => onChange({ color })} />
+      <div
+        style={{
+          display: 'grid',
+          gridTemplateColumns: `${COLOR_FIELD_COLUMNS} auto`,
+          columnGap: 6,
+          alignItems: 'center',
+        }}
+      >
+        <ColorField
+          field="accent"
+          label={texts.accent}
+          value={style.color}
+          onChange={(color) => onChange({ color })}
+        />
         <button
           type="button"
           className="accent-reset"

@@ -27,15 +27,31 @@ export function ColorField({
     <div
       className="color-field"
       data-field={field}
-      style={{ display: 'grid', gridColumn: '1 / span 3', gridTemplateColumns: 'subgrid', alignItems: 'center', minWidth: 0 }}
+      style={{
+        display: 'grid',
+        gridColumn: '1 / span 3',
+        gridTemplateColumns: 'subgrid',
+        alignItems: 'center',
+        minWidth: 0,
+      }}
     >
-      <span style={{ fontSize: 12, color: 'var(--text-muted)', whiteSpace: 'nowrap' }}>{label}</span>
+      <span style={{ fontSize: 12, color: 'var(--text-muted)', whiteSpace: 'nowrap' }}>
+        {label}
+      </span>
       <input
         type="color"
         aria-label={label}
         value={pickerValue(value)}
         onChange={(event) => onChange(event.target.value)}
-        style={{ width: 32, height: 24, padding: 0, border: '1px solid var(--border)', borderRadius: 4, background: 'transparent', cursor: 'pointer' }}
+        style={{
+          width: 32,
+          height: 24,
+          padding: 0,
+          border: '1px solid var(--border)',
+          borderRadius: 4,
+          background: 'transparent',
+          cursor: 'pointer',
+        }}
       />
       <input
         type="text"

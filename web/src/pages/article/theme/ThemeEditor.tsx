@@ -6,7 +6,8 @@ import { COLOR_FIELD_COLUMNS, ColorField } from './ColorField';
 type NumberField = {
   [K in keyof ThemeMeta]: ThemeMeta[K] extends number ? K : never;
 }[keyof ThemeMeta];
-type ColorKey = 'primary' | 'lightBg' | 'lightTag' | 'darkText' | 'titleColor' | 'bodyColor' | 'ruleColor';
+type ColorKey =
+  'primary' | 'lightBg' | 'lightTag' | 'darkText' | 'titleColor' | 'bodyColor' | 'ruleColor';
 
 const COLOR_FIELDS: [ColorKey, keyof ThemeMeta][] = [
   ['primary', 'primary'],
@@ -93,7 +94,10 @@ export function ThemeEditor({
   return (
     <div className="theme-editor" style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
       <div style={{ ...sectionLabelStyle, marginTop: 8 }}>{texts.colors}</div>
-      <div className="theme-colors" style={{ display: 'grid', gridTemplateColumns: COLOR_FIELD_COLUMNS, gap: '8px 6px' }}>
+      <div
+        className="theme-colors"
+        style={{ display: 'grid', gridTemplateColumns: COLOR_FIELD_COLUMNS, gap: '8px 6px' }}
+      >
         {COLOR_FIELDS.map(([key, field]) => (
           <ColorField
             key={field}
@@ -106,25 +110,64 @@ export function ThemeEditor({
       </div>
       <div style={{ ...sectionLabelStyle, marginTop: 8 }}>{texts.titleLayout}</div>
       {HEADING_ROWS.map((row) => (
-        <div key={row.size} style={{ display: 'grid', gridTemplateColumns: '58px 1fr 1fr', gap: 6, alignItems: 'center' }}>
+        <div
+          key={row.size}
+          style={{
+            display: 'grid',
+            gridTemplateColumns: '58px 1fr 1fr',
+            gap: 6,
+            alignItems: 'center',
+          }}
+        >
           <span style={rowLabel}>{row.label}</span>
-          <NumberSelect field={row.size} label={row.label} value={record[row.size]} choices={sizeChoices(row.sizes)} onChange={(v) => onEdit({ [row.size]: v })} />
-          <NumberSelect field={row.weight} label={row.label} value={record[row.weight]} choices={WEIGHTS} onChange={(v) => onEdit({ [row.weight]: v })} />
+          <NumberSelect
+            field={row.size}
+            label={row.label}
+            value={record[row.size]}
+            choices={sizeChoices(row.sizes)}
+            onChange={(v) => onEdit({ [row.size]: v })}
+          />
+          <NumberSelect
+            field={row.weight}
+            label={row.label}
+            value={record[row.weight]}
+            choices={WEIGHTS}
+            onChange={(v) => onEdit({ [row.weight]: v })}
+          />
         </div>
       ))}
       <div style={{ ...sectionLabelStyle, marginTop: 8 }}>{texts.bodyLayout}</div>
       {BODY_ROWS.map((row) => (
-        <div key={row.field} style={{ display: 'grid', gridTemplateColumns: '58px 1fr', gap: 6, alignItems: 'center' }}>
+        <div
+          key={row.field}
+          style={{ display: 'grid', gridTemplateColumns: '58px 1fr', gap: 6, alignItems: 'center' }}
+        >
           <span style={rowLabel}>{row.label}</span>
-          <NumberSelect field={row.field} label={row.label} value={record[row.field]} choices={sizeChoices(BODY_SIZES)} onChange={(v) => onEdit({ [row.field]: v })} />
+          <NumberSelect
+            field={row.field}
+            label={row.label}
+            value={record[row.field]}
+            choices={sizeChoices(BODY_SIZES)}
+            onChange={(v) => onEdit({ [row.field]: v })}
+          />
         </div>
       ))}
       <label style={checkRowStyle}>
-        <input type="checkbox" data-field="minimal" checked={record.minimal} onChange={(event) => onEdit({ minimal: event.target.checked })} />
+        <input
+          type="checkbox"
+          data-field="minimal"
+          checked={record.minimal}
+          onChange={(event) => onEdit({ minimal: event.target.checked })}
+        />
         极简风格
       </label>
       <div>
-        <button type="button" className="theme-editor-reset" onClick={onReset} style={{ ...buttonStyle, padding: '6px 12px' }}>
+        <button
+          type="button"
+          className="theme-editor-reset"
+          onClick={onReset}
+          style={{ ...buttonStyle, padding: '6px 12px' }}
+        >
           {texts.reset}
         </button>
       </div>

@@ -132,9 +132,25 @@ export function ThemeGallery({
           step(1);
         }
       }}
-      style={{ position: 'relative', height: 246, perspective: 800, overflow: 'hidden', outline: 'none', flexShrink: 0 }}
+      style={{
+        position: 'relative',
+        height: 246,
+        perspective: 800,
+        overflow: 'hidden',
+        outline: 'none',
+        flexShrink: 0,
+      }}
     >
-      <div style={{ position: 'absolute', left: 34, right: 34, top: 0, bottom: 60, transformStyle: 'preserve-3d' }}>
+      <div
+        style={{
+          position: 'absolute',
+          left: 34,
+          right: 34,
+          top: 0,
+          bottom: 60,
+          transformStyle: 'preserve-3d',
+        }}
+      >
         {themes.map((theme, index) => {
           const offset = cardOffset(index, chosen, n);
           return (
@@ -154,15 +170,41 @@ export function ThemeGallery({
           );
         })}
       </div>
-      <button type="button" className="theme-gallery-prev" title={t.previous} aria-label={t.previous} onClick={() => step(-1)} style={{ ...arrowStyle, left: 0 }}>
+      <button
+        type="button"
+        className="theme-gallery-prev"
+        title={t.previous}
+        aria-label={t.previous}
+        onClick={() => step(-1)}
+        style={{ ...arrowStyle, left: 0 }}
+      >
         ‹
       </button>
-      <button type="button" className="theme-gallery-next" title={t.next} aria-label={t.next} onClick={() => step(1)} style={{ ...arrowStyle, right: 0 }}>
+      <button
+        type="button"
+        className="theme-gallery-next"
+        title={t.next}
+        aria-label={t.next}
+        onClick={() => step(1)}
+        style={{ ...arrowStyle, right: 0 }}
+      >
         ›
       </button>
       <div
         className="theme-gallery-caption"
-        style={{ position: 'absolute', left: 0, right: 0, bottom: 36, textAlign: 'center', fontSize: 12, fontWeight: 700, display: 'flex', justifyContent: 'center', alignItems: 'baseline', gap: 8 }}
+        style={{
+          position: 'absolute',
+          left: 0,
+          right: 0,
+          bottom: 36,
+          textAlign: 'center',
+          fontSize: 12,
+          fontWeight: 700,
+          display: 'flex',
+          justifyContent: 'center',
+          alignItems: 'baseline',
+          gap: 8,
+        }}
       >
         <span>{current ? current.name : t.loading}</span>
         {n > 0 && (

@@ -32,7 +32,13 @@ export function ThemeMiniature({ summary, record }: { summary: ThemeSummary; rec
         ? { borderBottom: `1px solid ${c.primary}` }
         : { borderLeft: `3px solid ${c.primary}` }),
   };
-  const line = (width: string, opacity: number, color: string, height: number, gap = 0): CSSProperties => ({
+  const line = (
+    width: string,
+    opacity: number,
+    color: string,
+    height: number,
+    gap = 0,
+  ): CSSProperties => ({
     width,
     height,
     background: color,
@@ -41,16 +47,33 @@ export function ThemeMiniature({ summary, record }: { summary: ThemeSummary; rec
   });
   return (
     <div className="theme-miniature" style={face} aria-hidden="true">
-      <div style={{ width: '72%', height: 6, background: c.titleColor, borderRadius: serif ? 0 : 2, marginBottom: 7 }} />
+      <div
+        style={{
+          width: '72%',
+          height: 6,
+          background: c.titleColor,
+          borderRadius: serif ? 0 : 2,
+          marginBottom: 7,
+        }}
+      />
       <div style={lead}>
         <div style={line('90%', 0.8, c.darkText, 3)} />
         <div style={line('64%', 0.45, c.darkText, 3, 4)} />
       </div>
       <div style={{ display: 'flex', alignItems: 'center', gap: 4, marginBottom: 6 }}>
         {!bottomRule && (
-          <div style={{ width: 14, height: 9, background: c.primary, borderRadius: topRule ? 0 : 2 }} />
+          <div
+            style={{ width: 14, height: 9, background: c.primary, borderRadius: topRule ? 0 : 2 }}
+          />
         )}
-        <div style={{ width: 42, height: 4, background: c.titleColor, borderRadius: serif ? 0 : undefined }} />
+        <div
+          style={{
+            width: 42,
+            height: 4,
+            background: c.titleColor,
+            borderRadius: serif ? 0 : undefined,
+          }}
+        />
       </div>
       <div style={line('86%', 0.5, c.bodyColor, 2)} />
       <div style={line('96%', 0.5, c.bodyColor, 2, 4)} />

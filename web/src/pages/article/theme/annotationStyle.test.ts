@@ -1,6 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import type { ThemeMeta } from '../themeTypes';
-import { annotationStyleCss, annotationStyleFromTheme, DEFAULT_ANNOTATION_STYLE } from './annotationStyle';
+import {
+  annotationStyleCss,
+  annotationStyleFromTheme,
+  DEFAULT_ANNOTATION_STYLE,
+} from './annotationStyle';
 
 const ruvoGreen: ThemeMeta = {
   id: 'ruvo-green',
@@ -36,20 +40,33 @@ describe('annotationStyleFromTheme', () => {
     ['font-weight:700;', '#RULE', { underline: false, color: '#RULE', bold: true }],
     ['', '#RULE', { underline: false, color: '#RULE', bold: false }],
     ['color: red ;font-weight:600', '#RULE', { underline: false, color: 'red', bold: true }],
-    ['border-bottom:1px dashed blue;color:#123456', '#RULE', { underline: true, color: '#123456', bold: false }],
+    [
+      'border-bottom:1px dashed blue;color:#123456',
+      '#RULE',
+      { underline: true, color: '#123456', bold: false },
+    ],
     // "color:" only counts at the start or right after ";".
-    ['background-color:#fff;font-weight:600;', '#RULE', { underline: false, color: '#RULE', bold: true }],
+    [
+      'background-color:#fff;font-weight:600;',
+      '#RULE',
+      { underline: false, color: '#RULE', bold: true },
+    ],
     ['; color:#abc', '#RULE', { underline: false, color: '#RULE', bold: false }],
     // The first "font-weight:" followed by digits decides.
     ['font-weight:bold;font-weight:650', '#RULE', { underline: false, color: '#RULE', bold: true }],
   ])('%j', (css, rule, style) => {
-    expect(annotationStyleFromTheme({ ...ruvoGreen, underline_css: css, rule_color: rule })).toEqual(style);
+    expect(
+      annotationStyleFromTheme({ ...ruvoGreen, underline_css: css, rule_color: rule }),
+    ).toEqual(style);
   });
 });
 
 describe('annotationStyleCss', () => {
   it.each([
-    [{ underline: true, color: '#A7F3D0', bold: true }, 'border-bottom:2px solid #A7F3D0;color:#A7F3D0;font-weight:700;'],
+    [
+      { underline: true, color: '#A7F3D0', bold: true },
+      'border-bottom:2px solid #A7F3D0;color:#A7F3D0;font-weight:700;',
+    ],
     [{ underline: false, color: 'tomato', bold: false }, 'color:tomato;font-weight:400;'],
   ])('%j', (style, css) => {
     expect(annotationStyleCss(style)).toBe(css);

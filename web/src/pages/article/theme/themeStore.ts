@@ -53,7 +53,15 @@ function requestRecord(id: string, deriveStyle: boolean): void {
     (answer) => {
       if (opened !== session || request !== recordRequest) return;
       const record = isThemeRecord(answer) ? answer : null;
-      set(record && deriveStyle ? { themeRecord: record, annotationStyle: annotationStyleFromTheme(record), edited: false } : { themeRecord: record, edited: false });
+      set(
+        record && deriveStyle
+          ? {
+              themeRecord: record,
+              annotationStyle: annotationStyleFromTheme(record),
+              edited: false,
+            }
+          : { themeRecord: record, edited: false },
+      );
     },
     () => undefined,
   );
@@ -71,7 +79,9 @@ export function openThemeSession(): () => void {
       if (opened !== session || !Array.isArray(list)) return;
       set({ themeList: list });
       if (list.length > 0 && !list.some((t) => t.id === get().themeId)) chooseTheme(list[0].id);
-      Promise.all(list.map((t) => invokeCommand<unknown>('get_theme_detail', { themeId: t.id }))).then(
+      Promise.all(
+        list.map((t) => invokeCommand<unknown>('get_theme_detail', { themeId: t.id })),
+      ).then(
         (answers) => {
           if (opened !== session) return;
           const details: Record<string, ThemeMeta> = {};
