@@ -48,7 +48,7 @@ test-web: build
 test-desktop: build
 	./scripts/test-desktop $(BUILD)
 
-test: test-unit test-asan test-fuzz test-web test-desktop
+test: check-format test-unit test-asan test-fuzz test-web test-desktop
 
 # Formatting of the C++ and web sources (.clang-format, web/.prettierrc.json).
 check-format: deps
