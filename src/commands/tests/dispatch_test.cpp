@@ -265,7 +265,7 @@ TEST(DispatchBoundary, RefusedArgumentsNeverReachTheStore) {
 TEST(DispatchBoundary, UnknownNameIsLeftToTheCaller) {
   MemoryContext ctx;
   bool answered = false;
-  Invocation invocation{"gzh_Render", "{}", false, [&](Answer) { answered = true; }};
+  Invocation invocation{"gzh_Render", "{}", false, [&](Answer) { answered = true; }, std::nullopt};
   EXPECT_FALSE(dispatch_command_entry(invocation, ctx.context));
   EXPECT_FALSE(answered);
   EXPECT_TRUE(invocation.resolve);  // still the caller's to reject
@@ -274,10 +274,12 @@ TEST(DispatchBoundary, UnknownNameIsLeftToTheCaller) {
 TEST(DispatchBoundary, KnownNameIsHandledAndAnsweredOnce) {
   MemoryContext ctx;
   int answers = 0;
-  Invocation invocation{"gzh_validate", "{}", false, [&](Answer a) {
+  Invocation invocation{"gzh_validate", "{}", false,
+                        [&](Answer a) {
                           ++answers;
                           EXPECT_FALSE(a.ok);
-                        }};
+                        },
+                        std::nullopt};
   EXPECT_TRUE(dispatch_command_entry(invocation, ctx.context));
   EXPECT_EQ(answers, 1);
 }

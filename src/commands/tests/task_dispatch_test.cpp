@@ -248,10 +248,12 @@ TEST(KeyCommandsOnAStoreLane, AnswerAsInlineAndInTheOrderOfTheCalls) {
   lane_store.context.spawn_store_task = lane.spawner();
   lane_store.context.hand_back = [&host](std::function<void()> f) { host.post(std::move(f)); };
   for (const auto& [name, payload] : calls) {
-    Invocation invocation{name, payload, false, [&host](Answer a) {
+    Invocation invocation{name, payload, false,
+                          [&host](Answer a) {
                             EXPECT_EQ(std::this_thread::get_id(), host.host_thread);
                             host.log.push_back((a.ok ? "ok " : "err ") + a.text);
-                          }};
+                          },
+                          std::nullopt};
     deliver_invocation(std::move(invocation), lane_store.context);
   }
   EXPECT_TRUE(host.log.empty());
@@ -267,7 +269,8 @@ TEST_F(TaskDispatch, UnknownNameIsNotHandled) {
 TEST(TaskDispatchWithoutRunner, RejectsInsteadOfDroppingTheCall) {
   CommandContext context;  // no spawn_task / hand_back
   std::vector<Answer> answers;
-  Invocation invocation{"slow_echo", "{}", false, [&](Answer a) { answers.push_back(a); }};
+  Invocation invocation{"slow_echo", "{}", false, [&](Answer a) { answers.push_back(a); },
+                        std::nullopt};
   EXPECT_TRUE(dispatch_with_table(kTable, invocation, context));
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_FALSE(answers[0].ok);
@@ -280,10 +283,12 @@ TEST(TaskExecutorShutdown, AQueuedTaskThatIsDroppedStillAnswersOnTheHostThread) 
   context.spawn_task = executor->spawner();
   context.hand_back = [&host](std::function<void()> f) { host.post(std::move(f)); };
   auto start = [&](const std::string& payload, std::string tag) {
-    Invocation invocation{"slow_echo", payload, false, [&host, tag](Answer answer) {
+    Invocation invocation{"slow_echo", payload, false,
+                          [&host, tag](Answer answer) {
                             EXPECT_EQ(std::this_thread::get_id(), host.host_thread);
                             host.log.push_back(tag + (answer.ok ? " ok " : " err ") + answer.text);
-                          }};
+                          },
+                          std::nullopt};
     ASSERT_TRUE(dispatch_with_table(kTable, invocation, context));
   };
   start(R"({"waitMs":"200","value":"running"})", "a");

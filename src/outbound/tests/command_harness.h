@@ -72,7 +72,9 @@ struct Harness {
       EXPECT_EQ(all[i].name, "llm-chunk-" + id) << i;
       if (all[i].payload.is_string()) text += all[i].payload.get<std::string>();
     }
-    if (!all.empty()) EXPECT_EQ(all.back().name, final_prefix + id);
+    if (!all.empty()) {
+      EXPECT_EQ(all.back().name, final_prefix + id);
+    }
     return text;
   }
 };

@@ -123,8 +123,9 @@ TEST(ImageGenerate, BodyByModelFamilyAndTheBearerRule) {
     body.replace(body.find("MODEL"), 5, c.model);
     EXPECT_EQ(request.body, body) << c.model;
     EXPECT_EQ(request.header("authorization"), c.authorization) << c.model;
-    if (c.key == " sk ")
+    if (c.key == " sk ") {
       EXPECT_NE(request.head.find("\r\nAuthorization: Bearer  sk \r\n"), std::string::npos);
+    }
   }
 }
 

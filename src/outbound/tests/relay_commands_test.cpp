@@ -112,7 +112,9 @@ TEST(ModelHeaders, BearerAndExtraHeadersInOrderWithReplacement) {
       EXPECT_NE(request.head.find("\r\nAuthorization: Bearer \r\n"), std::string::npos)
           << request.head;
     }
-    if (std::string(c.name) == "extra adds") EXPECT_EQ(request.header("x-title"), "Quorvel\t中");
+    if (std::string(c.name) == "extra adds") {
+      EXPECT_EQ(request.header("x-title"), "Quorvel\t中");
+    }
   }
 }
 
@@ -223,8 +225,9 @@ TEST(LlmStream, PiecesBecomeChunksThenOneDoneAndASplitCharacterArrivesWhole) {
   EXPECT_EQ(h.chunks("chat-1/a:b_c", "llm-done-"), "data: a中\n\ndata: [DONE]\n\n");
   EXPECT_TRUE(h.taken().back().payload.is_null());
   for (const Event& e : h.taken()) {
-    if (e.payload.is_string())
+    if (e.payload.is_string()) {
       EXPECT_EQ(e.payload.get<std::string>().find("\xEF\xBF\xBD"), std::string::npos);
+    }
   }
 }
 

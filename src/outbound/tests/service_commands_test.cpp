@@ -219,7 +219,9 @@ TEST(Payment, RefusedRepliesCarryTheErrorFieldOrAnExcerpt) {
     const commands::Answer answer = h.call("payment_create_order", order_args(server.url()));
     EXPECT_FALSE(answer.ok);
     EXPECT_TRUE(answer.text.starts_with(c.message)) << answer.text;
-    if (c.status != 200) EXPECT_EQ(answer.text, c.message);
+    if (c.status != 200) {
+      EXPECT_EQ(answer.text, c.message);
+    }
   }
 }
 
