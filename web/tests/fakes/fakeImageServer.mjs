@@ -9,8 +9,9 @@
 //   {status: 500}        that status with a short body
 //   {data: []}           an empty image list
 //   {b64: "text"}        this Base64 text as the picture
-import { createServer } from 'node:http';
 import { deflateSync } from 'node:zlib';
+import { runAlone, startLoopbackFake } from './loopbackFake.mjs';
+import { parseJson, readBytes } from './readBody.mjs';
 
 const CRC_TABLE = Array.from({ length: 256 }, (_v, n) => {
   let c = n;
@@ -78,22 +79,6 @@ export function multipartParts(body, contentType) {
   return parts;
 }
 
-function readRaw(req, limit) {
-  return new Promise((ok, fail) => {
-    const chunks = [];
-    let size = 0;
-    req.on('data', (piece) => {
-      size += piece.length;
-      if (size > limit) {
-        fail(new Error('request body too large'));
-        req.destroy();
-      } else chunks.push(piece);
-    });
-    req.on('end', () => ok(Buffer.concat(chunks)));
-    req.on('error', fail);
-  });
-}
-
 export async function startFakeImageServer({
   generated = { size: 64, color: [0x2a, 0x9d, 0x8f] },
   converted = { size: 48, color: [0xe7, 0x6f, 0x51] },
@@ -102,7 +87,6 @@ export async function startFakeImageServer({
 } = {}) {
   const requests = [];
   const scripts = new Map();
-  let idleTimer = null;
 
   const sendJson = (res, status, value) => {
     res.writeHead(status, { 'Content-Type': 'application/json' });
@@ -119,13 +103,11 @@ export async function startFakeImageServer({
     sendJson(res, 200, { created: Math.floor(Date.now() / 1000), data: [{ b64_json: b64 }] });
   };
 
-  const server = createServer(async (req, res) => {
-    clearTimeout(idleTimer);
-    idleTimer = setTimeout(() => close(), idleMs).unref();
+  const handle = async (req, res) => {
     const url = new URL(req.url ?? '/', 'http://127.0.0.1');
     let raw;
     try {
-      raw = await readRaw(req, 32 * 1024 * 1024);
+      raw = await readBytes(req, 32 * 1024 * 1024);
     } catch {
       res.writeHead(413).end();
       return;
@@ -147,11 +129,7 @@ export async function startFakeImageServer({
       }
     } else {
       const text = raw.toString('utf8');
-      try {
-        record.body = JSON.parse(text);
-      } catch {
-        record.body = text;
-      }
+      record.body = parseJson(text) ?? text;
     }
     requests.push(record);
     if (req.method === 'POST' && url.pathname.endsWith('/images/generations')) {
@@ -160,27 +138,12 @@ export async function startFakeImageServer({
     if (req.method === 'POST' && url.pathname.endsWith('/images/edits'))
       return answer(res, 'edits', converted);
     sendJson(res, 404, { error: 'not found' });
-  });
+  };
 
-  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-  const { port } = server.address();
-  server.unref();
-  const lifetime = setTimeout(() => close(), lifetimeMs).unref();
-  idleTimer = setTimeout(() => close(), idleMs).unref();
-
-  let closed = null;
-  function close() {
-    if (closed) return closed;
-    clearTimeout(idleTimer);
-    clearTimeout(lifetime);
-    closed = new Promise((ok) => server.close(() => ok()));
-    server.closeAllConnections?.();
-    return closed;
-  }
+  const fake = await startLoopbackFake(handle, { idleMs, lifetimeMs });
 
   return {
-    origin: `http://127.0.0.1:${port}`,
-    port,
+    ...fake,
     /** Every request received so far, oldest first. */
     requests,
     /** Sets how "generations" or "edits" requests are answered (see the header). */
@@ -189,39 +152,9 @@ export async function startFakeImageServer({
       requests.length = 0;
       scripts.clear();
     },
-    isListening: () => server.listening,
-    close,
   };
 }
 
-// Run on its own (the desktop checks): prints {"origin": …} on one line, appends every request
-// it receives to the file given with --log as one JSON line, and stops by itself after
-// --idle-ms without a request.
-if (process.argv[1] && import.meta.url === new URL(`file://${process.argv[1]}`).href) {
-  const { appendFileSync } = await import('node:fs');
-  const args = process.argv.slice(2);
-  const option = (name) => {
-    const at = args.indexOf(name);
-    return at !== -1 && at + 1 < args.length ? args[at + 1] : undefined;
-  };
-  const log = option('--log');
-  const fake = await startFakeImageServer({ idleMs: Number(option('--idle-ms') ?? 120_000) });
-  if (log) {
-    const push = fake.requests.push.bind(fake.requests);
-    fake.requests.push = (...items) => {
-      for (const item of items) appendFileSync(log, `${JSON.stringify(item)}\n`);
-      return push(...items);
-    };
-  }
-  process.stdout.write(`${JSON.stringify({ origin: fake.origin })}\n`);
-  const keepAlive = setInterval(() => undefined, 1000);
-  await new Promise((ok) => {
-    const poll = setInterval(() => {
-      if (!fake.isListening()) {
-        clearInterval(poll);
-        ok();
-      }
-    }, 200);
-  });
-  clearInterval(keepAlive);
-}
+// Run on its own (the desktop checks): prints {"origin": …} on one line. Options:
+//   --log FILE  --idle-ms N
+await runAlone(import.meta.url, ({ idleMs }) => startFakeImageServer({ idleMs }));

@@ -11,8 +11,7 @@
 // Cross-origin requests are answered as the real services do: only origins in `allowOrigins`
 // get the CORS headers (and a preflight answer); any other origin gets none, so a browser
 // refuses the reply.
-import { createServer } from 'node:http';
-import { parseJson, readBody } from './readBody.mjs';
+import { answerCors, readRequest, runAlone, startLoopbackFake } from './loopbackFake.mjs';
 
 /**
  * How a chat request for one model is answered:
@@ -43,15 +42,6 @@ export async function startFakeModelServer({
   const requests = [];
   const scripts = new Map();
   const hanging = new Set();
-  let idleTimer = null;
-
-  const cors = (req, res) => {
-    const origin = req.headers.origin;
-    if (origin === undefined || !allowOrigins.includes(origin)) return false;
-    res.setHeader('Access-Control-Allow-Origin', origin);
-    res.setHeader('Vary', 'Origin');
-    return true;
-  };
 
   const sendJson = (res, status, value) => {
     res.writeHead(status, { 'Content-Type': 'application/json' });
@@ -135,31 +125,12 @@ export async function startFakeModelServer({
     await streamPieces(res, 'text/event-stream', splitText(text, 13));
   }
 
-  const server = createServer(async (req, res) => {
-    clearTimeout(idleTimer);
-    idleTimer = setTimeout(() => close(), idleMs).unref();
+  const handle = async (req, res) => {
     const url = new URL(req.url ?? '/', 'http://127.0.0.1');
-    const allowed = cors(req, res);
-    if (req.method === 'OPTIONS') {
-      if (allowed) {
-        res.setHeader('Access-Control-Allow-Methods', 'GET, POST, OPTIONS');
-        res.setHeader(
-          'Access-Control-Allow-Headers',
-          req.headers['access-control-request-headers'] ?? '',
-        );
-        res.setHeader('Access-Control-Max-Age', '0');
-      }
-      res.writeHead(allowed ? 204 : 403).end();
-      return;
-    }
-    let text = '';
-    try {
-      text = await readBody(req, 8 * 1024 * 1024);
-    } catch {
-      res.writeHead(413).end();
-      return;
-    }
-    const body = parseJson(text);
+    if (answerCors(req, res, allowOrigins)) return;
+    const incoming = await readRequest(req, res, 8 * 1024 * 1024);
+    if (!incoming) return;
+    const { text, body } = incoming;
     requests.push({
       method: req.method,
       path: url.pathname,
@@ -185,28 +156,18 @@ export async function startFakeModelServer({
       });
     }
     sendJson(res, 404, { error: 'not found' });
+  };
+
+  const fake = await startLoopbackFake(handle, {
+    idleMs,
+    lifetimeMs,
+    onClose: () => {
+      for (const res of hanging) res.destroy();
+    },
   });
 
-  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-  const { port } = server.address();
-  server.unref();
-  const lifetime = setTimeout(() => close(), lifetimeMs).unref();
-  idleTimer = setTimeout(() => close(), idleMs).unref();
-
-  let closed = null;
-  function close() {
-    if (closed) return closed;
-    clearTimeout(idleTimer);
-    clearTimeout(lifetime);
-    for (const res of hanging) res.destroy();
-    closed = new Promise((ok) => server.close(() => ok()));
-    server.closeAllConnections?.();
-    return closed;
-  }
-
   return {
-    origin: `http://127.0.0.1:${port}`,
-    port,
+    ...fake,
     /** Every request received so far, oldest first. */
     requests,
     /** Sets how chat requests for `model` ("*" for any other) are answered. */
@@ -216,50 +177,16 @@ export async function startFakeModelServer({
       scripts.clear();
     },
     allowOrigin: (origin) => allowOrigins.push(origin),
-    isListening: () => server.listening,
-    close,
   };
 }
 
-// Run on its own (the desktop checks): prints {"origin": …} on one line, appends every request
-// it receives to the file given with --log as one JSON line, and stops by itself after
-// --idle-ms without a request. Options:
+// Run on its own (the desktop checks): prints {"origin": …} on one line. Options:
 //   --log FILE  --idle-ms N  --allow-origin ORIGIN  --script MODEL=JSON (repeatable)
-if (process.argv[1] && import.meta.url === new URL(`file://${process.argv[1]}`).href) {
-  const { appendFileSync } = await import('node:fs');
-  const args = process.argv.slice(2);
-  const option = (name) => {
-    const values = [];
-    for (let i = 0; i < args.length; i += 1)
-      if (args[i] === name && i + 1 < args.length) values.push(args[i + 1]);
-    return values;
-  };
-  const log = option('--log')[0];
-  const fake = await startFakeModelServer({
-    idleMs: Number(option('--idle-ms')[0] ?? 120_000),
-    allowOrigins: option('--allow-origin'),
-  });
-  for (const entry of option('--script')) {
+await runAlone(import.meta.url, async ({ options, idleMs }) => {
+  const fake = await startFakeModelServer({ idleMs, allowOrigins: options('--allow-origin') });
+  for (const entry of options('--script')) {
     const at = entry.indexOf('=');
     fake.script(entry.slice(0, at), JSON.parse(entry.slice(at + 1)));
   }
-  if (log) {
-    const push = fake.requests.push.bind(fake.requests);
-    fake.requests.push = (...items) => {
-      for (const item of items) appendFileSync(log, `${JSON.stringify(item)}\n`);
-      return push(...items);
-    };
-  }
-  process.stdout.write(`${JSON.stringify({ origin: fake.origin })}\n`);
-  // The server is unref'd; this keeps the process until it has stopped by itself.
-  const keepAlive = setInterval(() => undefined, 1000);
-  await new Promise((ok) => {
-    const poll = setInterval(() => {
-      if (!fake.isListening()) {
-        clearInterval(poll);
-        ok();
-      }
-    }, 200);
-  });
-  clearInterval(keepAlive);
-}
+  return fake;
+});

@@ -7,8 +7,7 @@
 //   /review/list/mine    the review pages of `bookid`, in order of `synckey`
 // A request without the expected bearer key gets the service's error object. `script(api, reply)`
 // replaces the answer of one API: a JSON value, or {status, body} for a raw reply.
-import { createServer } from 'node:http';
-import { parseJson, readBody } from './readBody.mjs';
+import { readRequest, runAlone, startLoopbackFake } from './loopbackFake.mjs';
 
 /** The scripted library: two notebook pages, one book with chapters and notes, one without. */
 export function defaultLibrary() {
@@ -120,7 +119,6 @@ export async function startFakeWereadGateway({
 } = {}) {
   const requests = [];
   const scripts = new Map();
-  let idleTimer = null;
 
   const sendJson = (res, status, value) => {
     res.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8' });
@@ -147,18 +145,11 @@ export async function startFakeWereadGateway({
     return { errcode: -1, errmsg: `unknown api ${String(api)}` };
   }
 
-  const server = createServer(async (req, res) => {
-    clearTimeout(idleTimer);
-    idleTimer = setTimeout(() => close(), idleMs).unref();
+  const handle = async (req, res) => {
     const url = new URL(req.url ?? '/', 'http://127.0.0.1');
-    let text = '';
-    try {
-      text = await readBody(req, 1024 * 1024);
-    } catch {
-      res.writeHead(413).end();
-      return;
-    }
-    const body = parseJson(text);
+    const incoming = await readRequest(req, res, 1024 * 1024);
+    if (!incoming) return;
+    const { text, body } = incoming;
     requests.push({
       method: req.method,
       path: url.pathname,
@@ -182,27 +173,12 @@ export async function startFakeWereadGateway({
       return;
     }
     sendJson(res, 200, scripted !== undefined ? scripted : answer(body));
-  });
+  };
 
-  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-  const { port } = server.address();
-  server.unref();
-  const lifetime = setTimeout(() => close(), lifetimeMs).unref();
-  idleTimer = setTimeout(() => close(), idleMs).unref();
-
-  let closed = null;
-  function close() {
-    if (closed) return closed;
-    clearTimeout(idleTimer);
-    clearTimeout(lifetime);
-    closed = new Promise((ok) => server.close(() => ok()));
-    server.closeAllConnections?.();
-    return closed;
-  }
+  const fake = await startLoopbackFake(handle, { idleMs, lifetimeMs });
 
   return {
-    origin: `http://127.0.0.1:${port}`,
-    port,
+    ...fake,
     apiKey,
     /** Every request received so far, oldest first. */
     requests,
@@ -212,42 +188,17 @@ export async function startFakeWereadGateway({
       requests.length = 0;
       scripts.clear();
     },
-    isListening: () => server.listening,
-    close,
   };
 }
 
-// Run on its own (the desktop checks): prints {"origin": …, "apiKey": …} on one line, appends
-// every request to the file given with --log as one JSON line, and stops by itself after
-// --idle-ms without a request. Options: --log FILE  --idle-ms N  --api-key KEY
-if (process.argv[1] && import.meta.url === new URL(`file://${process.argv[1]}`).href) {
-  const { appendFileSync } = await import('node:fs');
-  const args = process.argv.slice(2);
-  const option = (name) => {
-    const at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.length ? args[at + 1] : undefined;
-  };
-  const log = option('--log');
-  const fake = await startFakeWereadGateway({
-    idleMs: Number(option('--idle-ms') ?? 120_000),
-    ...(option('--api-key') ? { apiKey: option('--api-key') } : {}),
-  });
-  if (log) {
-    const push = fake.requests.push.bind(fake.requests);
-    fake.requests.push = (...items) => {
-      for (const item of items) appendFileSync(log, `${JSON.stringify(item)}\n`);
-      return push(...items);
-    };
-  }
-  process.stdout.write(`${JSON.stringify({ origin: fake.origin, apiKey: fake.apiKey })}\n`);
-  const keepAlive = setInterval(() => undefined, 1000);
-  await new Promise((ok) => {
-    const poll = setInterval(() => {
-      if (!fake.isListening()) {
-        clearInterval(poll);
-        ok();
-      }
-    }, 200);
-  });
-  clearInterval(keepAlive);
-}
+// Run on its own (the desktop checks): prints {"origin": …, "apiKey": …} on one line. Options:
+//   --log FILE  --idle-ms N  --api-key KEY
+await runAlone(
+  import.meta.url,
+  ({ option, idleMs }) =>
+    startFakeWereadGateway({
+      idleMs,
+      ...(option('--api-key') ? { apiKey: option('--api-key') } : {}),
+    }),
+  (fake) => ({ origin: fake.origin, apiKey: fake.apiKey }),
+);
