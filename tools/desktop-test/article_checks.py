@@ -13,13 +13,13 @@ size) and article-collapsed.png (the collapsed preview strip).
 import base64
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
-from desktop_checks import Program, free_port_pair, policy_violations, run, wait
+import harness
+from desktop_checks import Program
+from harness import check, run, test_env, wait  # noqa: F401 (bench/ takes test_env from here)
 import webdriver
 
 STATUS = re.compile(r"^leaf (\d+) · 错误 (\d+) · 警告 (\d+)$")
@@ -106,26 +106,6 @@ const leaves = (t) => [...c.querySelectorAll('span[leaf]')].filter((s) => s.text
 const leaf = (t) => leaves(t)[0];
 const lastLeaf = (t) => leaves(t).at(-1);
 """
-
-results = []
-
-
-def check(name, ok, detail=""):
-    results.append(bool(ok))
-    print(("PASS " if ok else "FAIL ") + name + ("" if ok or not detail else f": {detail}"), flush=True)
-    return ok
-
-
-def test_env(work):
-    env = dict(os.environ)
-    for key, sub in (("HOME", ""), ("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"),
-                     ("XDG_CACHE_HOME", "cache"), ("XDG_STATE_HOME", "state"),
-                     ("XDG_RUNTIME_DIR", "run")):
-        path = os.path.join(work, "home", sub)
-        os.makedirs(path, mode=0o700, exist_ok=True)
-        env[key] = path
-    return env
-
 
 def keys(text):
     """WebDriver key text for `text`: line feeds become the Enter key."""
@@ -488,51 +468,25 @@ def theme_checks(a):
     check("the colour edit holds after the size edit", kept)
 
 
-def main():
-    build, shots = sys.argv[1], sys.argv[2]
-    work = tempfile.mkdtemp(prefix="quorvel-article-")
-    env = test_env(work)
-    wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
-    a = None
-    try:
-        a = ArticleDriver(build, env, work, free_port_pair(), "article")
-        check("the rail entry 图文 opens the article page", a.open_article_page()
-              and a.s.execute("return document.querySelector(\".page-rail [data-page='gzh']\").textContent.includes('图文');"))
-        check("the first render fills the preview", a.wait_preview(lambda doc: "<html" in doc), str(a.status()))
-        type_article(a, work)
-        article = preview_checks(a)
-        scroll_checks(a)
-        copy_checks(a, article)
-        window_size_checks(a, shots)
-        strip_checks(a, shots)
-        theme_checks(a)
-        check("a screenshot of the theme tab is saved", a.screenshot(os.path.join(shots, "article-theme.png")))
-        a.click(".article-tabs [data-tab='markdown']")
-        a.s.wait_for("return !!document.querySelector('textarea.article-markdown');")
-        check("a screenshot of the article page is saved", a.screenshot(os.path.join(shots, "article-page.png")))
-        log = a.program.output()
-        violations = policy_violations(log)
-        check("no policy violation on the article page", not violations, "; ".join(violations[:3]))
-        check("no render failure in the log", "Article render failed" not in log)
-        code = a.close()
-        a = None
-        check("the program exits with 0", code == 0, f"exit code {code}")
-    except Exception as error:  # a broken step fails the run with its reason
-        check("the article checks ran to the end", False, repr(error))
-    finally:
-        if a is not None:
-            a.abandon()
-        wm.kill()
-        path = os.path.join(work, "article.log")
-        if os.path.exists(path) and not all(results):
-            print("--- article.log", open(path, errors="replace").read()[-3000:], sep="\n")
-        shutil.rmtree(work, ignore_errors=True)
-    passed = sum(1 for r in results if r)
-    failed = len(results) - passed
-    print(f"article: {passed} passed, {failed} failed")
-    return 0 if failed == 0 and passed > 0 else 1
+def article_run(r):
+    a = r.window(ArticleDriver, "article")
+    check("the rail entry 图文 opens the article page", a.open_article_page()
+          and a.s.execute("return document.querySelector(\".page-rail [data-page='gzh']\").textContent.includes('图文');"))
+    check("the first render fills the preview", a.wait_preview(lambda doc: "<html" in doc), str(a.status()))
+    type_article(a, r.work)
+    article = preview_checks(a)
+    scroll_checks(a)
+    copy_checks(a, article)
+    window_size_checks(a, r.shots)
+    strip_checks(a, r.shots)
+    theme_checks(a)
+    check("a screenshot of the theme tab is saved", a.screenshot(os.path.join(r.shots, "article-theme.png")))
+    a.click(".article-tabs [data-tab='markdown']")
+    a.s.wait_for("return !!document.querySelector('textarea.article-markdown');")
+    check("a screenshot of the article page is saved", a.screenshot(os.path.join(r.shots, "article-page.png")))
+    check("no render failure in the log", "Article render failed" not in a.program.output())
+    r.close_window(a, "on the article page")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main("article", article_run))

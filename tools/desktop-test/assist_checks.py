@@ -13,15 +13,13 @@ zh-light).
 """
 import json
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
-from article_checks import ArticleDriver, check, results, test_env
-from desktop_checks import free_port_pair, geometry, policy_violations, run, wait
-from model_checks import Fake
+import harness
+from article_checks import ArticleDriver
+from desktop_checks import geometry
+from harness import check, run, scripted, wait
 
 AREA = "textarea.article-markdown"
 ARTICLE = "# 旧标题\n\n我们聊聊 Deep, Learning 的学习方法。\n\n先理解梯度，再动手练习。"
@@ -222,46 +220,18 @@ def late_answer_checks(a, fake):
           js(a, "return localStorage.getItem('quorvel-markdown-draft');") is None)
 
 
-def main():
-    build, shots = sys.argv[1], sys.argv[2]
-    work = tempfile.mkdtemp(prefix="quorvel-assists-")
-    env = test_env(work)
-    wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
-    a = None
-    fake = None
-    try:
-        fake = Fake(work, SCRIPTS)
-        a = ArticleDriver(build, env, work, free_port_pair(), "assists")
-        open_with_settings(a, fake)
-        text = title_checks(a, fake, shots)
-        keyword_checks(a)
-        tag_checks(a, text)
-        failure_checks(a, shots)
-        look_checks(a, shots)
-        late_answer_checks(a, fake)
-        violations = policy_violations(a.program.output())
-        check("no policy violation on the article page", not violations, "; ".join(violations[:3]))
-        code = a.close()
-        a = None
-        check("the program exits with 0", code == 0, f"exit code {code}")
-    except Exception as error:  # a broken step fails the run with its reason
-        check("the assist checks ran to the end", False, repr(error))
-    finally:
-        if a is not None:
-            a.abandon()
-        wm.kill()
-        if fake is not None:
-            fake.stop()
-        path = os.path.join(work, "assists.log")
-        if os.path.exists(path) and not all(results):
-            print("--- assists.log", open(path, errors="replace").read()[-3000:], sep="\n")
-        shutil.rmtree(work, ignore_errors=True)
-    passed = sum(1 for r in results if r)
-    failed = len(results) - passed
-    print(f"assists: {passed} passed, {failed} failed")
-    return 0 if failed == 0 and passed > 0 else 1
+def assist_run(r):
+    fake = r.fake("fakeModelServer.mjs", *scripted(*SCRIPTS))
+    a = r.window(ArticleDriver, "assists")
+    open_with_settings(a, fake)
+    text = title_checks(a, fake, r.shots)
+    keyword_checks(a)
+    tag_checks(a, text)
+    failure_checks(a, r.shots)
+    look_checks(a, r.shots)
+    late_answer_checks(a, fake)
+    r.close_window(a, "on the article page")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main("assists", assist_run))

@@ -13,15 +13,13 @@ deletes it and imports the file again through the open dialog. Saves SCREENSHOT_
 import datetime
 import json
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
-from article_checks import ArticleDriver, CTRL, BACKSPACE, NULL, check, keys, results, test_env
-from desktop_checks import free_port_pair, geometry, policy_violations, run, visible_windows, wait
-from model_checks import Fake
+import harness
+from article_checks import ArticleDriver, CTRL, BACKSPACE, NULL, keys
+from desktop_checks import geometry, visible_windows
+from harness import check, run, scripted, wait
 
 CANVAS = "document.querySelector('[data-card-canvas]')"
 
@@ -236,43 +234,16 @@ AI_REPLY = json.dumps({"highlights": HIGHLIGHTS, "cards": [
     ensure_ascii=False)
 
 
-def main():
-    build, shots = sys.argv[1], sys.argv[2]
-    work = tempfile.mkdtemp(prefix="quorvel-card-")
-    env = test_env(work)
-    wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
-    a = None
-    fake = None
-    try:
-        fake = Fake(work, ("*=" + json.dumps({"reply": "```json\n" + AI_REPLY + "\n```"}, ensure_ascii=False),))
-        a = ArticleDriver(build, env, work, free_port_pair(), "card")
-        card_checks(a, shots)
-        manual_checks(a, shots)
-        ai_checks(a, fake, shots)
-        preset_checks(a, work)
-        violations = policy_violations(a.program.output())
-        check("no policy violation on the card page", not violations, "; ".join(violations[:3]))
-        code = a.close()
-        a = None
-        check("the program exits with 0", code == 0, f"exit code {code}")
-    except Exception as error:  # a broken step fails the run with its reason
-        check("the card checks ran to the end", False, repr(error))
-    finally:
-        if a is not None:
-            a.abandon()
-        wm.kill()
-        if fake is not None:
-            fake.stop()
-        path = os.path.join(work, "card.log")
-        if os.path.exists(path) and not all(results):
-            print("--- card.log", open(path, errors="replace").read()[-3000:], sep="\n")
-        shutil.rmtree(work, ignore_errors=True)
-    passed = sum(1 for r in results if r)
-    failed = len(results) - passed
-    print(f"card: {passed} passed, {failed} failed")
-    return 0 if failed == 0 and passed > 0 else 1
+def card_run(r):
+    fake = r.fake("fakeModelServer.mjs",
+                  *scripted("*=" + json.dumps({"reply": "```json\n" + AI_REPLY + "\n```"}, ensure_ascii=False)))
+    a = r.window(ArticleDriver, "card")
+    card_checks(a, r.shots)
+    manual_checks(a, r.shots)
+    ai_checks(a, fake, r.shots)
+    preset_checks(a, r.work)
+    r.close_window(a, "on the card page")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main("card", card_run))

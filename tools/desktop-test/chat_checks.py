@@ -12,42 +12,17 @@ process's CPU use while the home view idles.
 """
 import json
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
-from article_checks import ArticleDriver, ENTER, check, results, test_env
+import harness
+from article_checks import ArticleDriver, ENTER
 from card_checks import screenshot
-from desktop_checks import free_port_pair, geometry, policy_violations, run, wait
+from desktop_checks import geometry
+from harness import check, run, scripted, wait
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-FAKE = os.path.join(ROOT, "web", "tests", "fakes", "fakeModelServer.mjs")
 REPLY = "## 灵感清单\n\n1. 从**读者的问题**出发\n2. 用一个故事开头\n\n> 先写，再改。"
 PROMPT = "你是一个专业的 AI 助手。\n\n请用简洁、准确的中文回答问题。"
-
-
-class Fake:
-    """The fake model server as a process of its own; its requests land in a log file."""
-
-    def __init__(self, work):
-        self.log = os.path.join(work, "fake-requests.jsonl")
-        self.process = subprocess.Popen(
-            ["node", FAKE, "--log", self.log, "--idle-ms", "300000",
-             "--script", "*=" + json.dumps({"reply": REPLY})],
-            stdout=subprocess.PIPE, text=True)
-        self.origin = json.loads(self.process.stdout.readline())["origin"]
-
-    def requests(self, path):
-        if not os.path.exists(self.log):
-            return []
-        with open(self.log, encoding="utf-8") as f:
-            return [r for r in (json.loads(line) for line in f if line.strip()) if r["path"] == path]
-
-    def stop(self):
-        self.process.kill()
-
 
 FIELD = """
     const f = document.querySelector('.chat-home .deep-space-background');
@@ -180,38 +155,12 @@ def chat_checks(a, shots, fake):
     check("nothing makes the window scroll sideways", overflow)
 
 
-def main():
-    build, shots = sys.argv[1], sys.argv[2]
-    work = tempfile.mkdtemp(prefix="quorvel-chat-")
-    env = test_env(work)
-    wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    fake = Fake(work)
-    time.sleep(1.0)
-    a = None
-    try:
-        a = ArticleDriver(build, env, work, free_port_pair(), "chat")
-        chat_checks(a, shots, fake)
-        violations = policy_violations(a.program.output())
-        check("no policy violation on the chat page", not violations, "; ".join(violations[:3]))
-        code = a.close()
-        a = None
-        check("the program exits with 0", code == 0, f"exit code {code}")
-    except Exception as error:  # a broken step fails the run with its reason
-        check("the chat checks ran to the end", False, repr(error))
-    finally:
-        if a is not None:
-            a.abandon()
-        fake.stop()
-        wm.kill()
-        path = os.path.join(work, "chat.log")
-        if os.path.exists(path) and not all(results):
-            print("--- chat.log", open(path, errors="replace").read()[-3000:], sep="\n")
-        shutil.rmtree(work, ignore_errors=True)
-    passed = sum(1 for r in results if r)
-    failed = len(results) - passed
-    print(f"chat: {passed} passed, {failed} failed")
-    return 0 if failed == 0 and passed > 0 else 1
+def chat_run(r):
+    fake = r.fake("fakeModelServer.mjs", *scripted("*=" + json.dumps({"reply": REPLY})))
+    a = r.window(ArticleDriver, "chat")
+    chat_checks(a, r.shots, fake)
+    r.close_window(a, "on the chat page")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main("chat", chat_run))

@@ -6,55 +6,15 @@ inside xvfb-run). HOME and the XDG folders point at a temporary folder.
 import os
 import re
 import secrets
-import shutil
-import socket
 import subprocess
 import sys
-import tempfile
 import time
 
+import harness
+from harness import check, free_port_pair, policy_violations, run, wait
 import webdriver
 
 SCREEN_W, SCREEN_H = 1920, 1200
-results = []
-
-
-def check(name, ok, detail=""):
-    results.append(ok)
-    print(("PASS " if ok else "FAIL ") + name + ("" if ok or not detail else f": {detail}"), flush=True)
-    return ok
-
-
-def run(*args):
-    return subprocess.run(args, capture_output=True, text=True, timeout=30).stdout
-
-
-def wait(predicate, timeout=20.0, step=0.2):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return None
-
-
-def free_port_pair():
-    """A loopback port p with p + 1 also free: the inspector server and the WebDriver. Fixed
-    ports would collide with another run of these checks on the same machine."""
-    for _ in range(50):
-        with socket.socket() as first:
-            first.bind(("127.0.0.1", 0))
-            port = first.getsockname()[1]
-            if port >= 65535:
-                continue
-            try:
-                with socket.socket() as second:
-                    second.bind(("127.0.0.1", port + 1))
-                    return port
-            except OSError:
-                continue
-    raise RuntimeError("no free pair of loopback ports")
 
 
 def visible_windows(pid):
@@ -107,11 +67,6 @@ class Program:
         self.log.flush()
         with open(self.log_path, encoding="utf-8", errors="replace") as f:
             return f.read()
-
-
-def policy_violations(text):
-    return [line for line in text.splitlines()
-            if "Content Security Policy" in line or "Refused to" in line]
 
 
 def window_checks(build, env, work):
@@ -458,20 +413,6 @@ def bridge_refusal_checks(s):
     check("no refused message reached a command", forged == [], str(forged))
 
 
-def free_port_pair():
-    """A loopback port whose successor is free too (the inspector and its driver)."""
-    import socket
-    while True:
-        with socket.socket() as a, socket.socket() as b:
-            a.bind(("127.0.0.1", 0))
-            port = a.getsockname()[1]
-            try:
-                b.bind(("127.0.0.1", port + 1))
-            except OSError:
-                continue
-            return port
-
-
 def scale_checks(build, env, work):
     """On a display at scale 2 the window keeps its logical sizes: every logical pixel is two
     device pixels, which the size commands and queries tell apart."""
@@ -715,40 +656,15 @@ def stream_checks(build, env, work):
         server.wait(timeout=10)
 
 
-def main():
-    build, screenshot = sys.argv[1], sys.argv[2]
-    work = tempfile.mkdtemp(prefix="quorvel-desktop-")
-    env = dict(os.environ)
-    for key, sub in (("HOME", ""), ("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"),
-                     ("XDG_CACHE_HOME", "cache"), ("XDG_STATE_HOME", "state"),
-                     ("XDG_RUNTIME_DIR", "run")):
-        path = os.path.join(work, "home", sub)
-        os.makedirs(path, mode=0o700, exist_ok=True)
-        env[key] = path
-    # The user's folders as xdg-user-dirs writes them: a download folder and no music folder.
-    with open(os.path.join(env["XDG_CONFIG_HOME"], "user-dirs.dirs"), "w", encoding="utf-8") as f:
-        f.write('XDG_DOWNLOAD_DIR="$HOME/下载"\nXDG_DESKTOP_DIR="$HOME/Desktop"\n')
-    wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
-    try:
-        window_checks(build, env, work)
-        page_checks(build, env, work, screenshot)
-        scale_checks(build, env, work)
-        stream_checks(build, env, work)
-    except Exception as error:  # a broken step fails the run with its reason
-        check("the desktop checks ran to the end", False, repr(error))
-    finally:
-        wm.kill()
-        for name in ("plain.log", "page1.log", "page2.log", "stream.log"):
-            path = os.path.join(work, name)
-            if os.path.exists(path) and not all(results):
-                print(f"--- {name}", open(path, errors="replace").read()[-3000:], sep="\n")
-        shutil.rmtree(work, ignore_errors=True)
-    passed = sum(1 for r in results if r)
-    failed = len(results) - passed
-    print(f"desktop: {passed} passed, {failed} failed")
-    return 0 if failed == 0 and passed > 0 else 1
+def desktop_run(r):
+    window_checks(r.build, r.env, r.work)
+    page_checks(r.build, r.env, r.work, r.shots)
+    scale_checks(r.build, r.env, r.work)
+    stream_checks(r.build, r.env, r.work)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    # The user's folders as xdg-user-dirs writes them: a download folder and no music folder.
+    sys.exit(harness.main("desktop", desktop_run,
+                          user_dirs='XDG_DOWNLOAD_DIR="$HOME/下载"\nXDG_DESKTOP_DIR="$HOME/Desktop"\n',
+                          logs=("plain.log", "page1.log", "page2.log", "stream.log")))

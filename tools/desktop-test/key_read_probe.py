@@ -6,15 +6,14 @@ bench/desktop_key_reads.py; both run inside an X server and a private D-Bus sess
 import json
 import os
 import subprocess
-import sys
 import time
 
-from desktop_checks import run, wait
+# start_keyring: bench/desktop_key_reads.py takes it from here.
+from harness import KEYRING_PASSWORD as PASSWORD, run, start_keyring, wait  # noqa: F401
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROVIDERS = ["ollama", "openai", "anthropic", "deepseek", "copilot", "minimax", "siliconflow",
              "stepfun", "openrouter", "nvidia", "bailian", "volcengine", "custom"]
-PASSWORD = "probe-password"
 LOGIN = "/org/freedesktop/secrets/collection/login"
 
 
@@ -24,20 +23,6 @@ def build_probe(work):
     subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", probe,
                     os.path.join(HERE, "main_thread_probe.c"), *flags, "-ldl"], check=True, timeout=120)
     return probe
-
-
-def start_keyring(env):
-    """gnome-keyring with its login collection unlocked; its variables go into `env`."""
-    started = subprocess.run(["gnome-keyring-daemon", "--unlock", "--components=secrets"], env=env,
-                             input=PASSWORD, capture_output=True, text=True, timeout=30)
-    for line in started.stdout.splitlines():
-        key, _, value = line.partition("=")
-        if key:
-            env[key] = value
-    return wait(lambda: "true" in run("gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
-                                      "--object-path", "/org/freedesktop/DBus", "--method",
-                                      "org.freedesktop.DBus.NameHasOwner", "org.freedesktop.secrets"),
-                timeout=15)
 
 
 def store_keys(build, env):

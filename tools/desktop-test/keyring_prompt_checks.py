@@ -10,67 +10,42 @@ SCREENSHOT_DIR/keyring-prompt.png: the window, resized while the prompt is up.
   python3 keyring_prompt_checks.py BUILD_DIR SCREENSHOT_DIR
 """
 import os
-import subprocess
 import sys
-import time
 
-from article_checks import test_env
+import harness
+from harness import check
 import key_read_probe as probe
-from model_checks import in_private_session
 
 PROMPT_SECONDS = 3.0
 # The prompt keeps the reads waiting for PROMPT_SECONDS; the main loop must turn well within that.
 LONGEST_GAP_MS = 1000
-results = []
 
 
-def check(name, ok, detail=""):
-    results.append(ok)
-    print(("PASS " if ok else "FAIL ") + name + ("" if ok or not detail else f": {detail}"), flush=True)
-    return ok
-
-
-def inner(build, shots, work):
-    env = test_env(work)
+def keyring_prompt_run(r):
+    build, env, work, shots = r.build, r.env, r.work, r.shots
     env["NO_AT_BRIDGE"] = "1"
-    wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
-    try:
-        so = probe.build_probe(work)
-        if not (check("a Secret Service runs in the test session", probe.start_keyring(env)) and
-                check("a key is stored for each of the 13 providers", probe.store_keys(build, env))):
-            return 1
-        first = probe.start_up(build, env, so, os.path.join(work, "unlocked.log"))
-        check("unlocked: the page reads the 13 keys at start-up", first.get("key_reads") == 13, str(first))
-        check("unlocked: no Secret Service call runs on the main thread",
-              first.get("reads_on_main_thread") == 0 and first.get("secret_service_ms_on_main_thread") == 0,
-              str(first))
-        check("unlocked: the program exits with 0", first.get("exit_code") == 0, str(first))
+    so = probe.build_probe(work)
+    if not check("a key is stored for each of the 13 providers", probe.store_keys(build, env)):
+        return
+    first = probe.start_up(build, env, so, os.path.join(work, "unlocked.log"))
+    check("unlocked: the page reads the 13 keys at start-up", first.get("key_reads") == 13, str(first))
+    check("unlocked: no Secret Service call runs on the main thread",
+          first.get("reads_on_main_thread") == 0 and first.get("secret_service_ms_on_main_thread") == 0,
+          str(first))
+    check("unlocked: the program exits with 0", first.get("exit_code") == 0, str(first))
 
-        probe.lock_login(env)
-        locked = probe.start_up(build, env, so, os.path.join(work, "locked.log"), PROMPT_SECONDS,
-                                os.path.join(shots, "keyring-prompt.png"))
-        check("locked: the keyring asks to unlock", locked.get("prompt_shown") is True, str(locked))
-        check("locked: the 13 reads end once it is unlocked", locked.get("key_reads") == 13, str(locked))
-        check("locked: no Secret Service call runs on the main thread",
-              locked.get("reads_on_main_thread") == 0, str(locked))
-        check(f"locked: the main loop never stops for {LONGEST_GAP_MS} ms while the prompt is up",
-              locked.get("longest_main_loop_gap_ms_after_first_read", LONGEST_GAP_MS) < LONGEST_GAP_MS,
-              str(locked))
-        check("locked: the program exits with 0", locked.get("exit_code") == 0, str(locked))
-    except Exception as error:  # a broken step fails the run with its reason
-        check("the keyring prompt checks ran to the end", False, repr(error))
-    finally:
-        wm.kill()
-    passed = sum(1 for r in results if r)
-    failed = len(results) - passed
-    print(f"keyring prompt: {passed} passed, {failed} failed")
-    return 0 if failed == 0 and passed > 0 else 1
-
-
-def main():
-    return in_private_session(__file__, inner, "quorvel-keyring-")
+    probe.lock_login(env)
+    locked = probe.start_up(build, env, so, os.path.join(work, "locked.log"), PROMPT_SECONDS,
+                            os.path.join(shots, "keyring-prompt.png"))
+    check("locked: the keyring asks to unlock", locked.get("prompt_shown") is True, str(locked))
+    check("locked: the 13 reads end once it is unlocked", locked.get("key_reads") == 13, str(locked))
+    check("locked: no Secret Service call runs on the main thread",
+          locked.get("reads_on_main_thread") == 0, str(locked))
+    check(f"locked: the main loop never stops for {LONGEST_GAP_MS} ms while the prompt is up",
+          locked.get("longest_main_loop_gap_ms_after_first_read", LONGEST_GAP_MS) < LONGEST_GAP_MS,
+          str(locked))
+    check("locked: the program exits with 0", locked.get("exit_code") == 0, str(locked))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main("keyring prompt", keyring_prompt_run, secret_service=True))

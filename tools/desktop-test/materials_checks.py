@@ -14,42 +14,19 @@ SCREENSHOT_DIR/materials-*.png.
 """
 import json
 import os
-import subprocess
 import sys
 import time
 
-from article_checks import ArticleDriver, check, results, test_env
-from desktop_checks import free_port_pair, geometry, policy_violations, run, wait
-from model_checks import in_private_session, start_keyring
-
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-FAKE = os.path.join(ROOT, "web", "tests", "fakes", "fakeWereadGateway.mjs")
+import harness
+from article_checks import ArticleDriver
+from desktop_checks import geometry
+from harness import check, run, wait
 
 RIVER_MARKDOWN = "\n".join([
     "# 河流的记忆：划线与笔记", "", "作者：林远", "", "## 第一部 / 源头", "", "> 河水从不回头。", "",
     "> 河水从不回头。", "", "**我的想法：** 像时间一样。", "也像我们。", "", "> 第一行", "> 第二行", "",
     "## 第一部 / 入海", "", "> 海是所有河流的<归宿>。", "", "## 后记", "", "**我的想法：** 读完了。", "",
 ])
-
-
-class Gateway:
-    """The fake gateway as a process of its own; its requests land in a log file."""
-
-    def __init__(self, work):
-        self.log = os.path.join(work, "gateway-requests.jsonl")
-        self.process = subprocess.Popen(["node", FAKE, "--log", self.log, "--idle-ms", "300000"],
-                                        stdout=subprocess.PIPE, text=True)
-        hello = json.loads(self.process.stdout.readline())
-        self.origin, self.api_key = hello["origin"], hello["apiKey"]
-
-    def requests(self):
-        if not os.path.exists(self.log):
-            return []
-        with open(self.log, encoding="utf-8") as f:
-            return [json.loads(line) for line in f if line.strip()]
-
-    def stop(self):
-        self.process.kill()
 
 
 def settle(a):
@@ -91,7 +68,7 @@ def materials_checks(a, gateway, shots):
     check("no gateway request without a key", gateway.requests() == [], str(gateway.requests()))
 
     saved = a.s.execute_async("return await window.__QUORVEL_BRIDGE__.invoke('weread_save_key', {apiKey: arguments[0]});",
-                              gateway.api_key)
+                              gateway.hello['apiKey'])
     check("the key is saved in the Secret Service", saved == {"ok": True, "value": None}, str(saved))
     check("the page opened again lists the notebooks, most notes first",
           open_materials(a) and a.s.wait_for("return document.querySelectorAll('.weread-book').length === 3;"),
@@ -101,7 +78,7 @@ def materials_checks(a, gateway, shots):
     sent = gateway.requests()
     check("the program pages the notebooks with the stored key",
           [r["body"].get("lastSort") for r in sent] == [None, 200]
-          and all(r["authorization"] == f"Bearer {gateway.api_key}" for r in sent), json.dumps(sent)[:400])
+          and all(r["authorization"] == f"Bearer {gateway.hello['apiKey']}" for r in sent), json.dumps(sent)[:400])
     settle(a)
     check("a screenshot of the book list (zh, dark) is saved",
           screenshot(a, os.path.join(shots, "materials-books-zh-dark.png")))
@@ -149,7 +126,7 @@ def materials_checks(a, gateway, shots):
     check("a screenshot of the error line (en, light) is saved",
           screenshot(a, os.path.join(shots, "materials-error-en-light.png")))
     a.s.execute_async("return await window.__QUORVEL_BRIDGE__.invoke('weread_save_key', {apiKey: arguments[0]});",
-                      gateway.api_key)
+                      gateway.hello['apiKey'])
 
     # Reopening the page restores the book and its picks; the output goes to the article editor.
     a.click(".titlebar-button[data-action='lang']")
@@ -185,41 +162,12 @@ def materials_checks(a, gateway, shots):
           screenshot(a, os.path.join(shots, "materials-to-cards.png")))
 
 
-def inner(build, shots, work):
-    env = test_env(work)
-    wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    gateway = Gateway(work)
-    time.sleep(1.0)
-    a = None
-    try:
-        if check("a Secret Service runs in the test session", start_keyring(env)):
-            a = ArticleDriver(build, env, work, free_port_pair(), "materials",
-                              extra_args=("--weread-gateway", gateway.origin))
-            materials_checks(a, gateway, shots)
-            violations = policy_violations(a.program.output())
-            check("no policy violation on the materials page", not violations, "; ".join(violations[:3]))
-            code = a.close()
-            a = None
-            check("the program exits with 0", code == 0, f"exit code {code}")
-    except Exception as error:  # a broken step fails the run with its reason
-        check("the materials checks ran to the end", False, repr(error))
-    finally:
-        if a is not None:
-            a.abandon()
-        gateway.stop()
-        wm.kill()
-        path = os.path.join(work, "materials.log")
-        if os.path.exists(path) and not all(results):
-            print("--- materials.log", open(path, errors="replace").read()[-3000:], sep="\n")
-    passed = sum(1 for r in results if r)
-    failed = len(results) - passed
-    print(f"materials: {passed} passed, {failed} failed")
-    return 0 if failed == 0 and passed > 0 else 1
-
-
-def main():
-    return in_private_session(__file__, inner, "quorvel-materials-")
+def materials_run(r):
+    gateway = r.fake("fakeWereadGateway.mjs")
+    a = r.window(ArticleDriver, "materials", extra_args=("--weread-gateway", gateway.origin))
+    materials_checks(a, gateway, r.shots)
+    r.close_window(a, "on the materials page")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main("materials", materials_run, secret_service=True))

@@ -15,39 +15,17 @@ import json
 import os
 import shutil
 import struct
-import subprocess
 import sys
-import tempfile
 import time
 import zlib
 
-from article_checks import ArticleDriver, check, picture_png, results, test_env
-from desktop_checks import free_port_pair, policy_violations, run, wait
+import harness
+from article_checks import ArticleDriver, picture_png
+from harness import check, run, wait
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-FAKE = os.path.join(ROOT, "web", "tests", "fakes", "fakeImageServer.mjs")
 TITLE = "同名/卡片"
 SAFE = "同名-卡片"
 EDITORIAL_BACKGROUND = (0x11, 0x19, 0x1D)
-
-
-class FakeImages:
-    """The fake image service as a process of its own; its requests land in a log file."""
-
-    def __init__(self, work):
-        self.log = os.path.join(work, "image-requests.jsonl")
-        self.process = subprocess.Popen(["node", FAKE, "--log", self.log, "--idle-ms", "300000"],
-                                        stdout=subprocess.PIPE, text=True)
-        self.origin = json.loads(self.process.stdout.readline())["origin"]
-
-    def requests(self):
-        if not os.path.exists(self.log):
-            return []
-        with open(self.log, encoding="utf-8") as f:
-            return [json.loads(line) for line in f if line.strip()]
-
-    def stop(self):
-        self.process.kill()
 
 
 def png_info(path):
@@ -157,14 +135,14 @@ def picture_checks(a, fake, work, downloads, shots):
 
     a.click(".card-illustrate")
     made = wait(lambda: (image_of(a) or {}).get("name") == f"AI-{TITLE}.png", timeout=30)
-    gen = [r for r in fake.requests() if r["path"] == "/v1/images/generations"]
+    gen = fake.requests("/v1/images/generations")
     check("AI illustration posts to the image service and names the picture after the card",
           made is not None and len(gen) == 1 and gen[0]["body"]["model"] == "fake-image"
           and "当前卡片内容：\n标题：同名/卡片" in gen[0]["body"]["prompt"], f"{image_of(a)} {error_line(a)}")
 
     a.click(".card-convert")
     converted = wait(lambda: (image_of(a) or {}).get("name") == f"铅笔素描-AI-{TITLE}.png", timeout=30)
-    edits = [r for r in fake.requests() if r["path"] == "/v1/images/edits"]
+    edits = fake.requests("/v1/images/edits")
     check("art conversion sends the original as a form file and keeps it",
           converted is not None and len(edits) == 1 and edits[0]["form"]["image"]["type"] == "image/png"
           and image_of(a)["original"] is False, f"{image_of(a)} {error_line(a)}")
@@ -200,45 +178,13 @@ def picture_checks(a, fake, work, downloads, shots):
           shoot(a, os.path.join(shots, "card-pictures-en-light.png")))
 
 
-def main():
-    build, shots = sys.argv[1], sys.argv[2]
-    work = tempfile.mkdtemp(prefix="quorvel-pictures-")
-    env = test_env(work)
-    with open(os.path.join(env["XDG_CONFIG_HOME"], "user-dirs.dirs"), "w", encoding="utf-8") as f:
-        f.write('XDG_DOWNLOAD_DIR="$HOME/下载"\n')
-    downloads = os.path.join(env["HOME"], "下载")
-    wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
-    a = None
-    fake = None
-    try:
-        fake = FakeImages(work)
-        a = ArticleDriver(build, env, work, free_port_pair(), "pictures")
-        a.s.wait_for("return !!document.querySelector(\".page-rail [data-page='card']\");", timeout=30)
-        picture_checks(a, fake, work, downloads, shots)
-        violations = policy_violations(a.program.output())
-        check("no policy violation while pictures are made and exported", not violations,
-              "; ".join(violations[:3]))
-        code = a.close()
-        a = None
-        check("the program exits with 0", code == 0, f"exit code {code}")
-    except Exception as error:  # a broken step fails the run with its reason
-        check("the picture checks ran to the end", False, repr(error))
-    finally:
-        if a is not None:
-            a.abandon()
-        wm.kill()
-        if fake is not None:
-            fake.stop()
-        path = os.path.join(work, "pictures.log")
-        if os.path.exists(path) and not all(results):
-            print("--- pictures.log", open(path, errors="replace").read()[-3000:], sep="\n")
-        shutil.rmtree(work, ignore_errors=True)
-    passed = sum(1 for r in results if r)
-    failed = len(results) - passed
-    print(f"pictures: {passed} passed, {failed} failed")
-    return 0 if failed == 0 and passed > 0 else 1
+def picture_run(r):
+    fake = r.fake("fakeImageServer.mjs")
+    a = r.window(ArticleDriver, "pictures")
+    a.s.wait_for("return !!document.querySelector(\".page-rail [data-page='card']\");", timeout=30)
+    picture_checks(a, fake, r.work, os.path.join(r.env["HOME"], "下载"), r.shots)
+    r.close_window(a, "while pictures are made and exported")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main("pictures", picture_run, user_dirs='XDG_DOWNLOAD_DIR="$HOME/下载"\n'))

@@ -14,45 +14,15 @@ pending. Saves SCREENSHOT_DIR/tip-*.png.
 """
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
-from article_checks import ArticleDriver, BACKSPACE, CTRL, NULL, test_env
-from desktop_checks import free_port_pair, policy_violations, run, wait
+import harness
+from article_checks import ArticleDriver, BACKSPACE, CTRL, NULL
+from harness import ROOT, check, policy_violations, run, scripted
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-FAKES = os.path.join(ROOT, "web", "tests", "fakes")
 ORDERS = "/api/payments/orders"
-results = []
-
-
-def check(name, ok, detail=""):
-    results.append(bool(ok))
-    print(("PASS " if ok else "FAIL ") + name + ("" if ok or not detail else f": {detail}"), flush=True)
-    return ok
-
-
-class Fake:
-    """A fake service as a process of its own; its requests land in a log file."""
-
-    def __init__(self, work, script, name, *args):
-        self.log = os.path.join(work, f"{name}-requests.jsonl")
-        self.process = subprocess.Popen(["node", os.path.join(FAKES, script), "--log", self.log,
-                                         "--idle-ms", "300000", *args], stdout=subprocess.PIPE, text=True)
-        self.origin = json.loads(self.process.stdout.readline())["origin"]
-
-    def requests(self, method=None, prefix=""):
-        if not os.path.exists(self.log):
-            return []
-        with open(self.log, encoding="utf-8") as f:
-            items = [json.loads(line) for line in f if line.strip()]
-        return [r for r in items if (method is None or r["method"] == method) and r["path"].startswith(prefix)]
-
-    def stop(self):
-        self.process.kill()
 
 
 def build_program(build, payment_origin):
@@ -97,128 +67,109 @@ class Writer(ArticleDriver):
         check(f"screenshot {os.path.basename(path)}", self.screenshot(path))
 
 
-def session(build, env, work, shots, pay, model):
-    w = Writer(build, env, work, free_port_pair(), "tip", binary="quorvel-automation-fakes")
-    try:
-        w.wait_js("return !!document.querySelector('.titlebar');", 30)
-        config = {"llmConfig": {"provider": "ollama", "baseUrl": model.origin, "model": "fake-small"},
-                  "providerConfigs": {"ollama": {"baseUrl": model.origin, "model": "fake-small"}},
-                  "fallbacks": [], "theme": "dark"}
-        w.js("localStorage.setItem('quorvel-config', JSON.stringify({state: arguments[0], version: 0}));"
-             " localStorage.setItem('my-app-lang', JSON.stringify({state: {lang: 'zh'}, version: 0}));"
-             " location.reload(); return true;", config)
-        time.sleep(1)
-        w.wait_js("return !!document.querySelector('.titlebar');", 30)
-        check("the window takes 900 x 600", w.resize(900, 600))
+def session(r, pay, model):
+    w = r.window(Writer, "tip", binary="quorvel-automation-fakes")
+    shots = r.shots
+    w.wait_js("return !!document.querySelector('.titlebar');", 30)
+    config = {"llmConfig": {"provider": "ollama", "baseUrl": model.origin, "model": "fake-small"},
+              "providerConfigs": {"ollama": {"baseUrl": model.origin, "model": "fake-small"}},
+              "fallbacks": [], "theme": "dark"}
+    w.js("localStorage.setItem('quorvel-config', JSON.stringify({state: arguments[0], version: 0}));"
+         " localStorage.setItem('my-app-lang', JSON.stringify({state: {lang: 'zh'}, version: 0}));"
+         " location.reload(); return true;", config)
+    time.sleep(1)
+    w.wait_js("return !!document.querySelector('.titlebar');", 30)
+    check("the window takes 900 x 600", w.resize(900, 600))
 
-        w.click(".titlebar-button[data-action='tip']")
-        check("the fuel button opens the dialog", w.wait_css(".tip-dialog"))
-        check("the model's line becomes the caption",
-              w.wait_js("return document.querySelector('.tip-caption-text').textContent === '一包辣条';", 20),
-              str(w.text(".tip-caption-text")))
-        asks = model.requests("POST", "/api/chat")
-        check("the caption asked the model once with the amount",
-              len(asks) == 1 and asks[0]["body"]["messages"][-1]["content"] == "金额：10 元", str(asks))
-        w.shot(shots, "zh-dark")
+    w.click(".titlebar-button[data-action='tip']")
+    check("the fuel button opens the dialog", w.wait_css(".tip-dialog"))
+    check("the model's line becomes the caption",
+          w.wait_js("return document.querySelector('.tip-caption-text').textContent === '一包辣条';", 20),
+          str(w.text(".tip-caption-text")))
+    asks = model.requests(method="POST", prefix="/api/chat")
+    check("the caption asked the model once with the amount",
+          len(asks) == 1 and asks[0]["body"]["messages"][-1]["content"] == "金额：10 元", str(asks))
+    w.shot(shots, "zh-dark")
 
-        # Esc does not close the dialog.
-        w.type(".tip-amount-field input", "\uE00C")
-        check("Esc leaves the dialog open", w.exists(".tip-dialog"))
+    # Esc does not close the dialog.
+    w.type(".tip-amount-field input", "\uE00C")
+    check("Esc leaves the dialog open", w.exists(".tip-dialog"))
 
-        w.click(".tip-reel")
-        chosen = w.js("return document.querySelector('.tip-reel').getAttribute('aria-label');")
-        field = w.js("return document.querySelector('.tip-amount-field input').value;")
-        check("a reel makes its amount the field's text", chosen.endswith(f" {field} CNY"), f"{chosen} / {field}")
-        w.click(".tip-amount-field input")
-        w.type(".tip-amount-field input", CTRL + "a" + NULL + BACKSPACE)
-        w.type(".tip-amount-field input", "18.8")
-        typed = w.js("return document.querySelector('.tip-amount-field input').value;")
-        check("the amount can be typed", typed == "18.8", typed)
-        w.press(".tip-submit")
-        check("the order's QR code shows", w.wait_css(".tip-qr-frame svg", 20), str(w.text(".tip-error")))
-        creates = pay.requests("POST", ORDERS)
-        check("the back end created the order with the amount in two decimals",
-              len(creates) == 1 and creates[0]["body"] == {"amount": "18.80", "provider": "alipay"}, str(creates))
-        check("the order's amount stands under the code", w.text(".tip-order-amount") == "¥18.80",
-              str(w.text(".tip-order-amount")))
-        w.js("document.querySelector('.tip-qr-frame').scrollIntoView({block: 'center'}); return true;")
-        w.shot(shots, "zh-dark-order")
-        check("the paid panel follows the reads", w.wait_css(".tip-paid", 12))
-        reads = pay.requests("GET", ORDERS + "/")
-        check("two reads, 3 s apart, of the order", len(reads) == 2
-              and 2300 < reads[0]["at"] - creates[0]["at"] < 3900 and 5200 < reads[1]["at"] - creates[0]["at"] < 7000,
-              str([r["at"] - creates[0]["at"] for r in reads]))
-        check("the thanks name the amount", w.text(".tip-paid-thanks") == "感谢你的 ¥18.80 支持，这份能量已经收到！",
-              str(w.text(".tip-paid-thanks")))
-        w.js("document.querySelector('.tip-paid').scrollIntoView({block: 'center'}); return true;")
-        w.shot(shots, "zh-dark-paid")
-        time.sleep(3.5)
-        check("no read after the payment", len(pay.requests("GET", ORDERS + "/")) == 2)
-        w.press(".tip-paid-done")
-        check("完成 closes the dialog", w.wait_js("return !document.querySelector('.tip-dialog');", 5))
+    w.click(".tip-reel")
+    chosen = w.js("return document.querySelector('.tip-reel').getAttribute('aria-label');")
+    field = w.js("return document.querySelector('.tip-amount-field input').value;")
+    check("a reel makes its amount the field's text", chosen.endswith(f" {field} CNY"), f"{chosen} / {field}")
+    w.click(".tip-amount-field input")
+    w.type(".tip-amount-field input", CTRL + "a" + NULL + BACKSPACE)
+    w.type(".tip-amount-field input", "18.8")
+    typed = w.js("return document.querySelector('.tip-amount-field input').value;")
+    check("the amount can be typed", typed == "18.8", typed)
+    w.press(".tip-submit")
+    check("the order's QR code shows", w.wait_css(".tip-qr-frame svg", 20), str(w.text(".tip-error")))
+    creates = pay.requests(method="POST", prefix=ORDERS)
+    check("the back end created the order with the amount in two decimals",
+          len(creates) == 1 and creates[0]["body"] == {"amount": "18.80", "provider": "alipay"}, str(creates))
+    check("the order's amount stands under the code", w.text(".tip-order-amount") == "¥18.80",
+          str(w.text(".tip-order-amount")))
+    w.js("document.querySelector('.tip-qr-frame').scrollIntoView({block: 'center'}); return true;")
+    w.shot(shots, "zh-dark-order")
+    check("the paid panel follows the reads", w.wait_css(".tip-paid", 12))
+    reads = pay.requests(method="GET", prefix=ORDERS + "/")
+    check("two reads, 3 s apart, of the order", len(reads) == 2
+          and 2300 < reads[0]["at"] - creates[0]["at"] < 3900 and 5200 < reads[1]["at"] - creates[0]["at"] < 7000,
+          str([r["at"] - creates[0]["at"] for r in reads]))
+    check("the thanks name the amount", w.text(".tip-paid-thanks") == "感谢你的 ¥18.80 支持，这份能量已经收到！",
+          str(w.text(".tip-paid-thanks")))
+    w.js("document.querySelector('.tip-paid').scrollIntoView({block: 'center'}); return true;")
+    w.shot(shots, "zh-dark-paid")
+    time.sleep(3.5)
+    check("no read after the payment", len(pay.requests(method="GET", prefix=ORDERS + "/")) == 2)
+    w.press(".tip-paid-done")
+    check("完成 closes the dialog", w.wait_js("return !document.querySelector('.tip-dialog');", 5))
 
-        # English, light theme: the dialog keeps its dark colours.
-        w.click(".titlebar-button[data-action='lang']")
-        w.click(".titlebar-button[data-action='theme']")
-        w.click(".titlebar-button[data-action='tip']")
-        check("reopened: the amount stays, no QR code", w.wait_css(".tip-dialog")
-              and w.js("return document.querySelector('.tip-amount-field input').value;") == "18.8"
-              and not w.exists(".tip-qr-frame"))
-        check("the dialog speaks English", w.text("#tip-title") == "Fuel the next idea", str(w.text("#tip-title")))
-        w.shot(shots, "en-light")
-        w.press(".tip-submit")
-        check("a second order shows its code", w.wait_css(".tip-qr-frame svg", 20))
-        w.js("document.querySelector('.tip-qr-frame').scrollIntoView({block: 'center'}); return true;")
-        w.shot(shots, "en-light-order")
-        w.click(".tip-close")
-        closed_at = len(pay.requests("GET", ORDERS + "/"))
-        time.sleep(7)
-        check("closing a pending order stops the reads", len(pay.requests("GET", ORDERS + "/")) == closed_at,
-              str(len(pay.requests("GET", ORDERS + "/")) - closed_at))
+    # English, light theme: the dialog keeps its dark colours.
+    w.click(".titlebar-button[data-action='lang']")
+    w.click(".titlebar-button[data-action='theme']")
+    w.click(".titlebar-button[data-action='tip']")
+    check("reopened: the amount stays, no QR code", w.wait_css(".tip-dialog")
+          and w.js("return document.querySelector('.tip-amount-field input').value;") == "18.8"
+          and not w.exists(".tip-qr-frame"))
+    check("the dialog speaks English", w.text("#tip-title") == "Fuel the next idea", str(w.text("#tip-title")))
+    w.shot(shots, "en-light")
+    w.press(".tip-submit")
+    check("a second order shows its code", w.wait_css(".tip-qr-frame svg", 20))
+    w.js("document.querySelector('.tip-qr-frame').scrollIntoView({block: 'center'}); return true;")
+    w.shot(shots, "en-light-order")
+    w.click(".tip-close")
+    closed_at = len(pay.requests(method="GET", prefix=ORDERS + "/"))
+    time.sleep(7)
+    check("closing a pending order stops the reads", len(pay.requests(method="GET", prefix=ORDERS + "/")) == closed_at,
+          str(len(pay.requests(method="GET", prefix=ORDERS + "/")) - closed_at))
 
-        # The narrow layout, in Chinese and the light theme.
-        w.click(".titlebar-button[data-action='lang']")
-        w.click(".titlebar-button[data-action='tip']")
-        w.wait_css(".tip-dialog")
-        w.shot(shots, "zh-light")
-        w.click(".tip-close")
-        w.click(".titlebar-button[data-action='lang']")
-        w.click(".titlebar-button[data-action='theme']")
-        w.click(".titlebar-button[data-action='tip']")
-        w.wait_css(".tip-dialog")
-        w.shot(shots, "en-dark")
-        w.click(".tip-close")
-        code = w.close()
-        check("the program exits with 0", code == 0, str(code))
-        check("no policy violation in the page's console", not policy_violations(w.program.output()),
-              str(policy_violations(w.program.output())))
-    except Exception:
-        w.abandon()
-        raise
+    # The narrow layout, in Chinese and the light theme.
+    w.click(".titlebar-button[data-action='lang']")
+    w.click(".titlebar-button[data-action='tip']")
+    w.wait_css(".tip-dialog")
+    w.shot(shots, "zh-light")
+    w.click(".tip-close")
+    w.click(".titlebar-button[data-action='lang']")
+    w.click(".titlebar-button[data-action='theme']")
+    w.click(".titlebar-button[data-action='tip']")
+    w.wait_css(".tip-dialog")
+    w.shot(shots, "en-dark")
+    w.click(".tip-close")
+    code = w.close()
+    check("the program exits with 0", code == 0, str(code))
+    check("no policy violation in the page's console", not policy_violations(w.program.output()),
+          str(policy_violations(w.program.output())))
 
 
-def main():
-    build, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    work = tempfile.mkdtemp(prefix="quorvel-tip-")
-    pay = Fake(work, "fakePaymentService.mjs", "payment", "--statuses", "pending,paid")
-    model = Fake(work, "fakeModelServer.mjs", "model", "--script", '*={"reply":"“一包辣条！”"}')
-    env = test_env(work)
-    wm = None
-    try:
-        build_program(build, pay.origin)
-        wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(1)
-        session(build, env, work, shots, pay, model)
-    finally:
-        if wm is not None:
-            wm.kill()
-        pay.stop()
-        model.stop()
-        shutil.rmtree(work, ignore_errors=True)
-    failed = results.count(False)
-    print(f"{len(results) - failed} passed, {failed} failed", flush=True)
-    sys.exit(1 if failed or not results else 0)
+def tip_run(r):
+    pay = r.fake("fakePaymentService.mjs", "--statuses", "pending,paid")
+    model = r.fake("fakeModelServer.mjs", *scripted('*={"reply":"“一包辣条！”"}'))
+    build_program(r.build, pay.origin)
+    session(r, pay, model)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(harness.main("tip", tip_run))
