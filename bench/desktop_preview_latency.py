@@ -1,14 +1,14 @@
 """Preview latency of the article page in the desktop program, for a 50 KB article: the time
-from the render request (the page's `gzh_render` invoke, fired 350 ms after the last keystroke;
-that wait is excluded) to the preview frame's load event for the new document. Runs by hand,
-not as a test:
+from the render request (the page's render timer, fired 350 ms after the last keystroke; that
+wait is excluded) to the preview frame drawn with the new document. Runs by hand, not as a test:
 
   xvfb-run -a python3 bench/desktop_preview_latency.py BUILD_DIR [ROUNDS]
 
 The page's own path is timed inside the page: the render timer's callback (which sends
-`gzh_render` at once), the preview frame getting its new document (after `gzh_wrap_preview`
-answered), and that frame's load event. The bridge calls are then timed on their own through the
-same bridge, and on the command-line driver's pipe for comparison.
+`gzh_render` at once), the page's marks around its two commands (when the build has them), the
+preview frame getting its new document, that frame's load event, and the second animation frame
+after it (the first one's drawing is done by then). The bridge calls are then timed on their own
+through the same bridge, and on the command-line driver's pipe for comparison.
 """
 import json
 import os
@@ -23,7 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools", "desktop-test"))
 
 from article_checks import ArticleDriver, STATUS, keys, test_env  # noqa: E402
-from desktop_checks import wait  # noqa: E402
+from harness import free_port_pair, wait  # noqa: E402
 
 TARGET_BYTES = 50 * 1024
 WARM_UP = 3
@@ -59,20 +59,30 @@ def render_args(markdown):
 
 
 PAGE_PROBES = """
-window.__fired = []; window.__srcdoc = []; window.__loads = [];
+window.__fired = []; window.__srcdoc = []; window.__loads = []; window.__drawn = [];
 const setTimer = window.setTimeout;
 window.setTimeout = function (callback, delay, ...rest) {
   if (delay !== 350 || typeof callback !== 'function') return setTimer.call(window, callback, delay, ...rest);
   return setTimer.call(window, function () { window.__fired.push(performance.now()); return callback.apply(this, arguments); }, delay, ...rest);
 };
 document.addEventListener('load', (e) => {
-  if (e.target instanceof HTMLIFrameElement) window.__loads.push(performance.now());
+  if (!(e.target instanceof HTMLIFrameElement)) return;
+  window.__loads.push(performance.now());
+  requestAnimationFrame(() => requestAnimationFrame(() => window.__drawn.push(performance.now())));
 }, true);
+// A new document reaches the frame as a changed srcdoc or as a new frame that carries one.
 new MutationObserver((records) => {
-  for (const r of records) if (r.target instanceof HTMLIFrameElement) window.__srcdoc.push(performance.now());
-}).observe(document.body, {subtree: true, attributes: true, attributeFilter: ['srcdoc']});
+  const now = performance.now();
+  for (const r of records) {
+    const added = r.type === 'childList' && [...r.addedNodes].some((n) => n instanceof HTMLIFrameElement);
+    if (added || (r.type === 'attributes' && r.target instanceof HTMLIFrameElement)) window.__srcdoc.push(now);
+  }
+}).observe(document.body, {subtree: true, childList: true, attributes: true, attributeFilter: ['srcdoc']});
 return true;
 """
+
+# The page's marks around its commands (see web/src/pages/article/previewRenderer.ts).
+MARKS = ["preview-render-sent", "preview-rendered", "preview-wrapped"]
 
 SPLIT_ROUND = """
 const bridge = window.__QUORVEL_BRIDGE__;
@@ -103,51 +113,70 @@ def summary(values):
             f"min {min(values):6.1f}  max {max(values):6.1f}")
 
 
-# Resolves once the preview frame has loaded a document holding the marker; it only waits on
-# the page's events, so that no automation command runs while a round is being timed.
+# Resolves once the preview frame has loaded and drawn a document holding the marker; it only
+# waits on the page's events, so that no automation command runs while a round is being timed.
 AWAIT_PREVIEW = """
 const marker = arguments[0];
 const frame = () => document.querySelector('.article-preview iframe');
 const shows = () => { const f = frame(); return !!f && (f.getAttribute('srcdoc') || '').includes(marker); };
 await new Promise((resolve, reject) => {
   const timer = setTimeout(() => reject('the preview never showed ' + marker), 20000);
-  const seen = window.__loads.length;
+  const seen = window.__drawn.length;
   const poll = () => {
-    if (window.__loads.length > seen && shows()) { clearTimeout(timer); resolve(); }
+    if (window.__drawn.length > seen && shows()) { clearTimeout(timer); resolve(); }
     else requestAnimationFrame(poll);
   };
   poll();
 });
-return [window.__fired, window.__srcdoc, window.__loads];
+const marks = {};
+for (const name of arguments[1]) {
+  const entries = performance.getEntriesByName(name, 'mark');
+  if (entries.length) marks[name] = entries[entries.length - 1].startTime;
+}
+return [window.__fired, window.__srcdoc, window.__loads, window.__drawn, marks];
 """
+
+STAGES = [
+    ("timer -> gzh_render sent", "fired", "preview-render-sent"),
+    ("gzh_render round trip", "preview-render-sent", "preview-rendered"),
+    ("result kept, gzh_wrap_preview round trip", "preview-rendered", "preview-wrapped"),
+    ("wrapped -> frame has the new document", "preview-wrapped", "document"),
+    ("new document -> frame load event", "document", "loaded"),
+    ("load event -> frame drawn", "loaded", "drawn"),
+]
 
 
 def page_rounds(a, rounds):
     area = "textarea.article-markdown"
     a.s.execute(f"const t = document.querySelector('{area}'); t.focus();"
                 " t.setSelectionRange(t.value.length, t.value.length); return true;")
-    figures = {"total": [], "to_document": [], "frame": []}
+    figures = {"drawn": [], "loaded": [], "to_document": []}
+    stages = {name: [] for name, _, _ in STAGES}
     extra_renders = 0
     for round_no in range(1, WARM_UP + rounds + 1):
         # Letters and digits only: no keyword emphasis or punctuation change splits it.
         marker = f"qzround{round_no}x"
         fired_before = a.s.execute("return window.__fired.length;")
         a.type(area, keys(f"\n\n{marker}"))
-        result = a.s.execute_async(AWAIT_PREVIEW, marker)
+        result = a.s.execute_async(AWAIT_PREVIEW, marker, MARKS)
         if isinstance(result, dict):
             raise RuntimeError(f"round {round_no}: {result}")
-        fired, srcdoc, loads = result
+        fired, srcdoc, loads, drawn, marks = result
         shown = a.in_frame("return document.getElementById('content').textContent.includes(arguments[0]);", marker)
         if not shown:
             raise RuntimeError(f"round {round_no}: the frame's text lacks {marker}")
         if round_no <= WARM_UP:
             continue
         extra_renders += len(fired) - fired_before - 1
-        start, document, loaded = fired[-1], srcdoc[-1], loads[-1]
-        figures["total"].append(loaded - start)
-        figures["to_document"].append(document - start)
-        figures["frame"].append(loaded - document)
-    return figures, extra_renders
+        times = {"fired": fired[-1], "document": srcdoc[-1], "loaded": loads[-1], "drawn": drawn[-1], **marks}
+        start = times["fired"]
+        figures["drawn"].append(times["drawn"] - start)
+        figures["loaded"].append(times["loaded"] - start)
+        figures["to_document"].append(times["document"] - start)
+        for name, since, until in STAGES:
+            if since in times and until in times:
+                stages[name].append(times[until] - times[since])
+    return figures, stages, extra_renders
 
 
 def split_rounds(a, rounds):
@@ -193,6 +222,7 @@ def pipe_rounds(build, markdown, rounds):
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 20
+    load_before = os.getloadavg()[0]
     work = tempfile.mkdtemp(prefix="quorvel-latency-")
     env = test_env(work)
     env["NO_AT_BRIDGE"] = "1"
@@ -200,23 +230,28 @@ def main():
     time.sleep(1.0)
     a = None
     try:
-        a = ArticleDriver(build, env, work, 9801, "latency")
+        a = ArticleDriver(build, env, work, free_port_pair(), "latency")
         article = bench_article()
         a.s.execute("localStorage.setItem('quorvel-markdown-draft', arguments[0]); return true;", article)
         a.s.execute(PAGE_PROBES)
         if not a.open_article_page() or not a.wait_preview(lambda doc: ">总结<" in doc, timeout=30):
             raise RuntimeError(f"the article page did not show the draft: {a.status()!r}")
-        page, extra = page_rounds(a, rounds)
+        page, stages, extra = page_rounds(a, rounds)
         status = a.status()
         split, markdown, (html_size, document_size) = split_rounds(a, rounds)
         pipe = pipe_rounds(build, markdown, rounds)
         print(f"article: {len(markdown.encode())} bytes of Markdown, {html_size} characters of article HTML, "
               f"{document_size} of preview document; status {status!r}")
-        print(f"rounds: {rounds} (after {WARM_UP} warm-up rounds); times in ms; target: under 50")
+        print(f"machine load (1 min): {load_before:.1f} before, {os.getloadavg()[0]:.1f} after, on {os.cpu_count()} cores")
+        print(f"rounds: {rounds} (after {WARM_UP} warm-up rounds); times in ms; "
+              "target: drawn at a median of at most 70 and a p95 of at most 100")
         print("desktop program, the page's own path:")
-        print("  request -> preview frame loaded        ", summary(page["total"]))
-        print("    request -> frame has the new document ", summary(page["to_document"]))
-        print("    new document -> frame load event      ", summary(page["frame"]))
+        print("  request -> preview frame drawn         ", summary(page["drawn"]))
+        print("  request -> preview frame loaded        ", summary(page["loaded"]))
+        print("  request -> frame has the new document  ", summary(page["to_document"]))
+        for name, _, _ in STAGES:
+            values = stages[name]
+            print(f"    {name:41s}", summary(values) if values else "(no marks in this build)")
         print("  renders beyond one per pause:", extra)
         print("the bridge calls alone, from the page:")
         print("  gzh_render                             ", summary(split["render"]))

@@ -302,12 +302,26 @@ def clipboard(target):
     return done.stdout.decode("utf-8", errors="replace") if done.returncode == 0 else None
 
 
+SCROLL_KEEPER = re.compile(r'<script src="/preview-scroll\.js" defer data-scroll-top="\d+"></script>(?=</body>)')
+
+
 def article_html(preview_document):
     """The article HTML inside a preview document: what gzh_wrap_preview put into #content,
     without the page's scroll keeper."""
-    body = re.sub(r'<script src="/preview-scroll\.js"[^>]*></script>', "", preview_document)
+    body = SCROLL_KEEPER.sub("", preview_document)
     start = body.index('<div id="content">') + len('<div id="content">')
     return body[start:body.rindex("</div>\n</body>")]
+
+
+def document_checks(a):
+    """The frame gets gzh_wrap_preview's answer itself, with only the scroll keeper added."""
+    shown = a.preview_document() or ""
+    wrapped = a.s.execute_async("return await window.__QUORVEL_BRIDGE__.invoke('gzh_wrap_preview',"
+                                " {html: arguments[0], title: '公众号文章预览'});", article_html(shown))
+    check("the preview document is the wrapped article byte for byte, plus the scroll keeper",
+          len(SCROLL_KEEPER.findall(shown)) == 1 and wrapped.get("ok")
+          and SCROLL_KEEPER.sub("", shown) == wrapped.get("value"),
+          f"{len(shown)} characters shown, answer {str(wrapped)[:120]}")
 
 
 def copy_checks(a, article):
@@ -475,6 +489,7 @@ def article_run(r):
     check("the first render fills the preview", a.wait_preview(lambda doc: "<html" in doc), str(a.status()))
     type_article(a, r.work)
     article = preview_checks(a)
+    document_checks(a)
     scroll_checks(a)
     copy_checks(a, article)
     window_size_checks(a, r.shots)

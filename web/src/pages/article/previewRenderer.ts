@@ -19,6 +19,19 @@ export interface PreviewRenderer {
   dispose: () => void;
 }
 
+/** Performance marks of the latest render's stages, for timing the preview in the real window. */
+export const RENDER_MARKS = {
+  sent: 'preview-render-sent',
+  rendered: 'preview-rendered',
+  wrapped: 'preview-wrapped',
+} as const;
+
+function mark(name: string): void {
+  if (typeof performance === 'undefined' || typeof performance.mark !== 'function') return;
+  performance.clearMarks(name);
+  performance.mark(name);
+}
+
 /**
  * Renders the article and wraps it into the preview document. Renders are numbered: once a
  * newer render has started, every later answer of an older one is dropped, so the preview
@@ -35,16 +48,18 @@ export function createPreviewRenderer(deps: RendererDeps, sink: RendererSink): P
     try {
       const markdown = await deps.inlineImages(inputs.markdown);
       if (!current()) return;
-      const result = await deps.invoke<GzhRenderResult>('gzh_render', {
-        args: buildRenderArgs({ ...inputs, markdown }),
-      });
+      const args = buildRenderArgs({ ...inputs, markdown });
+      mark(RENDER_MARKS.sent);
+      const result = await deps.invoke<GzhRenderResult>('gzh_render', { args });
       if (!current()) return;
+      mark(RENDER_MARKS.rendered);
       sink.setResult(result);
       const document = await deps.invoke<string>('gzh_wrap_preview', {
         html: result.html,
         title: previewTitle,
       });
       if (!current()) return;
+      mark(RENDER_MARKS.wrapped);
       sink.setPreviewDocument(document);
     } catch (error) {
       if (current()) deps.logFailure(error);

@@ -3,7 +3,7 @@ import { reportedScrollTop, withScrollKeeper } from './previewScroll';
 
 describe('preview scroll keeper', () => {
   const keeper = (top: number) =>
-    `<script src="/preview-scroll.js" data-scroll-top="${top}"></script>`;
+    `<script src="/preview-scroll.js" defer data-scroll-top="${top}"></script>`;
 
   it.each([
     [
@@ -20,6 +20,18 @@ describe('preview scroll keeper', () => {
       `<body><p>&lt;/body&gt; ${keeper(1)}</body>`,
     ],
     ['at the end of a document without one', '<p>a</p>', 0, `<p>a</p>${keeper(0)}`],
+    [
+      'at the end when only an opening body tag is there',
+      '<body><p>a</p>',
+      3,
+      `<body><p>a</p>${keeper(3)}`,
+    ],
+    [
+      'before the last of several, not after a closing tag at the start',
+      '</p><body>a</body>b</Body>',
+      2,
+      `</p><body>a</body>b${keeper(2)}</Body>`,
+    ],
     ['rounding the position', '<body></body>', 99.6, `<body>${keeper(100)}</body>`],
     ['with 0 for a negative position', '<body></body>', -4, `<body>${keeper(0)}</body>`],
     [

@@ -5,13 +5,29 @@
 
 export const PREVIEW_SCROLL_SCRIPT = '/preview-scroll.js';
 
-/** The preview document with the scroll keeper, which starts the frame at `scrollTop`. */
+/**
+ * The preview document with the scroll keeper, which starts the frame at `scrollTop`. The
+ * keeper is deferred: the parser does not stop for it, so the frame lays out and draws its new
+ * document once, after the whole of it is parsed and the position is taken up.
+ */
 export function withScrollKeeper(previewDocument: string, scrollTop: number): string {
   const top = Number.isFinite(scrollTop) ? Math.max(0, Math.round(scrollTop)) : 0;
-  const tag = `<script src="${PREVIEW_SCROLL_SCRIPT}" data-scroll-top="${top}"></script>`;
-  const end = previewDocument.toLowerCase().lastIndexOf('</body>');
+  const tag = `<script src="${PREVIEW_SCROLL_SCRIPT}" defer data-scroll-top="${top}"></script>`;
+  const end = lastBodyEnd(previewDocument);
   if (end < 0) return previewDocument + tag;
   return previewDocument.slice(0, end) + tag + previewDocument.slice(end);
+}
+
+const BODY_END = '</body>';
+
+/** Where the last closing body tag of any case starts, or -1; no copy of the document. */
+function lastBodyEnd(text: string): number {
+  let at = text.lastIndexOf('</');
+  while (at >= 0) {
+    if (text.slice(at, at + BODY_END.length).toLowerCase() === BODY_END) return at;
+    at = at === 0 ? -1 : text.lastIndexOf('</', at - 1);
+  }
+  return -1;
 }
 
 /** The position a message of the frame reports, or null when it is not such a message. */
