@@ -1,6 +1,7 @@
 // The command table and the handler through which the host delivers every invocation.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string_view>
 
@@ -27,7 +28,22 @@ struct CommandEntry {
   CommandBody body;
 };
 
-// The commands offered to the page.
+// The table comes in two groups. The core commands (the local and the key commands) need
+// nothing beyond the engine; the network commands, all tasks, come with the outbound layer
+// (quorvel_network_commands).
+std::span<const CommandEntry> core_command_entries();
+std::span<const CommandEntry> network_command_entries();
+
+// The network commands by name, in table order: what a host that loads them on first use
+// offers before they are loaded (commands/network_module.h).
+inline constexpr std::array<std::string_view, 8> kNetworkCommandNames = {
+    "llm_stream",           "llm_call",          "fetch_text",     "weread_call",
+    "payment_create_order", "payment_get_order", "image_generate", "image_style_transfer",
+};
+
+// The commands offered to the page: the core commands, then the network commands. A program
+// links one definition: the whole table (command_table.cpp), or the one whose network
+// commands load their module on first use (deferred_command_table.cpp).
 std::span<const CommandEntry> command_table();
 
 // Matches the name exactly against `table`. A known name is handled (answered inline,

@@ -1,23 +1,34 @@
 // The driver's stand-in for the GUI event loop: closures posted from any thread run in order
-// on the thread that calls run().
+// on the thread that waits, which also watches the input, so that reading a line and running
+// the command it asks for take no hand-over between threads.
 #pragma once
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
 
 namespace quorvel::invoke {
 
-struct HostLoop {
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::deque<std::function<void()>> queue;
+class HostLoop {
+ public:
+  HostLoop();
+  ~HostLoop();
+  HostLoop(const HostLoop&) = delete;
+  HostLoop& operator=(const HostLoop&) = delete;
 
+  // Callable from any thread.
   void post(std::function<void()> closure);
 
-  // Runs posted closures until `done()` holds after one of them (checked on the loop thread).
-  void run(const std::function<bool()>& done);
+  // Waits until a closure has been posted or `fd` (when not negative) can be read, runs the
+  // posted closures, and tells whether `fd` can be read.
+  bool wait(int fd);
+
+ private:
+  void run_posted();
+
+  int wake_fd_;
+  std::mutex mutex_;
+  std::deque<std::function<void()>> queue_;
 };
 
 }  // namespace quorvel::invoke

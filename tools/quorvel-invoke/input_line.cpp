@@ -1,6 +1,12 @@
 #include "input_line.h"
 
+#include <sys/uio.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <span>
 
 #include "commands/json_value.h"
 #include "commands/json_write.h"
@@ -69,16 +75,42 @@ std::string event_line(std::string_view name, std::string_view payload_json) {
   return out;
 }
 
-void write_answer_line(std::FILE* out, const commands::Answer& answer) {
-  if (answer.ok) {
-    std::fputs("{\"ok\":", out);
-    std::fwrite(answer.text.data(), 1, answer.text.size(), out);
-    std::fputs("}\n", out);
-  } else {
-    const std::string line = err_line(answer.text) + '\n';
-    std::fwrite(line.data(), 1, line.size(), out);
+namespace {
+
+// Writes every piece in order, going on after a partial write.
+bool write_pieces(int fd, std::span<std::string_view> pieces) {
+  std::array<iovec, 4> vectors{};
+  std::size_t first = 0;
+  while (first < pieces.size()) {
+    std::size_t count = 0;
+    for (std::size_t i = first; i < pieces.size() && count < vectors.size(); ++i, ++count) {
+      vectors[count].iov_base = const_cast<char*>(pieces[i].data());
+      vectors[count].iov_len = pieces[i].size();
+    }
+    ssize_t written = ::writev(fd, vectors.data(), static_cast<int>(count));
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return false;
+    auto left = static_cast<std::size_t>(written);
+    while (first < pieces.size() && left >= pieces[first].size()) {
+      left -= pieces[first].size();
+      ++first;
+    }
+    if (first < pieces.size()) pieces[first].remove_prefix(left);
   }
-  std::fflush(out);
+  return true;
+}
+
+}  // namespace
+
+bool write_output_line(int fd, std::string_view line) {
+  std::array<std::string_view, 2> pieces = {line, "\n"};
+  return write_pieces(fd, pieces);
+}
+
+bool write_answer_line(int fd, const commands::Answer& answer) {
+  if (!answer.ok) return write_output_line(fd, err_line(answer.text));
+  std::array<std::string_view, 3> pieces = {"{\"ok\":", answer.text, "}\n"};
+  return write_pieces(fd, pieces);
 }
 
 }  // namespace quorvel::invoke

@@ -1,7 +1,6 @@
 // One line of the test driver's input, {"cmd": NAME, "args": {...}}, and its output lines.
 #pragma once
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +29,11 @@ std::string err_line(std::string_view message);    // {"err":TEXT}
 std::string event_line(std::string_view name,
                        std::string_view payload_json);  // {"event":..,"payload":..}
 
-// Writes the answer's line and flushes; a value is written from the answer's own text.
-void write_answer_line(std::FILE* out, const commands::Answer& answer);
+// Write `line` and a line feed to `fd` in one call where the descriptor takes it all; false
+// when the descriptor refuses the bytes.
+bool write_output_line(int fd, std::string_view line);
+
+// Writes the answer's line; a value is written from the answer's own text.
+bool write_answer_line(int fd, const commands::Answer& answer);
 
 }  // namespace quorvel::invoke

@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kMinRead = std::size_t{64} * 1024;
 }
 
-bool LineReader::fill() {
+bool LineReader::read_more() {
   if (ended_) return false;
   // The unread bytes move to the front, so that a line which needed more reads starts the
   // buffer and can be handed over whole.
@@ -37,53 +37,61 @@ bool LineReader::fill() {
   }
 }
 
-ReadLine LineReader::next() {
+std::optional<ReadLine> LineReader::take() {
   ReadLine line;
-  for (;;) {
-    const std::size_t pending = buffer_.size() - start_;
-    if (scan_ < pending) {
-      const char* from = buffer_.data() + start_;
-      const void* found = std::memchr(from + scan_, '\n', pending - scan_);
-      if (found != nullptr) {
-        const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - from);
-        if (line.too_long || length > limit_) {
-          line.too_long = true;
-        } else if (start_ == 0 && length + 1 == buffer_.size()) {
-          buffer_.resize(length);
-          line.text = std::move(buffer_);
-          buffer_.clear();
-          scan_ = 0;
-          return line;
-        } else {
-          line.text.assign(from, length);
-        }
-        start_ += length + 1;
+  const std::size_t pending = buffer_.size() - start_;
+  if (scan_ < pending) {
+    const char* from = buffer_.data() + start_;
+    const void* found = std::memchr(from + scan_, '\n', pending - scan_);
+    if (found != nullptr) {
+      const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - from);
+      if (dropping_ || length > limit_) {
+        line.too_long = true;
+      } else if (start_ == 0 && length + 1 == buffer_.size()) {
+        buffer_.resize(length);
+        line.text = std::move(buffer_);
+        buffer_.clear();
         scan_ = 0;
         return line;
+      } else {
+        line.text.assign(from, length);
       }
-      scan_ = pending;
-    }
-    if (scan_ > limit_) {
-      // Drop what is held of an over-long line and keep looking for its end.
-      line.too_long = true;
-      buffer_.clear();
-      start_ = 0;
-      scan_ = 0;
-    }
-    if (!fill()) {
-      const std::size_t rest = buffer_.size() - start_;
-      if (rest == 0 && !line.too_long) {
-        line.eof = true;
-      } else if (!line.too_long && rest > limit_) {
-        line.too_long = true;
-      } else if (!line.too_long) {
-        line.text.assign(buffer_, start_, rest);
-      }
-      buffer_.clear();
-      start_ = 0;
+      dropping_ = false;
+      start_ += length + 1;
       scan_ = 0;
       return line;
     }
+    scan_ = pending;
+  }
+  if (scan_ > limit_) {
+    // Drop what is held of an over-long line and keep looking for its end.
+    dropping_ = true;
+    buffer_.clear();
+    start_ = 0;
+    scan_ = 0;
+  }
+  if (!ended_) return std::nullopt;
+  const std::size_t rest = buffer_.size() - start_;
+  if (rest == 0 && !dropping_) {
+    line.eof = true;
+  } else if (dropping_ || rest > limit_) {
+    line.too_long = true;
+  } else if (start_ == 0) {
+    line.text = std::move(buffer_);
+  } else {
+    line.text.assign(buffer_, start_, rest);
+  }
+  buffer_.clear();
+  start_ = 0;
+  scan_ = 0;
+  dropping_ = false;
+  return line;
+}
+
+ReadLine LineReader::next() {
+  for (;;) {
+    if (std::optional<ReadLine> line = take()) return std::move(*line);
+    read_more();
   }
 }
 

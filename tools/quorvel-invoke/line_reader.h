@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace quorvel::invoke {
@@ -17,18 +18,24 @@ class LineReader {
  public:
   LineReader(int fd, std::size_t limit) : fd_(fd), limit_(limit) {}
 
-  // The next line; the last one may lack its '\n'. A line above the limit is read to its end
-  // and reported as too long, holding at most about twice `limit` bytes meanwhile.
+  // The next line, reading as much as it takes; the last one may lack its '\n'. A line above
+  // the limit is read to its end and reported as too long, holding at most about twice
+  // `limit` bytes meanwhile.
   ReadLine next();
 
- private:
-  bool fill();  // reads more bytes after the buffered ones; false at end of input or error
+  // For a caller that waits for the descriptor itself: the next line among the bytes read so
+  // far (or the end of input once it has been read), else nothing; and one read of more bytes,
+  // false once the input has ended.
+  std::optional<ReadLine> take();
+  bool read_more();
 
+ private:
   int fd_;
   std::size_t limit_;
   std::string buffer_;
   std::size_t start_ = 0;  // first unread byte in buffer_
   std::size_t scan_ = 0;   // bytes from start_ already searched for '\n'
+  bool dropping_ = false;  // the bytes of an over-long line are being skipped
   bool ended_ = false;
 };
 

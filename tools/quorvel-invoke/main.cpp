@@ -4,17 +4,23 @@
 // {"event": NAME, "payload": VALUE}. Keys are kept in memory unless --system-keyring is given.
 // --weread-gateway ORIGIN sends the WeChat Read gateway calls to a loopback test server
 // (http://127.0.0.1:PORT or http://[::1]:PORT) in place of the built-in gateway.
+// The network commands and the Secret Service store come from quorvel-network.so beside the
+// driver, opened when one of them is first used.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include "commands/dispatch.h"
 #include "commands/json_value.h"
+#include "commands/network_module.h"
 #include "commands/task_executor.h"
 #include "credentials/memory_store.h"
-#include "credentials/secret_service_store.h"
 #include "host_loop.h"
 #include "input_line.h"
 #include "line_reader.h"
@@ -24,17 +30,25 @@ namespace {
 
 using namespace quorvel;
 
-void write_line(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
+constexpr int kInput = STDIN_FILENO;
+constexpr int kOutput = STDOUT_FILENO;
 
 int usage() {
   std::fputs("usage: quorvel-invoke [--system-keyring] [--weread-gateway http://127.0.0.1:PORT]\n",
              stderr);
   return 2;
 }
+
+// The task pool, started by the first task: a run of local commands starts no thread.
+struct TaskPool {
+  std::once_flag started;
+  std::unique_ptr<commands::TaskExecutor> executor;
+
+  void submit(std::function<void()> task) {
+    std::call_once(started, [this] { executor = std::make_unique<commands::TaskExecutor>(4); });
+    executor->submit(std::move(task));
+  }
+};
 
 }  // namespace
 
@@ -52,36 +66,45 @@ int main(int argc, char** argv) {
     }
   }
 
-  auto loop = std::make_shared<invoke::HostLoop>();
-  commands::TaskExecutor executor(4);
-
   commands::CommandContext context;
-  context.credentials =
-      system_keyring
-          ? credentials::make_secret_service_store()
-          : credentials::make_memory_store(std::make_shared<credentials::MemoryStoreState>());
+  if (system_keyring) {
+    const commands::LoadedNetworkModule& network = commands::network_module();
+    if (network.module == nullptr) {
+      std::fprintf(stderr, "quorvel-invoke: %s\n", network.error.c_str());
+      return 1;
+    }
+    context.credentials = network.module->make_system_store();
+  } else {
+    context.credentials =
+        credentials::make_memory_store(std::make_shared<credentials::MemoryStoreState>());
+  }
+
+  auto loop = std::make_shared<invoke::HostLoop>();
+  auto pool = std::make_shared<TaskPool>();
   context.outbound.weread_gateway = weread_gateway;
-  context.spawn_task = executor.spawner();
+  context.spawn_task = [pool](std::function<void()> task) { pool->submit(std::move(task)); };
   context.hand_back = [loop](std::function<void()> closure) { loop->post(std::move(closure)); };
   context.emit_event = [loop](std::string name, std::string payload) {
-    loop->post([line = invoke::event_line(name, payload)] { write_line(line); });
+    loop->post(
+        [line = invoke::event_line(name, payload)] { invoke::write_output_line(kOutput, line); });
   };
 
-  // Lines are read on their own thread and delivered on the loop thread, which is also where
-  // task answers arrive. The driver ends once the input has ended and every call has answered.
+  // Lines are read and delivered on this thread, which is also where task answers and events
+  // arrive. The driver ends once the input has ended and every call has answered.
   std::size_t outstanding = 0;
-  bool input_done = false;
-
-  auto deliver = [&](const invoke::ReadLine& line) {
+  auto deliver = [&](invoke::ReadLine& line) {
     if (line.too_long) {
-      write_line(invoke::err_line("invalid input line: longer than " +
-                                  std::to_string(commands::kMaxJsonBytes) + " bytes"));
+      invoke::write_output_line(
+          kOutput, invoke::err_line("invalid input line: longer than " +
+                                    std::to_string(commands::kMaxJsonBytes) + " bytes"));
       return;
     }
     if (invoke::is_blank_line(line.text)) return;
     invoke::InputLineResult parsed = invoke::parse_input_line(line.text);
+    // The parsed value holds its own copy of every string: the line's bytes can go.
+    line.text = std::string();
     if (!parsed.line) {
-      write_line(invoke::err_line(parsed.error));
+      invoke::write_output_line(kOutput, invoke::err_line(parsed.error));
       return;
     }
     ++outstanding;
@@ -90,22 +113,25 @@ int main(int argc, char** argv) {
     invocation.parsed_payload = std::move(parsed.line->args);
     invocation.resolve = [&outstanding](commands::Answer answer) {
       --outstanding;
-      invoke::write_answer_line(stdout, answer);
+      invoke::write_answer_line(kOutput, answer);
     };
     commands::deliver_invocation(std::move(invocation), context);
   };
 
-  std::thread reader([loop, &deliver, &input_done] {
-    invoke::LineReader input(0, commands::kMaxJsonBytes);
-    for (;;) {
-      invoke::ReadLine line = input.next();
-      if (line.eof) break;
-      loop->post([line = std::move(line), &deliver] { deliver(line); });
+  invoke::LineReader input(kInput, commands::kMaxJsonBytes);
+  bool input_done = false;
+  for (;;) {
+    while (!input_done) {
+      std::optional<invoke::ReadLine> line = input.take();
+      if (!line) break;
+      if (line->eof) {
+        input_done = true;
+      } else {
+        deliver(*line);
+      }
     }
-    loop->post([&input_done] { input_done = true; });
-  });
-
-  loop->run([&] { return input_done && outstanding == 0; });
-  reader.join();
+    if (input_done && outstanding == 0) break;
+    if (loop->wait(input_done ? -1 : kInput)) input.read_more();
+  }
   return 0;
 }

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <set>
+#include <span>
+#include <string_view>
 
 #include "commands/records.h"
 #include "commands/tests/test_support.h"
@@ -282,6 +285,24 @@ TEST(DispatchBoundary, KnownNameIsHandledAndAnsweredOnce) {
                         std::nullopt};
   EXPECT_TRUE(dispatch_command_entry(invocation, ctx.context));
   EXPECT_EQ(answers, 1);
+}
+
+TEST(CommandTable, HoldsEveryCommandOnceAndTheNetworkCommandsByTheirNames) {
+  const std::span<const CommandEntry> table = command_table();
+  std::set<std::string_view> names;
+  for (const CommandEntry& entry : table) names.insert(entry.name);
+  EXPECT_EQ(table.size(), 21u);
+  EXPECT_EQ(names.size(), table.size());
+  // A host that loads the network commands later offers them by these names beforehand.
+  const std::span<const CommandEntry> network = network_command_entries();
+  ASSERT_EQ(network.size(), kNetworkCommandNames.size());
+  for (std::size_t i = 0; i < network.size(); ++i) {
+    EXPECT_EQ(network[i].name, kNetworkCommandNames[i]);
+    EXPECT_EQ(network[i].mode, RunMode::Task) << network[i].name;
+  }
+  for (const CommandEntry& entry : core_command_entries()) {
+    EXPECT_NE(entry.mode, RunMode::Task) << entry.name;
+  }
 }
 
 }  // namespace

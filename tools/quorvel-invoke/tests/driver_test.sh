@@ -70,4 +70,49 @@ if [ "$out" != '{"err":"不支持该微信读书接口"}' ]; then
   echo "unexpected weread_call answer: $out" >&2
   exit 1
 fi
+# A task's answer arrives while the input is still open, and the next line is read after it.
+coproc DRIVER { exec "$driver" --weread-gateway http://127.0.0.1:9 2>/dev/null; }
+driver_pid="$DRIVER_PID"
+printf '%s\n' '{"cmd":"weread_call","args":{"apiName":"/book/chapterinfo","params":{}}}' >&"${DRIVER[1]}"
+if ! read -r -t 20 answer <&"${DRIVER[0]}" || [ "$answer" != '{"err":"不支持该微信读书接口"}' ]; then
+  echo "no task answer while the input is open: ${answer:-nothing}" >&2
+  exit 1
+fi
+printf '%s\n' '{"cmd":"get_theme_detail","args":{"themeId":"none"}}' >&"${DRIVER[1]}"
+if ! read -r -t 20 answer <&"${DRIVER[0]}" || [ "$answer" != '{"ok":null}' ]; then
+  echo "no answer to the second line: ${answer:-nothing}" >&2
+  exit 1
+fi
+exec {DRIVER[1]}>&-
+wait "$driver_pid"
+
+# The network stack is not loaded at start: it comes with quorvel-network.so on first use.
+if readelf -d "$driver" | grep -E 'NEEDED.*(curl|secret|gio|ssl|crypto)'; then
+  echo "quorvel-invoke links the network or keyring libraries" >&2
+  exit 1
+fi
+# Without the module beside it the driver still answers the core commands, and a network
+# command or the system keyring with the reason.
+mkdir "$work/alone" "$work/foreign"
+cp "$driver" "$work/alone/quorvel-invoke"
+cp "$driver" "$work/foreign/quorvel-invoke"
+cp "$(ldconfig -p | awk '/libz\.so\.1 .*x86-64/ {print $NF; exit}')" "$work/foreign/quorvel-network.so"
+for dir in alone foreign; do
+  out="$(printf '%s\n' '{"cmd":"get_theme_detail","args":{"themeId":"none"}}' \
+    '{"cmd":"fetch_text","args":{"url":"https://example.invalid/"}}' | "$work/$dir/quorvel-invoke")"
+  case "$dir:$out" in
+    'alone:{"ok":null}'$'\n''{"err":"command `fetch_text` cannot start: the network module could not be loaded: '*'quorvel-network.so: cannot open shared object file'*) ;;
+    'foreign:{"ok":null}'$'\n''{"err":"command `fetch_text` cannot start: the network module could not be loaded: '*'quorvel-network.so belongs to another build of the program"}') ;;
+    *) echo "unexpected answers without the module ($dir): $out" >&2; exit 1 ;;
+  esac
+  if "$work/$dir/quorvel-invoke" --system-keyring </dev/null 2>"$work/err"; then
+    echo "quorvel-invoke --system-keyring ran without its module ($dir)" >&2
+    exit 1
+  fi
+  grep -q '^quorvel-invoke: the network module could not be loaded: ' "$work/err" || {
+    echo "no reason given for the missing module ($dir):" >&2
+    cat "$work/err" >&2
+    exit 1
+  }
+done
 echo "1 passed, 0 failed"

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <string>
+#include <thread>
 
 #include "commands/json_write.h"
 #include "input_line.h"
@@ -60,22 +61,38 @@ TEST(OutputLines, AreCompactJson) {
 }
 
 TEST(OutputLines, AnswerLinesMatchTheirBuilders) {
+  // A value larger than a pipe holds, so that it leaves in several partial writes.
+  const std::string big = R"({"html":")" + std::string(300 * 1024, 'x') + R"("})";
   const commands::Answer answers[] = {
       commands::Answer::value(R"({"html":"<p>a</p>","errors":[]})"),
       commands::Answer::null(),
       commands::Answer::error("Command \"x\" not found\n"),
+      commands::Answer::value(big),
   };
   for (const commands::Answer& answer : answers) {
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&data, &size);
-    ASSERT_NE(out, nullptr);
-    write_answer_line(out, answer);
-    std::fclose(out);
-    const std::string written(data, size);
-    std::free(data);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::string written;
+    std::thread drain([&] {
+      char block[4096];
+      for (ssize_t got; (got = read(fds[0], block, sizeof block)) > 0;) {
+        written.append(block, static_cast<std::size_t>(got));
+      }
+    });
+    EXPECT_TRUE(write_answer_line(fds[1], answer));
+    close(fds[1]);
+    drain.join();
+    close(fds[0]);
     EXPECT_EQ(written, (answer.ok ? ok_line(answer.text) : err_line(answer.text)) + "\n");
   }
+}
+
+TEST(OutputLines, RefusedWriteIsReported) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[1]);
+  EXPECT_FALSE(write_output_line(fds[1], "{\"ok\":null}"));
+  close(fds[0]);
 }
 
 }  // namespace

@@ -61,5 +61,37 @@ TEST(LineReader, SplitsLinesWhateverTheReadSizes) {
   }
 }
 
+// The driver's loop reads when the input is ready and takes only whole lines.
+TEST(LineReader, TakesOnlyWholeLinesOfWhatWasRead) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  LineReader reader(fds[0], 100);
+  const auto send = [&](const std::string& bytes) {
+    ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  };
+  EXPECT_FALSE(reader.take());
+  send("ab");
+  ASSERT_TRUE(reader.read_more());
+  EXPECT_FALSE(reader.take());
+  send("c\nd\ne");
+  ASSERT_TRUE(reader.read_more());
+  std::optional<ReadLine> line = reader.take();
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->text, "abc");
+  line = reader.take();
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->text, "d");
+  EXPECT_FALSE(reader.take());
+  close(fds[1]);
+  EXPECT_FALSE(reader.read_more());
+  line = reader.take();
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->text, "e");
+  line = reader.take();
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(line->eof);
+  close(fds[0]);
+}
+
 }  // namespace
 }  // namespace quorvel::invoke
