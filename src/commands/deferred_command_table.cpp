@@ -13,8 +13,8 @@ namespace {
 Answer run_from_module(CommandArgs& args, const CommandContext& context) {
   const LoadedNetworkModule& loaded = network_module();
   if (loaded.module == nullptr) {
-    return Answer::error("command `" + std::string(args.command) + "` cannot start: " +
-                         loaded.error);
+    return Answer::error("command `" + std::string(args.command) +
+                         "` cannot start: " + loaded.error);
   }
   for (const CommandEntry& entry : loaded.module->commands()) {
     if (entry.name == args.command) return entry.body(args, context);

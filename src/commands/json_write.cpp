@@ -78,21 +78,27 @@ std::size_t growth_of(const char* block, unsigned mask) {
   return growth;
 }
 
-JsonTextScan scan_json_text(std::string_view text) {
-  JsonTextScan scan;
-  scan.well_formed = is_well_formed_utf8_text(text);
-  if (!scan.well_formed) return scan;
+// How many bytes the escapes of well-formed text add.
+std::size_t escape_growth(std::string_view text) {
+  std::size_t growth = 0;
   const char* data = text.data();
   const std::size_t n = text.size();
   std::size_t i = 0;
   for (; n - i >= 16; i += 16) {
     const unsigned escapes = json_escape_mask16(data + i);
-    if (escapes != 0) scan.growth += growth_of(data + i, escapes);
+    if (escapes != 0) growth += growth_of(data + i, escapes);
   }
   for (; i < n; ++i) {
     const unsigned char c = static_cast<unsigned char>(data[i]);
-    if (needs_json_escape(c)) scan.growth += escape_length(c) - 1;
+    if (needs_json_escape(c)) growth += escape_length(c) - 1;
   }
+  return growth;
+}
+
+JsonTextScan scan_json_text(std::string_view text) {
+  JsonTextScan scan;
+  scan.well_formed = is_well_formed_utf8_text(text);
+  if (scan.well_formed) scan.growth = escape_growth(text);
   return scan;
 }
 
@@ -272,16 +278,42 @@ void append_json_string_array(std::string& out, const std::vector<std::string>& 
   out += ']';
 }
 
+namespace {
+
+// Well-formed text as prefix + JSON string + suffix: in its own buffer when that has room,
+// else copied once into a buffer of the final size (growing the old one would copy it first).
+void place_json_string(std::string& text, std::size_t growth, std::string_view prefix,
+                       std::string_view suffix) {
+  const std::size_t size = prefix.size() + text.size() + growth + 2 + suffix.size();
+  if (size <= text.capacity()) {
+    escape_in_place(text, growth, prefix, suffix);
+    return;
+  }
+  std::string out;
+  out.reserve(size);
+  out += prefix;
+  append_valid_json_string(out, text, growth);
+  out += suffix;
+  text = std::move(out);
+}
+
+}  // namespace
+
 void json_string_in_place(std::string& text, std::string_view prefix, std::string_view suffix) {
   const JsonTextScan scan = scan_json_text(text);
   if (scan.well_formed) {
-    escape_in_place(text, scan.growth, prefix, suffix);
+    place_json_string(text, scan.growth, prefix, suffix);
     return;
   }
   std::string out(prefix);
   append_repaired_json_string(out, text);
   out += suffix;
   text = std::move(out);
+}
+
+void well_formed_json_string_in_place(std::string& text, std::string_view prefix,
+                                      std::string_view suffix) {
+  place_json_string(text, escape_growth(text), prefix, suffix);
 }
 
 std::string json_string(std::string_view text) {

@@ -22,6 +22,11 @@ std::string json_string(std::string_view text);
 // copy of a large text).
 void json_string_in_place(std::string& text, std::string_view prefix, std::string_view suffix);
 
+// The same for text that is known to be well-formed UTF-8 (the renderer's HTML): it is not
+// checked again.
+void well_formed_json_string_in_place(std::string& text, std::string_view prefix,
+                                      std::string_view suffix);
+
 // Writes a parsed value back as compact JSON; members keep their order, duplicates included.
 void append_json_value(std::string& out, const JsonValue& value);
 

@@ -27,7 +27,7 @@ gzh::RenderOptions render_options_from_args(const GzhRenderArgs& args) {
 }
 
 std::string cmd_gzh_render(const GzhRenderArgs& args) {
-  return write_gzh_render_result(gzh::render_gzh(args.markdown, render_options_from_args(args)));
+  return write_rendered_gzh_result(gzh::render_gzh(args.markdown, render_options_from_args(args)));
 }
 
 std::string cmd_gzh_validate(std::string_view html) {

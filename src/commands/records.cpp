@@ -156,14 +156,30 @@ std::string write_gzh_render_result(const gzh::GzhRenderResult& result) {
   return out;
 }
 
-std::string write_gzh_render_result(gzh::GzhRenderResult&& result) {
+namespace {
+
+std::string write_moved_gzh_render_result(gzh::GzhRenderResult&& result, bool well_formed) {
   constexpr std::string_view kHead = R"({"html":)";
   std::string html = std::move(result.html);
   result.html.clear();
   std::string rest = write_gzh_render_result(result);  // {"html":"",...}
   rest.erase(0, kHead.size() + 2);
-  json_string_in_place(html, kHead, rest);
+  if (well_formed) {
+    well_formed_json_string_in_place(html, kHead, rest);
+  } else {
+    json_string_in_place(html, kHead, rest);
+  }
   return html;
+}
+
+}  // namespace
+
+std::string write_gzh_render_result(gzh::GzhRenderResult&& result) {
+  return write_moved_gzh_render_result(std::move(result), false);
+}
+
+std::string write_rendered_gzh_result(gzh::GzhRenderResult&& rendered) {
+  return write_moved_gzh_render_result(std::move(rendered), true);
 }
 
 std::string write_theme_summaries(const std::vector<ThemeSummary>& summaries) {

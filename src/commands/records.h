@@ -55,6 +55,9 @@ std::string write_theme_meta(const theme::ThemeMeta& meta);
 std::string write_gzh_render_result(const gzh::GzhRenderResult& result);
 // The same text, built inside the result's own html buffer.
 std::string write_gzh_render_result(gzh::GzhRenderResult&& result);
+// The same for render_gzh's own result, whose HTML is well-formed UTF-8 (the renderer sanitizes
+// every text it writes), so that it is not checked a second time.
+std::string write_rendered_gzh_result(gzh::GzhRenderResult&& rendered);
 std::string write_theme_summaries(const std::vector<ThemeSummary>& summaries);
 std::string write_lumaro_plan_result(const LumaroPlanResult& result);
 

@@ -53,16 +53,16 @@ void add_sample(TextSamples& samples, std::string_view run) {
   }
 }
 
-// tag_name with its packed key, read in one pass.
+// tag_name with its packed key, read in one pass (the key built in a local, so that it stays
+// in a register).
 inline TagName read_tag_name(std::string_view rest) {
-  TagName name;
+  std::uint64_t key = 0;
   std::size_t end = 0;
   while (end < rest.size() && kNameChars(rest[end])) {
-    if (end < 8) name.key |= std::uint64_t{static_cast<unsigned char>(rest[end])} << (8 * end);
+    if (end < 8) key |= std::uint64_t{static_cast<unsigned char>(rest[end])} << (8 * end);
     ++end;
   }
-  name.text = rest.substr(0, end);
-  return name;
+  return TagName{rest.substr(0, end), key};
 }
 
 // Bits of a mask above `bit`.

@@ -261,14 +261,31 @@ TEST(JsonWrite, InPlaceFormEqualsTheCopyingForm) {
       seed = seed * 1103515245u + 12345u;
       text += pieces[(seed >> 16) % 10];
     }
-    if (round % 50 == 49) text += "\xFF";  // ill-formed: repaired on both paths
-    std::string in_place = text;
-    json_string_in_place(in_place, "{\"k\":", ",\"n\":1}");
-    EXPECT_EQ(in_place, "{\"k\":" + json_string(text) + ",\"n\":1}") << round;
-    JsonParseResult back = parse_json(in_place);
-    ASSERT_TRUE(back.value) << round;
-    if (round % 50 != 49) {
-      EXPECT_EQ(back.value->members[0].value.text, text);
+    const bool ill_formed = round % 50 == 49;
+    if (ill_formed) text += "\xFF";  // repaired on every path
+    const std::string expected = "{\"k\":" + json_string(text) + ",\"n\":1}";
+    // A buffer without room is copied once; one with room is rewritten where it is.
+    for (const bool room : {false, true}) {
+      for (const bool known_well_formed : {false, true}) {
+        if (known_well_formed && ill_formed) continue;
+        std::string in_place = text;
+        if (room) in_place.reserve(expected.size());
+        const char* buffer = in_place.data();
+        if (known_well_formed) {
+          well_formed_json_string_in_place(in_place, "{\"k\":", ",\"n\":1}");
+        } else {
+          json_string_in_place(in_place, "{\"k\":", ",\"n\":1}");
+        }
+        EXPECT_EQ(in_place, expected) << round << " room " << room;
+        if (room && !ill_formed) {
+          EXPECT_EQ(in_place.data(), buffer) << round;
+        }
+        JsonParseResult back = parse_json(in_place);
+        ASSERT_TRUE(back.value) << round;
+        if (!ill_formed) {
+          EXPECT_EQ(back.value->members[0].value.text, text);
+        }
+      }
     }
   }
 }

@@ -38,6 +38,33 @@ ordered_json render_args(const std::string& markdown) {
 const char* kArticle =
     "# 标题\n\n## 第一节\n\n排版工具让写作更轻松, 真的吗?\n\n## 第二节\n\n- 一\n- 二\n";
 
+// The answer of gzh_render skips the writer's UTF-8 check, relying on the renderer: whatever
+// bytes it is given, its HTML must come out well-formed and the answer as the checked writer's.
+TEST(RenderedResult, WritesAsTheCheckedWriterWhateverTheBytesGiven) {
+  const std::string bad = "\xFF\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xE4\xB8";
+  const std::string markdowns[] = {
+      "# " + bad + "\n\n## " + bad + "\n\n" + bad + " 正文 \"x\"\n",
+      "```" + bad + "\n" + bad + "\n```\n\n> " + bad + "\n\n- " + bad + "\n",
+      "| " + bad + " | b |\n|---|---|\n| " + bad + " | c |\n\n![" + bad + "](" + bad + ")\n",
+  };
+  for (const std::string& markdown : markdowns) {
+    for (const gzh::KeywordMode mode :
+         {gzh::KeywordMode::Auto, gzh::KeywordMode::Ai, gzh::KeywordMode::Off}) {
+      gzh::RenderOptions options;
+      options.author = bad;
+      options.bio = bad;
+      options.ai_keywords = {bad, "正文"};
+      options.keyword_mode = mode;
+      options.fullwidth_punct = options.toc = true;
+      options.theme_override = theme::find_theme("ruvo-green")->meta;
+      options.theme_override->primary = bad;
+      const std::string written = write_rendered_gzh_result(gzh::render_gzh(markdown, options));
+      EXPECT_EQ(written, write_gzh_render_result(gzh::render_gzh(markdown, options))) << markdown;
+      EXPECT_TRUE(parse_json(written).value) << markdown;
+    }
+  }
+}
+
 TEST(KeywordMode, ComparedExactly) {
   EXPECT_EQ(keyword_mode_from_text("ai"), gzh::KeywordMode::Ai);
   EXPECT_EQ(keyword_mode_from_text("off"), gzh::KeywordMode::Off);
