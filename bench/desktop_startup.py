@@ -2,6 +2,7 @@
 memory. Runs by hand, not as a test:
 
   xvfb-run -a -s "-screen 0 1920x1200x24" python3 bench/desktop_startup.py BUILD_DIR [ROUNDS]
+      [OTHER_PROGRAM ...]
 
 A first run on a new profile makes the profile that the timed rounds use. Each round starts
 BUILD_DIR/quorvel and watches four parts of the screen with BUILD_DIR/bench/screen_watch: the
@@ -10,13 +11,23 @@ first moment it shows what it shows once everything has settled. Then the round 
 article page from the rail and times its first preview the same way, and once the program has
 been idle with that page open, adds up the resident memory of the program's processes (the web
 view's processes included). One more run on a new profile is timed for comparison.
+
+The profile asks for reduced motion (GTK's animations off, which the web view reports to the
+page): the chat page's star field then draws one still frame instead of flying, so the page
+settles and its drawing can be timed; the field's first frame costs the same either way.
+
+Further programs (other builds of quorvel, with their assets embedded) are timed in the same run,
+round for round in turn with BUILD_DIR's, each on a profile of its own, so that the figures
+compare under the same machine load.
 """
 import os
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -41,6 +52,8 @@ IDLE = 8.0  # seconds with the article page open before memory is read
 
 
 class Watch:
+    """BUILD_DIR/bench/screen_watch over PARTS; its lines are read as they come."""
+
     def __init__(self, binary, seconds):
         args = [binary, str(seconds)]
         for x, y, w, h in PARTS.values():
@@ -48,18 +61,31 @@ class Watch:
         self.process = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         if self.process.stdout.readline().strip() != "ready":
             raise RuntimeError("screen_watch did not start")
+        self.changes = []
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        names = list(PARTS)
+        for line in self.process.stdout:
+            ms, index, digest = line.split()
+            self.changes.append((float(ms), names[int(index)], digest))
+
+    def settle(self, quiet, limit):
+        """Waits until no part changed for `quiet` seconds, at most `limit` seconds."""
+        deadline = time.monotonic() + limit
+        while time.monotonic() < deadline:
+            last = self.changes[-1][0] / 1000 if self.changes else 0
+            if time.monotonic() - last >= quiet:
+                return
+            time.sleep(0.1)
 
     def stop(self):
         """[(ms, part name, hash)] of every change seen."""
         self.process.stdin.close()
-        out = self.process.stdout.read()
+        self.reader.join(timeout=10)
         self.process.wait(timeout=10)
-        names = list(PARTS)
-        changes = []
-        for line in out.splitlines():
-            ms, index, digest = line.split()
-            changes.append((float(ms), names[int(index)], digest))
-        return changes
+        return list(self.changes)
 
 
 def drawn_at(changes, part, since, until):
@@ -93,10 +119,46 @@ def process_tree(pid):
     return tree
 
 
+PAGE_PRESENT = 1 << 63
+PAGE_FRAME = (1 << 55) - 1
+
+
+def resident_ranges(pid):
+    """(start, end) of the process's mappings that have resident pages, from /proc/PID/smaps."""
+    ranges, current = [], None
+    with open(f"/proc/{pid}/smaps") as f:
+        for line in f:
+            field = line.split(None, 1)[0]
+            if not field.endswith(":"):
+                current = tuple(int(a, 16) for a in field.split("-"))
+            elif field == "Rss:" and int(line.split()[1]) > 0:
+                ranges.append(current)
+    return ranges
+
+
+def resident_frames(pid):
+    """The physical page frames of the process's resident pages, from /proc/PID/pagemap; None
+    where the frame numbers read as 0 (without CAP_SYS_ADMIN)."""
+    frames = set()
+    with open(f"/proc/{pid}/pagemap", "rb") as pagemap:
+        for start, end in resident_ranges(pid):
+            pagemap.seek(start // 4096 * 8)
+            data = pagemap.read((end - start) // 4096 * 8)
+            for (entry,) in struct.iter_unpack("<Q", data):
+                if entry & PAGE_PRESENT:
+                    frames.add(entry & PAGE_FRAME)
+    if frames and frames <= {0}:
+        return None
+    return frames
+
+
 def memory_of(pid):
-    """(RSS sum, PSS sum) in MB over the process and its descendants, and their names."""
+    """(RSS sum, PSS sum, resident pages of the whole tree with shared ones counted once) in MB
+    over the process and its descendants, and their names. The last is None where the frame
+    numbers cannot be read."""
     rss = pss = 0
     names = []
+    frames = set()
     for p in process_tree(pid):
         try:
             with open(f"/proc/{p}/smaps_rollup") as f:
@@ -107,27 +169,30 @@ def memory_of(pid):
                         pss += int(line.split()[1])
             with open(f"/proc/{p}/comm") as f:
                 names.append(f.read().strip())
+            own = resident_frames(p) if frames is not None else None
+            frames = frames | own if own is not None else None
         except OSError:
             continue
-    return rss / 1024, pss / 1024, names
+    tree = len(frames) * 4096 / 2**20 if frames is not None else None
+    return rss / 1024, pss / 1024, tree, names
 
 
 class Round:
     """One run of the program: start to drawn, then the article page to its first preview."""
 
-    def __init__(self, build, env, log_path, open_article=True):
+    def __init__(self, build, program_path, env, log_path, open_article=True):
         self.figures = {}
         run("xdotool", "mousemove", "0", "0")  # no hover effects while it starts
         watch = Watch(os.path.join(build, "bench", "screen_watch"), 60)
         start = time.monotonic() * 1000
         log = open(log_path, "a")
-        program = subprocess.Popen([os.path.join(build, "quorvel")], env=env, stdout=log,
+        program = subprocess.Popen([program_path], env=env, stdout=log,
                                    stderr=subprocess.STDOUT)
         try:
             wid = wait(lambda: main_window(program.pid), timeout=30, step=0.05)
             if wid is None:
                 raise RuntimeError("the window did not appear")
-            time.sleep(SETTLE)
+            watch.settle(SETTLE, 40)
             click = None
             if open_article:
                 run("xdotool", "mousemove", str(LEFT + ARTICLE_RAIL_ITEM[0]), str(TOP + ARTICLE_RAIL_ITEM[1]))
@@ -169,36 +234,63 @@ def summary(values):
     return f"median {statistics.median(values):7.0f}  min {min(values):7.0f}  max {max(values):7.0f}"
 
 
+def profile_env(folder):
+    """The test's HOME and XDG folders under `folder`, with GTK's animations off (the page's
+    reduced-motion preference)."""
+    env = test_env(folder)
+    env["NO_AT_BRIDGE"] = "1"
+    gtk = os.path.join(env["XDG_CONFIG_HOME"], "gtk-3.0")
+    os.makedirs(gtk, exist_ok=True)
+    with open(os.path.join(gtk, "settings.ini"), "w") as f:
+        f.write("[Settings]\ngtk-enable-animations=false\n")
+    return env
+
+
+def report(program, first, used, fresh):
+    print(program)
+    print("  start to a drawn interface (title bar, rail and page):")
+    print("    used profile  ", summary([r.figures["drawn"] for r in used]))
+    for part in ("title bar", "rail", "page"):
+        print(f"      {part:<12}", summary([r.figures["parts"][part] for r in used]))
+    print("    new profile   ", summary([fresh.figures["drawn"], first.figures["drawn"]]))
+    print("  the article page opened from the rail to its first preview:")
+    print("    used profile  ", summary([r.figures["preview"] for r in used]))
+    print("    new profile   ", summary([fresh.figures["preview"]]))
+    memory = [r.figures["memory"] for r in used]
+    names = sorted(memory[-1][3])
+    print(f"  resident memory, idle with the article page open, {len(names)} processes"
+          f" ({', '.join(names)}):")
+    for label, index in (("RSS summed", 0), ("PSS summed", 1), ("pages, shared once", 2)):
+        values = [m[index] for m in memory if m[index] is not None]
+        if values:
+            print(f"    {label:<18} median {statistics.median(values):7.1f} MB"
+                  f"  max {max(values):7.1f} MB")
+
+
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    programs = [os.path.join(build, "quorvel")] + [os.path.abspath(p) for p in sys.argv[3:]]
     work = tempfile.mkdtemp(prefix="quorvel-startup-")
-    env = test_env(work)
-    env["NO_AT_BRIDGE"] = "1"
-    fresh_env = test_env(os.path.join(work, "fresh"))
-    fresh_env["NO_AT_BRIDGE"] = "1"
-    wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    envs = [profile_env(os.path.join(work, f"used-{i}")) for i in range(len(programs))]
+    wm = subprocess.Popen(["openbox"], env=envs[0], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
     time.sleep(1.0)
     log = os.path.join(work, "program.log")
     try:
-        first = Round(build, env, log)
-        used = [Round(build, env, log) for _ in range(rounds)]
-        fresh = Round(build, fresh_env, log)
-        print(f"rounds: {rounds} on a used profile; times in ms from the start of the process")
-        print("start to a drawn interface (title bar, rail and page):")
-        print("  used profile  ", summary([r.figures["drawn"] for r in used]))
-        for part in ("title bar", "rail", "page"):
-            print(f"    {part:<12}", summary([r.figures["parts"][part] for r in used]))
-        print("  new profile   ", summary([fresh.figures["drawn"], first.figures["drawn"]]))
-        print("the article page opened from the rail to its first preview:")
-        print("  used profile  ", summary([r.figures["preview"] for r in used]))
-        print("  new profile   ", summary([fresh.figures["preview"]]))
-        rss = [r.figures["memory"][0] for r in used]
-        pss = [r.figures["memory"][1] for r in used]
-        names = sorted(used[-1].figures["memory"][2])
-        print(f"resident memory, idle with the article page open, {len(names)} processes ({', '.join(names)}):")
-        print(f"  RSS summed    median {statistics.median(rss):7.1f} MB  max {max(rss):7.1f} MB")
-        print(f"  PSS summed    median {statistics.median(pss):7.1f} MB  max {max(pss):7.1f} MB")
+        first = [Round(build, p, env, log) for p, env in zip(programs, envs)]
+        used = [[] for _ in programs]
+        for _ in range(rounds):
+            for i, (p, env) in enumerate(zip(programs, envs)):
+                used[i].append(Round(build, p, env, log))
+        fresh = [Round(build, p, profile_env(os.path.join(work, f"fresh-{i}")), log)
+                 for i, p in enumerate(programs)]
+        with open("/proc/loadavg") as f:
+            load = " ".join(f.read().split()[:3])
+        print(f"rounds: {rounds} on a used profile; times in ms from the start of the process;"
+              f" load average at the end {load}")
+        for i, p in enumerate(programs):
+            report(p, first[i], used[i], fresh[i])
     finally:
         wm.kill()
         shutil.rmtree(work, ignore_errors=True)
