@@ -146,19 +146,56 @@ STAGES = [
 ]
 
 
+def web_process(program_pid):
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open(f"/proc/{entry}/comm") as f:
+                name = f.read().strip()
+        except (OSError, IndexError):
+            continue
+        if int(fields[1]) == program_pid and name.startswith("WebKitWebProces"):
+            return int(entry)
+    return None
+
+
+def cpu_ms(program_pid, web_pid):
+    """CPU time so far of the program, the web process's main thread and its other threads."""
+    totals = {"program": 0.0, "web main": 0.0, "web others": 0.0}
+    for pid, own in ((program_pid, "program"), (web_pid, None)):
+        if pid is None:
+            continue
+        for tid in os.listdir(f"/proc/{pid}/task"):
+            try:
+                with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                    ns = int(f.read().split()[0])
+            except OSError:
+                continue
+            key = own or ("web main" if int(tid) == pid else "web others")
+            totals[key] += ns / 1e6
+    return totals
+
+
 def page_rounds(a, rounds):
     area = "textarea.article-markdown"
     a.s.execute(f"const t = document.querySelector('{area}'); t.focus();"
                 " t.setSelectionRange(t.value.length, t.value.length); return true;")
     figures = {"drawn": [], "loaded": [], "to_document": []}
     stages = {name: [] for name, _, _ in STAGES}
+    program_pid = a.program.process.pid
+    web_pid = web_process(program_pid)
+    cpu = {"program": [], "web main": [], "web others": []}
     extra_renders = 0
     for round_no in range(1, WARM_UP + rounds + 1):
         # Letters and digits only: no keyword emphasis or punctuation change splits it.
         marker = f"qzround{round_no}x"
         fired_before = a.s.execute("return window.__fired.length;")
         a.type(area, keys(f"\n\n{marker}"))
+        time.sleep(0.15)  # the keystrokes drawn, the render timer not yet fired
+        cpu_before = cpu_ms(program_pid, web_pid)
         result = a.s.execute_async(AWAIT_PREVIEW, marker, MARKS)
+        cpu_after = cpu_ms(program_pid, web_pid)
         if isinstance(result, dict):
             raise RuntimeError(f"round {round_no}: {result}")
         fired, srcdoc, loads, drawn, marks = result
@@ -168,6 +205,8 @@ def page_rounds(a, rounds):
         if round_no <= WARM_UP:
             continue
         extra_renders += len(fired) - fired_before - 1
+        for key in cpu:
+            cpu[key].append(cpu_after[key] - cpu_before[key])
         times = {"fired": fired[-1], "document": srcdoc[-1], "loaded": loads[-1], "drawn": drawn[-1], **marks}
         start = times["fired"]
         figures["drawn"].append(times["drawn"] - start)
@@ -176,7 +215,7 @@ def page_rounds(a, rounds):
         for name, since, until in STAGES:
             if since in times and until in times:
                 stages[name].append(times[until] - times[since])
-    return figures, stages, extra_renders
+    return figures, stages, cpu, extra_renders
 
 
 def split_rounds(a, rounds):
@@ -236,7 +275,7 @@ def main():
         a.s.execute(PAGE_PROBES)
         if not a.open_article_page() or not a.wait_preview(lambda doc: ">总结<" in doc, timeout=30):
             raise RuntimeError(f"the article page did not show the draft: {a.status()!r}")
-        page, stages, extra = page_rounds(a, rounds)
+        page, stages, cpu, extra = page_rounds(a, rounds)
         status = a.status()
         split, markdown, (html_size, document_size) = split_rounds(a, rounds)
         pipe = pipe_rounds(build, markdown, rounds)
@@ -253,6 +292,9 @@ def main():
             values = stages[name]
             print(f"    {name:41s}", summary(values) if values else "(no marks in this build)")
         print("  renders beyond one per pause:", extra)
+        print("  CPU time per render (threads of the program and of its web process):")
+        for key, values in cpu.items():
+            print(f"    {key:41s}", summary(values))
         print("the bridge calls alone, from the page:")
         print("  gzh_render                             ", summary(split["render"]))
         print("  gzh_wrap_preview                       ", summary(split["wrap"]))
