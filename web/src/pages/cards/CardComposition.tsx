@@ -12,6 +12,7 @@ import {
   sectionColumns,
   tightSections,
 } from './compositionRules';
+import { balanced, SectionText } from './compositionParts';
 
 export interface CompositionProps {
   copy: CardCopy;
@@ -39,6 +40,13 @@ function Subtitle({ text, style }: { text: string; style: CSSProperties }) {
 }
 
 type SectionDraw = (section: CardSection, i: number) => JSX.Element;
+
+/** The sections in as many columns as the style gives n of them. */
+const sectionGrid = (style: string, n: number): CSSProperties => ({
+  display: 'grid',
+  gridTemplateColumns: equalColumns(sectionColumns(style, n)),
+  alignContent: 'start',
+});
 
 const sectionsOf = (copy: CardCopy, draw: SectionDraw) =>
   copy.sections.map((section, at) => draw(section, at + 1));
@@ -76,15 +84,11 @@ function Editorial({ copy, palette: p, T, B }: CompositionProps) {
               {twoDigits(i)}
             </div>
             <div>
-              <div data-part="heading" style={{ fontSize: B + 6, fontWeight: 700 }}>
-                {s.heading}
-              </div>
-              <div
-                data-part="body"
-                style={{ marginTop: 8, color: p.muted, fontSize: B, lineHeight: 1.55 }}
-              >
-                {s.body}
-              </div>
+              <SectionText
+                section={s}
+                heading={{ fontSize: B + 6, fontWeight: 700 }}
+                body={{ marginTop: 8, color: p.muted, fontSize: B, lineHeight: 1.55 }}
+              />
             </div>
           </div>
         ))}
@@ -111,12 +115,10 @@ function Swiss({ copy, palette: p, T, B }: CompositionProps) {
       <div
         data-part="sections"
         style={{
+          ...sectionGrid('swiss', copy.sections.length),
           borderTop: line(3, p.foreground),
-          display: 'grid',
-          gridTemplateColumns: equalColumns(sectionColumns('swiss', copy.sections.length)),
           columnGap: 42,
           rowGap: 0,
-          alignContent: 'start',
         }}
       >
         {sectionsOf(copy, (s, i) => (
@@ -135,18 +137,11 @@ function Swiss({ copy, palette: p, T, B }: CompositionProps) {
               {twoDigits(i)}
             </div>
             <div>
-              <div
-                data-part="heading"
-                style={{ fontSize: B + 5, lineHeight: 1.15, fontWeight: 700 }}
-              >
-                {s.heading}
-              </div>
-              <div
-                data-part="body"
-                style={{ marginTop: 8, color: p.muted, fontSize: B, lineHeight: 1.5 }}
-              >
-                {s.body}
-              </div>
+              <SectionText
+                section={s}
+                heading={{ fontSize: B + 5, lineHeight: 1.15, fontWeight: 700 }}
+                body={{ marginTop: 8, color: p.muted, fontSize: B, lineHeight: 1.5 }}
+              />
             </div>
           </div>
         ))}
@@ -155,7 +150,24 @@ function Swiss({ copy, palette: p, T, B }: CompositionProps) {
   );
 }
 
-const balanced: CSSProperties = { textWrap: 'balance' } as CSSProperties;
+/** The n sections as rows of one height filling what the header leaves. */
+const sectionRows = (n: number, tightGap: number, gap: number): CSSProperties => ({
+  width: '88%',
+  flex: 1,
+  minHeight: 0,
+  overflow: 'hidden',
+  display: 'grid',
+  gridTemplateRows: `repeat(${n}, minmax(0, 1fr))`,
+  rowGap: tightSections(n) ? tightGap : gap,
+});
+
+/** A section body in such a row, cut to the lines that n sections leave it. */
+const clampedBody = (p: CardPalette, B: number, n: number): CSSProperties => ({
+  color: p.muted,
+  fontSize: B,
+  lineHeight: 1.55,
+  ...clamp(bodyLines(n)),
+});
 
 function Chinese({ copy, palette: p, T, B }: CompositionProps) {
   const n = copy.sections.length;
@@ -198,14 +210,8 @@ function Chinese({ copy, palette: p, T, B }: CompositionProps) {
       <div
         data-part="sections"
         style={{
-          width: '88%',
+          ...sectionRows(n, 12, 20),
           margin: '34px auto 0',
-          flex: 1,
-          minHeight: 0,
-          overflow: 'hidden',
-          display: 'grid',
-          gridTemplateRows: `repeat(${n}, minmax(0, 1fr))`,
-          rowGap: tightSections(n) ? 12 : 20,
         }}
       >
         {sectionsOf(copy, (s, i) => (
@@ -237,24 +243,11 @@ function Chinese({ copy, palette: p, T, B }: CompositionProps) {
               {firstCharacter(s.heading)}
             </div>
             <div style={{ paddingBottom: 12, borderBottom: line(1, p.accent, '55') }}>
-              <div
-                data-part="heading"
-                style={{ fontSize: B + 5, lineHeight: 1.2, fontWeight: 650, letterSpacing: 3 }}
-              >
-                {s.heading}
-              </div>
-              <div
-                data-part="body"
-                style={{
-                  marginTop: 6,
-                  color: p.muted,
-                  fontSize: B,
-                  lineHeight: 1.55,
-                  ...clamp(bodyLines(n)),
-                }}
-              >
-                {s.body}
-              </div>
+              <SectionText
+                section={s}
+                heading={{ fontSize: B + 5, lineHeight: 1.2, fontWeight: 650, letterSpacing: 3 }}
+                body={{ marginTop: 6, ...clampedBody(p, B, n) }}
+              />
             </div>
           </div>
         ))}
@@ -310,10 +303,8 @@ function Bauhaus({ copy, palette: p, T, B }: CompositionProps) {
       <div
         data-part="sections"
         style={{
-          display: 'grid',
-          gridTemplateColumns: equalColumns(sectionColumns('bauhaus', copy.sections.length)),
+          ...sectionGrid('bauhaus', copy.sections.length),
           gap: 22,
-          alignContent: 'start',
         }}
       >
         {sectionsOf(copy, (s, i) => {
@@ -339,18 +330,11 @@ function Bauhaus({ copy, palette: p, T, B }: CompositionProps) {
                 {i}
               </div>
               <div>
-                <div
-                  data-part="heading"
-                  style={{ fontSize: B + 5, lineHeight: 1.05, fontWeight: 700 }}
-                >
-                  {s.heading}
-                </div>
-                <div
-                  data-part="body"
-                  style={{ marginTop: 12, fontSize: B - 1, lineHeight: 1.4, opacity: 0.88 }}
-                >
-                  {s.body}
-                </div>
+                <SectionText
+                  section={s}
+                  heading={{ fontSize: B + 5, lineHeight: 1.05, fontWeight: 700 }}
+                  body={{ marginTop: 12, fontSize: B - 1, lineHeight: 1.4, opacity: 0.88 }}
+                />
               </div>
             </div>
           );
@@ -392,14 +376,8 @@ function Wabi({ copy, palette: p, T, B }: CompositionProps) {
       <div
         data-part="sections"
         style={{
-          width: '88%',
+          ...sectionRows(n, 14, 24),
           marginTop: 48,
-          flex: 1,
-          minHeight: 0,
-          overflow: 'hidden',
-          display: 'grid',
-          gridTemplateRows: `repeat(${n}, minmax(0, 1fr))`,
-          rowGap: tightSections(n) ? 14 : 24,
         }}
       >
         {sectionsOf(copy, (s, i) => (
@@ -417,24 +395,11 @@ function Wabi({ copy, palette: p, T, B }: CompositionProps) {
               {i}
             </div>
             <div>
-              <div
-                data-part="heading"
-                style={{ fontSize: B + 4, lineHeight: 1.2, fontWeight: 500, letterSpacing: 3 }}
-              >
-                {s.heading}
-              </div>
-              <div
-                data-part="body"
-                style={{
-                  marginTop: 7,
-                  color: p.muted,
-                  fontSize: B,
-                  lineHeight: 1.55,
-                  ...clamp(bodyLines(n)),
-                }}
-              >
-                {s.body}
-              </div>
+              <SectionText
+                section={s}
+                heading={{ fontSize: B + 4, lineHeight: 1.2, fontWeight: 500, letterSpacing: 3 }}
+                body={{ marginTop: 7, ...clampedBody(p, B, n) }}
+              />
             </div>
           </div>
         ))}
@@ -494,10 +459,8 @@ function Cyber({ copy, palette: p, T, B }: CompositionProps) {
       <div
         data-part="sections"
         style={{
-          display: 'grid',
-          gridTemplateColumns: equalColumns(sectionColumns('cyber', copy.sections.length)),
+          ...sectionGrid('cyber', copy.sections.length),
           gap: 18,
-          alignContent: 'start',
         }}
       >
         {sectionsOf(copy, (s, i) => {
@@ -528,18 +491,11 @@ function Cyber({ copy, palette: p, T, B }: CompositionProps) {
                 </span>
                 <span>ACTIVE</span>
               </div>
-              <div
-                data-part="heading"
-                style={{ marginTop: 13, color: '#FFFFFF', fontSize: B + 5, fontWeight: 700 }}
-              >
-                {s.heading}
-              </div>
-              <div
-                data-part="body"
-                style={{ marginTop: 8, color: '#D7EAF0', fontSize: B - 1, lineHeight: 1.45 }}
-              >
-                {s.body}
-              </div>
+              <SectionText
+                section={s}
+                heading={{ marginTop: 13, color: '#FFFFFF', fontSize: B + 5, fontWeight: 700 }}
+                body={{ marginTop: 8, color: '#D7EAF0', fontSize: B - 1, lineHeight: 1.45 }}
+              />
             </div>
           );
         })}
@@ -590,13 +546,11 @@ function Impressionist({ copy, palette: p, T, B }: CompositionProps) {
       <div
         data-part="sections"
         style={{
+          ...sectionGrid('impressionist', copy.sections.length),
           marginTop: 44,
           marginLeft: '12%',
-          display: 'grid',
-          gridTemplateColumns: equalColumns(sectionColumns('impressionist', copy.sections.length)),
           rowGap: 24,
           columnGap: 52,
-          alignContent: 'start',
         }}
       >
         {sectionsOf(copy, (s, i) => (
@@ -623,18 +577,11 @@ function Impressionist({ copy, palette: p, T, B }: CompositionProps) {
                 backgroundColor: i % 2 === 1 ? p.accent : '#7FA6B8',
               }}
             />
-            <div
-              data-part="heading"
-              style={{ fontSize: B + 6, fontWeight: 650, fontStyle: 'italic' }}
-            >
-              {s.heading}
-            </div>
-            <div
-              data-part="body"
-              style={{ marginTop: 8, color: p.muted, fontSize: B, lineHeight: 1.6 }}
-            >
-              {s.body}
-            </div>
+            <SectionText
+              section={s}
+              heading={{ fontSize: B + 6, fontWeight: 650, fontStyle: 'italic' }}
+              body={{ marginTop: 8, color: p.muted, fontSize: B, lineHeight: 1.6 }}
+            />
           </div>
         ))}
       </div>

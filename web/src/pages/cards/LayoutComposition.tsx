@@ -3,6 +3,7 @@ import type { CSSProperties } from 'react';
 import { line, tone } from './cardPalette';
 import { twoDigits } from './cardTables';
 import type { CompositionProps } from './CardComposition';
+import { balanced, SectionText } from './compositionParts';
 import { equalColumns } from './compositionRules';
 import {
   chipsEntries,
@@ -19,7 +20,6 @@ const column: CSSProperties = {
   flexDirection: 'column',
   overflow: 'hidden',
 };
-const balanced = { textWrap: 'balance' } as CSSProperties;
 
 function Numbers({ copy, palette: p, T, B }: CompositionProps) {
   const plan = numbersPlan(copy, T);
@@ -138,18 +138,11 @@ function Numbers({ copy, palette: p, T, B }: CompositionProps) {
             >
               {label}
             </div>
-            <div
-              data-part="heading"
-              style={{ marginTop: 12, fontSize: B - 1, lineHeight: 1.15, fontWeight: 700 }}
-            >
-              {section.heading}
-            </div>
-            <div
-              data-part="body"
-              style={{ marginTop: 8, color: p.muted, fontSize: B - 6, lineHeight: 1.45 }}
-            >
-              {section.body}
-            </div>
+            <SectionText
+              section={section}
+              heading={{ marginTop: 12, fontSize: B - 1, lineHeight: 1.15, fontWeight: 700 }}
+              body={{ marginTop: 8, color: p.muted, fontSize: B - 6, lineHeight: 1.45 }}
+            />
           </div>
         ))}
       </div>
@@ -258,18 +251,12 @@ function Quote({ copy, palette: p, T, B }: CompositionProps) {
               <div data-part="number" style={{ color: p.accent, fontSize: B - 7, fontWeight: 800 }}>
                 {number}
               </div>
-              <div
-                data-part="heading"
-                style={{ marginTop: 7, fontSize: B, lineHeight: 1.2, fontWeight: 700 }}
-              >
-                {section.heading}
-              </div>
-              <div
-                data-part="entry-body"
-                style={{ marginTop: 6, color: p.muted, fontSize: B - 6, lineHeight: 1.4 }}
-              >
-                {section.body}
-              </div>
+              <SectionText
+                section={section}
+                heading={{ marginTop: 7, fontSize: B, lineHeight: 1.2, fontWeight: 700 }}
+                body={{ marginTop: 6, color: p.muted, fontSize: B - 6, lineHeight: 1.4 }}
+                bodyPart="entry-body"
+              />
             </div>
           ))}
         </div>
@@ -380,20 +367,15 @@ function Chips({ copy, palette: p, T, B }: CompositionProps) {
             >
               {first.number}
             </div>
-            <div
-              data-part="heading"
-              style={{
+            <SectionText
+              section={first.section}
+              heading={{
                 position: 'relative',
                 fontSize: T * 0.58,
                 lineHeight: 1.05,
                 fontWeight: 900,
               }}
-            >
-              {first.section.heading}
-            </div>
-            <div
-              data-part="body"
-              style={{
+              body={{
                 position: 'relative',
                 marginTop: 12,
                 maxWidth: '92%',
@@ -401,9 +383,7 @@ function Chips({ copy, palette: p, T, B }: CompositionProps) {
                 lineHeight: 1.45,
                 opacity: 0.82,
               }}
-            >
-              {first.section.body}
-            </div>
+            />
           </div>
         )}
         {rest.map(({ section, number }) => (
@@ -425,21 +405,17 @@ function Chips({ copy, palette: p, T, B }: CompositionProps) {
             >
               {number}
             </div>
-            <div data-part="heading" style={{ fontSize: B + 6, lineHeight: 1.05, fontWeight: 900 }}>
-              {section.heading}
-            </div>
-            <div
-              data-part="body"
-              style={{
+            <SectionText
+              section={section}
+              heading={{ fontSize: B + 6, lineHeight: 1.05, fontWeight: 900 }}
+              body={{
                 marginTop: 12,
                 maxWidth: '92%',
                 fontSize: B - 2,
                 lineHeight: 1.45,
                 opacity: 0.82,
               }}
-            >
-              {section.body}
-            </div>
+            />
           </div>
         ))}
       </div>
@@ -546,18 +522,12 @@ function Contrast({ copy, palette: p, T, B }: CompositionProps) {
                 {number}
               </div>
               <div>
-                <div
-                  data-part="heading"
-                  style={{ fontSize: B + 2, lineHeight: 1.05, fontWeight: 950 }}
-                >
-                  {section.heading}
-                </div>
-                <div
-                  data-part="entry-body"
-                  style={{ marginTop: 6, color: p.muted, fontSize: B - 6, lineHeight: 1.35 }}
-                >
-                  {section.body}
-                </div>
+                <SectionText
+                  section={section}
+                  heading={{ fontSize: B + 2, lineHeight: 1.05, fontWeight: 950 }}
+                  body={{ marginTop: 6, color: p.muted, fontSize: B - 6, lineHeight: 1.35 }}
+                  bodyPart="entry-body"
+                />
               </div>
             </div>
           ))}
