@@ -11,6 +11,7 @@ size) and article-collapsed.png (the collapsed preview strip).
   python3 article_checks.py BUILD_DIR SCREENSHOT_DIR
 """
 import base64
+import json
 import os
 import re
 import subprocess
@@ -18,9 +19,8 @@ import sys
 import time
 
 import harness
-from desktop_checks import Program
+from desktop_checks import end_session, page_session
 from harness import check, run, test_env, wait  # noqa: F401 (bench/ takes test_env from here)
-import webdriver
 
 STATUS = re.compile(r"^leaf (\d+) · 错误 (\d+) · 警告 (\d+)$")
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
@@ -116,16 +116,27 @@ class ArticleDriver:
     """The automation program with a WebDriver session, and the article page's controls."""
 
     def __init__(self, build, env, work, port, name, extra_args=(), binary="quorvel-automation"):
-        self.program = Program(os.path.join(build, binary), env,
-                               os.path.join(work, f"{name}.log"), automation_port=port,
-                               extra_args=extra_args)
-        self.wid = self.program.window()
-        self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={port + 1}", f"--target=127.0.0.1:{port}"],
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.s = webdriver.Session(port + 1, {"alwaysMatch": {"webkitgtk:browserOptions": {}}})
+        self.program, self.wid, self.driver, self.s = page_session(build, env, work, port, name,
+                                                                   extra_args, binary)
 
     def element(self, css):
         return self.s.command("POST", "/element", {"using": "css selector", "value": css})[ELEMENT]
+
+    def js(self, script, *args):
+        return self.s.execute(script, *args)
+
+    def text(self, css):
+        return self.js("const e = document.querySelector(arguments[0]); return e ? e.textContent : null;", css)
+
+    def exists(self, css):
+        return self.js("return !!document.querySelector(arguments[0]);", css)
+
+    def wait_css(self, css, timeout=15):
+        return self.s.wait_for(f"return !!document.querySelector({json.dumps(css)});", timeout=timeout)
+
+    def resize(self, width, height):
+        run("xdotool", "windowsize", self.wid, str(width), str(height))
+        return self.s.wait_for(f"return innerWidth === {width} && innerHeight === {height};", timeout=10)
 
     def click(self, css):
         self.s.command("POST", f"/element/{self.element(css)}/click", {})
@@ -175,21 +186,24 @@ class ArticleDriver:
         subprocess.run(["import", "-window", self.wid, path], timeout=30)
         return os.path.exists(path) and os.path.getsize(path) > 10000
 
+    def shoot(self, path, pause=1.0):
+        """A screenshot in up to three tries `pause` seconds apart: under Xvfb the X window shows
+        the web view's frames with a delay, and the first capture of a fresh window may be blank."""
+        for _ in range(3):
+            time.sleep(pause)
+            if self.screenshot(path):
+                return True
+        return False
+
     def close(self):
         self.s.execute("setTimeout(() => window.__QUORVEL_BRIDGE__.invoke('plugin:window|close', {}), 200);"
                        " return true;")
         code = self.program.exit_code()
-        self.s.close()
-        self.driver.kill()
-        if self.program.process.poll() is None:
-            self.program.process.kill()
+        self.abandon()
         return code
 
     def abandon(self):
-        self.s.close()
-        self.driver.kill()
-        if self.program.process.poll() is None:
-            self.program.process.kill()
+        end_session(self.program, self.driver, self.s)
 
 
 def picture_png(work):

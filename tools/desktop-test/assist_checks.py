@@ -92,14 +92,6 @@ def close_message(a):
     wait(lambda: not js(a, "return !!document.querySelector('.article-message-box');"), timeout=5)
 
 
-def screenshot(a, path):
-    for _ in range(3):
-        time.sleep(1.0)
-        if a.screenshot(path):
-            return True
-    return False
-
-
 def scroll_panel(a, where):
     js(a, "const p = document.querySelector('.article-tab-panel');"
        " p.scrollTop = arguments[0] === 'top' ? 0 : p.scrollHeight; return true;", where)
@@ -128,7 +120,7 @@ def open_with_settings(a, fake):
 def title_checks(a, fake, shots):
     js(a, "document.querySelectorAll('[data-action=\"chooseModel\"]')[0].click(); return true;")
     wait_css(a, ".annotation-model-picker")
-    check("a screenshot of the model picker (zh, dark) is saved", screenshot(a, os.path.join(shots, "assists-zh-dark-picker.png")))
+    check("a screenshot of the model picker (zh, dark) is saved", a.shoot(os.path.join(shots, "assists-zh-dark-picker.png")))
     offered = js(a, "return [...document.querySelectorAll('.annotation-model-picker [data-model]')].map((b) => b.dataset.model);")
     check("the picker offers the local server's models", offered == MODELS, str(offered))
     a.click(".annotation-model-picker-close")
@@ -142,7 +134,7 @@ def title_checks(a, fake, shots):
     check("the Chinese title prompt and the article went to the chosen model",
           system.startswith("你是公众号标题策略师。") and chats[-1]["body"]["model"] == "titles-model"
           and chats[-1]["body"]["messages"][-1]["content"] == ARTICLE, system[:80])
-    check("a screenshot of the title cards (zh, dark) is saved", screenshot(a, os.path.join(shots, "assists-zh-dark.png")))
+    check("a screenshot of the title cards (zh, dark) is saved", a.shoot(os.path.join(shots, "assists-zh-dark.png")))
     js(a, "document.querySelector('.title-candidate [data-action=\"applyTitle\"]').click(); return true;")
     applied = "# " + TITLES[0]["title"] + ARTICLE[len("# 旧标题"):]
     check("the chosen title replaces the main heading", editor_text(a) == applied, repr(editor_text(a)[:60]))
@@ -186,7 +178,7 @@ def failure_checks(a, shots):
     shown = message(a) or ""
     check("a failing model gives the English title failure with the client's message",
           shown.startswith("Title generation failed: ") and "500" in shown, shown)
-    check("a screenshot of the failure message (en, dark) is saved", screenshot(a, os.path.join(shots, "assists-en-dark-message.png")))
+    check("a screenshot of the failure message (en, dark) is saved", a.shoot(os.path.join(shots, "assists-en-dark-message.png")))
     close_message(a)
     check("the failed request leaves no candidate", js(a, "return document.querySelectorAll('.title-candidate').length;") == 0)
 
@@ -197,10 +189,10 @@ def look_checks(a, shots):
     wait(lambda: js(a, "return document.querySelectorAll('.title-candidate').length;") == 3, timeout=30)
     a.click(".titlebar-button[data-action='theme']")
     scroll_panel(a, "top")
-    check("a screenshot of the assists (en, light) is saved", screenshot(a, os.path.join(shots, "assists-en-light.png")))
+    check("a screenshot of the assists (en, light) is saved", a.shoot(os.path.join(shots, "assists-en-light.png")))
     a.click(".titlebar-button[data-action='lang']")
     scroll_panel(a, "bottom")
-    check("a screenshot of the lower assists (zh, light) is saved", screenshot(a, os.path.join(shots, "assists-zh-light.png")))
+    check("a screenshot of the lower assists (zh, light) is saved", a.shoot(os.path.join(shots, "assists-zh-light.png")))
     a.click(".titlebar-button[data-action='theme']")
 
 

@@ -17,7 +17,7 @@ import sys
 import time
 
 import harness
-from article_checks import ArticleDriver, CTRL, BACKSPACE, NULL, keys
+from article_checks import ArticleDriver, BACKSPACE
 from desktop_checks import geometry, visible_windows
 from harness import check, run, scripted, wait
 
@@ -41,16 +41,6 @@ def settle(a):
                       "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));")
 
 
-def screenshot(a, path):
-    # The X window shows the web view's frames with a delay under Xvfb; the first capture of a
-    # fresh window may still be blank.
-    for _ in range(3):
-        time.sleep(1.5)
-        if a.screenshot(path):
-            return True
-    return False
-
-
 def card_checks(a, shots):
     a.s.wait_for("return !!document.querySelector(\".page-rail [data-page='card']\");")
     run("xdotool", "windowsize", a.wid, "900", "600")
@@ -67,7 +57,7 @@ def card_checks(a, shots):
     check("the caption waits for cards", caption(a) == "等待生成0 / 0", caption(a))
     check("the gallery offers the 27 colour themes of the catalogue",
           a.s.wait_for("return document.querySelectorAll('.card-theme-option').length === 27;"))
-    check("a screenshot of the card page (zh, dark) is saved", screenshot(a, os.path.join(shots, "card-page-zh-dark.png")))
+    check("a screenshot of the card page (zh, dark) is saved", a.shoot(os.path.join(shots, "card-page-zh-dark.png"), pause=1.5))
 
     a.click("select.card-theme-jump option[value='ruvo-green']")
     green = a.s.wait_for(f"return getComputedStyle({CANVAS}).backgroundColor === 'rgb(236, 253, 245)';")
@@ -88,7 +78,7 @@ def card_checks(a, shots):
           texts == ["Waiting to generate0 / 0", "Carousel|Grid", "Select Follow layout (default) colors", "light"],
           str(texts))
     settle(a)
-    check("a screenshot of the card page (en, light) is saved", screenshot(a, os.path.join(shots, "card-page-en-light.png")))
+    check("a screenshot of the card page (en, light) is saved", a.shoot(os.path.join(shots, "card-page-en-light.png"), pause=1.5))
 
     a.click(".titlebar-button[data-action='lang']")
     a.click("[data-view-mode='grid']")
@@ -99,7 +89,7 @@ def card_checks(a, shots):
     grid = wait(lambda: (lambda g: g if abs(g[0] - g[1]) < 0.5 else None)(a.s.execute(grid_scale)), timeout=5)
     check("the grid shows the sample at the scale of the measured stage width", grid is not None,
           str(a.s.execute(grid_scale)))
-    check("a screenshot of the grid (zh, light) is saved", screenshot(a, os.path.join(shots, "card-page-zh-light-grid.png")))
+    check("a screenshot of the grid (zh, light) is saved", a.shoot(os.path.join(shots, "card-page-zh-light-grid.png"), pause=1.5))
     overflow = a.s.execute("return document.documentElement.scrollWidth <= window.innerWidth;")
     check("nothing makes the window scroll sideways", overflow)
 
@@ -116,16 +106,9 @@ def stored_cards(a):
     return a.s.execute("return JSON.parse(localStorage.getItem('quorvel-card-results') || 'null');")
 
 
-def set_field(a, css, text):
-    a.click(css)
-    a.type(css, CTRL + "a" + NULL + BACKSPACE)
-    if text:
-        a.type(css, keys(text))
-
-
 def manual_checks(a, shots):
     a.click("[data-view-mode='carousel']")
-    set_field(a, ".manual-title", "a/b:c")
+    a.replace_text(".manual-title", "a/b:c")
     a.click(".card-main-button")
     check("a card made by hand shows the planned short title 短标题：a/bc",
           wait_text(a, ".card-summary-short-title", "短标题：a/bc"), str(text_of(a, ".card-summary-short-title")))
@@ -136,7 +119,7 @@ def manual_checks(a, shots):
     check("the main button now updates the card", text_of(a, ".card-main-button") == "更新卡片")
     settle(a)
     check("a screenshot of the manual card (zh, light) is saved",
-          screenshot(a, os.path.join(shots, "card-page-zh-light-manual.png")))
+          a.shoot(os.path.join(shots, "card-page-zh-light-manual.png"), pause=1.5))
 
 
 def ai_checks(a, fake, shots):
@@ -170,7 +153,7 @@ def ai_checks(a, fake, shots):
     cards = (stored_cards(a) or {})["state"]["cards"]
     check("each AI card is planned", [c["plan"]["recipe_id"] for c in cards] == ["M01"] * 3, str(cards)[:300])
     settle(a)
-    check("a screenshot of the AI mode (en, dark) is saved", screenshot(a, os.path.join(shots, "card-page-en-dark-ai.png")))
+    check("a screenshot of the AI mode (en, dark) is saved", a.shoot(os.path.join(shots, "card-page-en-dark-ai.png"), pause=1.5))
 
 
 EXPORT_NAME = f"card-layout-presets-{datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d}.json"
@@ -196,7 +179,7 @@ def preset_checks(a, work):
     a.click(".titlebar-button[data-action='lang']")
     a.click("[data-card-style='swiss']")
     a.click("[data-layout-choice='chips']")
-    set_field(a, ".preset-name", "桌面配置")
+    a.replace_text(".preset-name", "桌面配置")
     a.click(".preset-save")
     check("a preset is saved", text_of(a, ".preset-status") == "常用配置已保存", str(text_of(a, ".preset-status")))
     a.click(".preset-export")

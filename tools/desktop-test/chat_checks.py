@@ -17,7 +17,6 @@ import time
 
 import harness
 from article_checks import ArticleDriver, ENTER
-from card_checks import screenshot
 from desktop_checks import geometry
 from harness import check, run, scripted, wait
 
@@ -96,7 +95,7 @@ def chat_checks(a, shots, fake):
     time.sleep(2.0)
     check("the model selector offers the configured model",
           s.execute("return document.querySelector('.chat-model').value;") == "ollama::fake-small")
-    check("a screenshot of the home view (zh, dark)", screenshot(a, os.path.join(shots, "chat-home-zh-dark.png")))
+    check("a screenshot of the home view (zh, dark)", a.shoot(os.path.join(shots, "chat-home-zh-dark.png"), pause=1.5))
 
     ask(a, "帮我想一个公众号选题")
     streamed = s.wait_for("return !!document.querySelector('.chat-message.assistant .chat-copy');", timeout=30)
@@ -114,7 +113,7 @@ def chat_checks(a, shots, fake):
     check("the session is stored", stored and stored["state"]["sessions"][0]["messages"][1]["content"] == REPLY,
           str(stored)[:300])
     check("a screenshot of the conversation (zh, dark)",
-          screenshot(a, os.path.join(shots, "chat-conversation-zh-dark.png")))
+          a.shoot(os.path.join(shots, "chat-conversation-zh-dark.png"), pause=1.5))
 
     kept = True
     for cycle in range(10):
@@ -139,11 +138,11 @@ def chat_checks(a, shots, fake):
             a.click(f".titlebar-button[data-action='{action}']")
         time.sleep(0.5)
         check(f"a screenshot of the conversation ({lang}, {theme})",
-              screenshot(a, os.path.join(shots, f"chat-conversation-{lang}-{theme}.png")))
+              a.shoot(os.path.join(shots, f"chat-conversation-{lang}-{theme}.png"), pause=1.5))
         a.click(".chat-new")
         s.wait_for("return !!document.querySelector('.chat-home .deep-space-background canvas');", timeout=10)
         check(f"a screenshot of the home view ({lang}, {theme})",
-              screenshot(a, os.path.join(shots, f"chat-home-{lang}-{theme}.png")))
+              a.shoot(os.path.join(shots, f"chat-home-{lang}-{theme}.png"), pause=1.5))
         a.click(".chat-history-button")
         s.wait_for("return !!document.querySelector('.chat-history-row');")
         a.click(".chat-history-row")

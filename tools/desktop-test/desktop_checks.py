@@ -100,15 +100,25 @@ def window_checks(build, env, work):
     check("closing the window exits with 0", code == 0, f"exit code {code}")
 
 
-def page_session(build, env, work, port, name):
-    program = Program(os.path.join(build, "quorvel-automation"), env,
-                      os.path.join(work, f"{name}.log"), automation_port=port)
+def page_session(build, env, work, port, name, extra_args=(), binary="quorvel-automation"):
+    """The program under automation, logging to NAME.log, with a WebDriver session over port + 1:
+    (program, window id, WebKitWebDriver process, session)."""
+    program = Program(os.path.join(build, binary), env, os.path.join(work, f"{name}.log"),
+                      automation_port=port, extra_args=extra_args)
     wid = program.window()
     driver_port = port + 1
     driver = subprocess.Popen(["WebKitWebDriver", f"--port={driver_port}", f"--target=127.0.0.1:{port}"],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     session = webdriver.Session(driver_port, {"alwaysMatch": {"webkitgtk:browserOptions": {}}})
     return program, wid, driver, session
+
+
+def end_session(program, driver, session):
+    """Ends a page session: the WebDriver session, its driver, and the program if still running."""
+    session.close()
+    driver.kill()
+    if program.process.poll() is None:
+        program.process.kill()
 
 
 def answer_dialog(program, wid, key):
@@ -453,10 +463,7 @@ def scale_checks(build, env, work):
                   " return true;")
         check("the scaled run exits with 0", program.exit_code() == 0)
     finally:
-        s.close()
-        driver.kill()
-        if program.process.poll() is None:
-            program.process.kill()
+        end_session(program, driver, s)
         wm.kill()
         xvfb.kill()
         if outer_display is None:
@@ -580,10 +587,7 @@ def page_checks(build, env, work, screenshot):
         code = program.exit_code()
         check("closing from the page exits with 0", code == 0, f"exit code {code}")
     finally:
-        s.close()
-        driver.kill()
-        if program.process.poll() is None:
-            program.process.kill()
+        end_session(program, driver, s)
 
     profile = os.path.join(env["XDG_DATA_HOME"], "com.quorvel.app")
     check("the profile folder is named after com.quorvel.app", os.path.isdir(profile), profile)
@@ -598,10 +602,7 @@ def page_checks(build, env, work, screenshot):
         code = program.exit_code()
         check("the second run exits with 0 too", code == 0, f"exit code {code}")
     finally:
-        s.close()
-        driver.kill()
-        if program.process.poll() is None:
-            program.process.kill()
+        end_session(program, driver, s)
 
 
 # The model stream: the page listens for a fresh stream id and calls llm_stream.
@@ -648,10 +649,7 @@ def stream_checks(build, env, work):
               isinstance(failed, dict) and failed.get("got") == [
                   ["error", 'HTTP 500 Internal Server Error: {"error":{"message":"模型过载"}}']], str(failed))
     finally:
-        s.close()
-        driver.kill()
-        if program.process.poll() is None:
-            program.process.kill()
+        end_session(program, driver, s)
         server.stdin.close()
         server.wait(timeout=10)
 

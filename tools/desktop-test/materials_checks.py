@@ -15,7 +15,6 @@ SCREENSHOT_DIR/materials-*.png.
 import json
 import os
 import sys
-import time
 
 import harness
 from article_checks import ArticleDriver
@@ -31,14 +30,6 @@ RIVER_MARKDOWN = "\n".join([
 
 def settle(a):
     a.s.execute_async("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));")
-
-
-def screenshot(a, path):
-    for _ in range(3):
-        time.sleep(1.0)
-        if a.screenshot(path):
-            return True
-    return False
 
 
 def text(a, css):
@@ -64,7 +55,7 @@ def materials_checks(a, gateway, shots):
           shown and (text(a, ".weread-not-connected") or "").strip() == "尚未连接微信读书\n请先前往“设置 → 微信读书”配置 API Key。",
           str(text(a, ".weread-not-connected")))
     check("a screenshot of the notice (zh, dark) is saved",
-          screenshot(a, os.path.join(shots, "materials-not-connected-zh-dark.png")))
+          a.shoot(os.path.join(shots, "materials-not-connected-zh-dark.png")))
     check("no gateway request without a key", gateway.requests() == [], str(gateway.requests()))
 
     saved = a.s.execute_async("return await window.__QUORVEL_BRIDGE__.invoke('weread_save_key', {apiKey: arguments[0]});",
@@ -81,7 +72,7 @@ def materials_checks(a, gateway, shots):
           and all(r["authorization"] == f"Bearer {gateway.hello['apiKey']}" for r in sent), json.dumps(sent)[:400])
     settle(a)
     check("a screenshot of the book list (zh, dark) is saved",
-          screenshot(a, os.path.join(shots, "materials-books-zh-dark.png")))
+          a.shoot(os.path.join(shots, "materials-books-zh-dark.png")))
 
     a.click(".weread-book")
     check("the book opens with its chapters",
@@ -91,7 +82,7 @@ def materials_checks(a, gateway, shots):
     check("select all picks the five notes", text(a, ".weread-picked") == "已选择 5 / 5 条", str(text(a, ".weread-picked")))
     settle(a)
     check("a screenshot of the book view (zh, dark) is saved",
-          screenshot(a, os.path.join(shots, "materials-book-zh-dark.png")))
+          a.shoot(os.path.join(shots, "materials-book-zh-dark.png")))
     a.click(".titlebar-button[data-action='lang']")
     a.click(".titlebar-button[data-action='theme']")
     settle(a)
@@ -101,16 +92,16 @@ def materials_checks(a, gateway, shots):
     check("the book view follows English and the light theme",
           look == ["5 / 5 selected", "📝 Send to Article", "light"], str(look))
     check("a screenshot of the book view (en, light) is saved",
-          screenshot(a, os.path.join(shots, "materials-book-en-light.png")))
+          a.shoot(os.path.join(shots, "materials-book-en-light.png")))
     a.click(".weread-chapter-head")
     settle(a)
     check("a screenshot with a collapsed chapter (en, light) is saved",
-          screenshot(a, os.path.join(shots, "materials-collapsed-en-light.png")))
+          a.shoot(os.path.join(shots, "materials-collapsed-en-light.png")))
     a.click("[data-action='back']")
     a.s.wait_for("return document.querySelectorAll('.weread-book').length === 3;")
     settle(a)
     check("a screenshot of the book list (en, light) is saved",
-          screenshot(a, os.path.join(shots, "materials-books-en-light.png")))
+          a.shoot(os.path.join(shots, "materials-books-en-light.png")))
     overflow = a.s.execute("return document.documentElement.scrollWidth <= window.innerWidth;")
     check("nothing makes the window scroll sideways", overflow)
 
@@ -124,7 +115,7 @@ def materials_checks(a, gateway, shots):
           str(text(a, ".weread-error")))
     settle(a)
     check("a screenshot of the error line (en, light) is saved",
-          screenshot(a, os.path.join(shots, "materials-error-en-light.png")))
+          a.shoot(os.path.join(shots, "materials-error-en-light.png")))
     a.s.execute_async("return await window.__QUORVEL_BRIDGE__.invoke('weread_save_key', {apiKey: arguments[0]});",
                       gateway.hello['apiKey'])
 
@@ -142,7 +133,7 @@ def materials_checks(a, gateway, shots):
     check("the draft holds the same text", draft == RIVER_MARKDOWN, repr(draft)[:200])
     settle(a)
     check("a screenshot of the article editor with the notes is saved",
-          screenshot(a, os.path.join(shots, "materials-to-article.png")))
+          a.shoot(os.path.join(shots, "materials-to-article.png")))
 
     check("the picks are restored once more", open_materials(a) and a.s.wait_for(
         "return document.querySelector('.weread-picked')?.textContent === '已选择 5 / 5 条';"))
@@ -159,7 +150,7 @@ def materials_checks(a, gateway, shots):
     check("its AI mode shows the Markdown as the source text", shown and value == RIVER_MARKDOWN, repr(value)[:200])
     settle(a)
     check("a screenshot of the card studio with the source is saved",
-          screenshot(a, os.path.join(shots, "materials-to-cards.png")))
+          a.shoot(os.path.join(shots, "materials-to-cards.png")))
 
 
 def materials_run(r):

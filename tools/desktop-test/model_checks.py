@@ -20,38 +20,16 @@ import sys
 import time
 
 import harness
-from article_checks import ArticleDriver, CTRL, BACKSPACE, NULL
-from harness import check, run, scripted, wait
+from article_checks import ArticleDriver
+from harness import check, scripted, wait
 
 KEY = "sk-desktop-secret-7f3a"
 SCRIPTS = ('broken={"status":500}', '*={"reply":"来自假模型的流式回答"}')
 
 
 class Writer(ArticleDriver):
-    def js(self, script, *args):
-        return self.s.execute(script, *args)
-
-    def text(self, css):
-        return self.js("const e = document.querySelector(arguments[0]); return e ? e.textContent : null;", css)
-
-    def exists(self, css):
-        return self.js("return !!document.querySelector(arguments[0]);", css)
-
-    def wait_css(self, css, timeout=15):
-        return self.s.wait_for(f"return !!document.querySelector({json.dumps(css)});", timeout=timeout)
-
-    def fill(self, css, text):
-        self.click(css)
-        self.type(css, CTRL + "a" + NULL + BACKSPACE)
-        if text:
-            self.type(css, text)
-
     def choose(self, select_css, value):
         self.click(f"{select_css} option[value={json.dumps(value)}]")
-
-    def resize(self, width, height):
-        run("xdotool", "windowsize", self.wid, str(width), str(height))
-        return self.s.wait_for(f"return innerWidth === {width} && innerHeight === {height};", timeout=10)
 
 
 def shot(w, directory, name):
@@ -75,7 +53,7 @@ def first_session(r, fake):
     check("the local model server shows no key area", not w.exists(".settings-key-area"))
 
     # The local model server, reached by the page itself.
-    w.fill(".settings-base-url", fake.origin)
+    w.replace_text(".settings-base-url", fake.origin)
     w.click(".settings-test")
     # The current model stays first: it is not among the listed ones.
     listed = w.s.wait_for("return [...document.querySelectorAll('.settings-model option')]"
@@ -92,7 +70,7 @@ def first_session(r, fake):
     # A custom endpoint with a key kept in the Secret Service.
     w.choose(".settings-provider", "custom")
     check("switching provider shows the key area", w.wait_css(".settings-key-area input"))
-    w.fill(".settings-base-url", fake.origin + "/v1")
+    w.replace_text(".settings-base-url", fake.origin + "/v1")
     w.type(".settings-key-area input", "  " + KEY + "  ")
     w.click(".settings-key-save")
     check("the key is saved", w.wait_css(".settings-key-stored"), str(w.text(".settings-key-message")))

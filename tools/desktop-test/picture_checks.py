@@ -16,7 +16,6 @@ import os
 import shutil
 import struct
 import sys
-import time
 import zlib
 
 import harness
@@ -89,14 +88,6 @@ def show_pictures(a):
     a.s.execute("document.querySelector('.card-picture-block').scrollIntoView({block: 'start'}); return 1;")
 
 
-def shoot(a, path):
-    for _ in range(3):
-        time.sleep(1.0)
-        if a.screenshot(path):
-            return True
-    return False
-
-
 def hand_file(a, png_base64, name):
     """A web view under automation answers native file choosers with "cancel": the picture is
     put into the block's file input as a chooser would, followed by its change event."""
@@ -131,7 +122,7 @@ def picture_checks(a, fake, work, downloads, shots):
           and uploaded["type"] in ("data:image/webp", "data:image/jpeg"), f"{uploaded} {error_line(a)}")
     show_pictures(a)
     check("a screenshot of the picture block (zh, dark) is saved",
-          shoot(a, os.path.join(shots, "card-pictures-zh-dark.png")))
+          a.shoot(os.path.join(shots, "card-pictures-zh-dark.png")))
 
     a.click(".card-illustrate")
     made = wait(lambda: (image_of(a) or {}).get("name") == f"AI-{TITLE}.png", timeout=30)
@@ -175,7 +166,7 @@ def picture_checks(a, fake, work, downloads, shots):
           a.s.wait_for("return document.querySelector('.card-export-all')?.textContent === 'Export all 2';"))
     show_pictures(a)
     check("a screenshot of the picture block (en, light) is saved",
-          shoot(a, os.path.join(shots, "card-pictures-en-light.png")))
+          a.shoot(os.path.join(shots, "card-pictures-en-light.png")))
 
 
 def picture_run(r):

@@ -12,15 +12,14 @@ pending. Saves SCREENSHOT_DIR/tip-*.png.
 
   python3 tip_checks.py BUILD_DIR SCREENSHOT_DIR
 """
-import json
 import os
 import subprocess
 import sys
 import time
 
 import harness
-from article_checks import ArticleDriver, BACKSPACE, CTRL, NULL
-from harness import ROOT, check, policy_violations, run, scripted
+from article_checks import ArticleDriver
+from harness import ROOT, check, policy_violations, scripted
 
 ORDERS = "/api/payments/orders"
 
@@ -36,30 +35,14 @@ def build_program(build, payment_origin):
 
 
 class Writer(ArticleDriver):
-    def js(self, script, *args):
-        return self.s.execute(script, *args)
-
-    def text(self, css):
-        return self.js("const e = document.querySelector(arguments[0]); return e ? e.textContent : null;", css)
-
-    def exists(self, css):
-        return self.js("return !!document.querySelector(arguments[0]);", css)
-
     def wait_js(self, condition, timeout=15):
         return self.s.wait_for(condition, timeout=timeout)
-
-    def wait_css(self, css, timeout=15):
-        return self.wait_js(f"return !!document.querySelector({json.dumps(css)});", timeout)
 
     def press(self, css):
         """Scrolls the control to the middle of the dialog, as a writer would, and clicks it."""
         self.js("document.querySelector(arguments[0]).scrollIntoView({block: 'center'}); return true;", css)
         time.sleep(0.3)
         self.click(css)
-
-    def resize(self, width, height):
-        run("xdotool", "windowsize", self.wid, str(width), str(height))
-        return self.wait_js(f"return innerWidth === {width} && innerHeight === {height};", 10)
 
     def shot(self, directory, name):
         path = os.path.join(directory, f"tip-{name}.png")
@@ -99,9 +82,7 @@ def session(r, pay, model):
     chosen = w.js("return document.querySelector('.tip-reel').getAttribute('aria-label');")
     field = w.js("return document.querySelector('.tip-amount-field input').value;")
     check("a reel makes its amount the field's text", chosen.endswith(f" {field} CNY"), f"{chosen} / {field}")
-    w.click(".tip-amount-field input")
-    w.type(".tip-amount-field input", CTRL + "a" + NULL + BACKSPACE)
-    w.type(".tip-amount-field input", "18.8")
+    w.replace_text(".tip-amount-field input", "18.8")
     typed = w.js("return document.querySelector('.tip-amount-field input').value;")
     check("the amount can be typed", typed == "18.8", typed)
     w.press(".tip-submit")
