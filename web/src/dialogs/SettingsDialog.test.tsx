@@ -1,5 +1,4 @@
 import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useLangStore } from '../i18n/langStore';
 import {
@@ -8,30 +7,19 @@ import {
   useConfigStore,
   type ConfigFields,
 } from '../store/configStore';
+import { $, $$, mount, mounted, resetSettings, unmount } from '../testing/componentHost';
 import { installFakeBridge, type FakeBridge, type FakeHandler } from '../testing/fakeBridge';
 import { SettingsDialog } from './SettingsDialog';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root | null = null;
-let host: HTMLElement | null = null;
 let bridge: FakeBridge | null = null;
 
 beforeEach(() => {
   localStorage.clear();
-  useLangStore.setState({ lang: 'zh' });
-  useConfigStore.setState({
-    llmConfig: defaultLlmConfig(),
-    providerConfigs: {},
-    fallbacks: [],
-    theme: 'dark',
-  });
+  resetSettings();
 });
 
 afterEach(() => {
-  act(() => root?.unmount());
-  host?.remove();
-  root = host = null;
+  unmount();
   bridge?.uninstall();
   bridge = null;
   vi.unstubAllGlobals();
@@ -51,16 +39,11 @@ async function open(config: Partial<ConfigFields>, handlers: Record<string, Fake
     ...handlers,
   });
   const onClose = vi.fn();
-  host = document.createElement('div');
-  document.body.append(host);
-  root = createRoot(host);
-  act(() => root!.render(<SettingsDialog onClose={onClose} />));
+  mount(<SettingsDialog onClose={onClose} />);
   await settle();
   return { onClose, calls: bridge.calls };
 }
 
-const $ = <E extends Element = HTMLElement>(selector: string) => host!.querySelector<E>(selector);
-const $$ = (selector: string) => [...host!.querySelectorAll<HTMLElement>(selector)];
 const text = (selector: string) => $(selector)?.textContent ?? null;
 
 async function click(target: string | Element) {
@@ -201,7 +184,7 @@ describe('model tab', () => {
     expect($<HTMLButtonElement>('.settings-key-save')!.disabled).toBe(true);
     await type('.settings-key-area input', '  sk-typed-secret  ');
     expect($<HTMLButtonElement>('.settings-key-save')!.disabled).toBe(false);
-    expect(host!.outerHTML).not.toContain('sk-typed-secret');
+    expect(mounted().outerHTML).not.toContain('sk-typed-secret');
     // A base URL typed while the save runs is kept: the record is read again after the answer.
     let release!: () => void;
     const answered = new Promise<null>((r) => (release = () => r(null)));
@@ -226,7 +209,7 @@ describe('model tab', () => {
     expect($('.settings-key-area input')!.getAttribute('placeholder')).toBe(
       '••••••••（已保存，如需更换请输入新值）',
     );
-    expect(host!.outerHTML).not.toContain('sk-typed-secret');
+    expect(mounted().outerHTML).not.toContain('sk-typed-secret');
     expect(JSON.stringify(localStorage)).not.toContain('sk-typed-secret');
     expect(calls.length).toBeGreaterThan(0);
   });
@@ -466,7 +449,7 @@ describe('WeChat Read tab', () => {
     expect($('.settings-tab-weread input')!.getAttribute('placeholder')).toBe(
       '输入新 Key 以替换当前配置',
     );
-    expect(host!.outerHTML).not.toContain('wrk-good');
+    expect(mounted().outerHTML).not.toContain('wrk-good');
     await click('.settings-weread-disconnect');
     expect(text('.settings-weread-status')).toBe('未连接');
     expect($('.settings-weread-disconnect')).toBeNull();

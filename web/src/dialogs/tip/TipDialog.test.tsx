@@ -1,44 +1,22 @@
 import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useLangStore } from '../../i18n/langStore';
 import type { ChatChunk } from '../../services/model';
-import { defaultLlmConfig, useConfigStore } from '../../store/configStore';
+import { $, mount, resetSettings, unmount } from '../../testing/componentHost';
 import { SupportStar } from './SupportStar';
 import { TipDialog } from './TipDialog';
 import { createTipStore, type TipStore } from './tipStore';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root | null = null;
-let host: HTMLElement | null = null;
-
 beforeEach(() => {
   vi.useFakeTimers();
-  useLangStore.setState({ lang: 'zh' });
-  useConfigStore.setState({
-    llmConfig: defaultLlmConfig(),
-    providerConfigs: {},
-    fallbacks: [],
-    theme: 'dark',
-  });
+  resetSettings();
 });
 
 afterEach(() => {
-  act(() => root?.unmount());
-  host?.remove();
-  root = host = null;
+  unmount();
   vi.useRealTimers();
 });
 
-function mount(node: React.ReactNode) {
-  host = document.createElement('div');
-  document.body.append(host);
-  root = createRoot(host);
-  act(() => root!.render(node));
-}
-
-const $ = <E extends Element = HTMLElement>(selector: string) => host!.querySelector<E>(selector);
 const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 
 function dialogStore(
