@@ -81,8 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   JsonParseResult string_back = c::parse_json(quoted);
   check(string_back.value && string_back.value->is_string());
   if (c::is_well_formed_utf8_text(text)) check(string_back.value->text == text);
-  std::string in_place(text);
-  c::json_string_in_place(in_place, "[", "]");
-  check(in_place == "[" + quoted + "]");
+  // In a buffer without room, then in one with room for the escapes.
+  for (const bool room : {false, true}) {
+    std::string in_place(text);
+    if (room) in_place.reserve(quoted.size() + 2);
+    c::json_string_in_place(in_place, "[", "]");
+    check(in_place == "[" + quoted + "]");
+  }
   return 0;
 }

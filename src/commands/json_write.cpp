@@ -66,33 +66,57 @@ struct JsonTextScan {
   std::size_t growth = 0;
 };
 
-// Bytes that the escapes among the bytes flagged in `mask` add.
-std::size_t growth_of(const char* block, unsigned mask) {
-  std::size_t growth = popcount16(mask);
-  // Controls without a short escape take \u00XX: four bytes more.
-  for (unsigned controls = control_mask16(block) & mask; controls != 0; controls &= controls - 1) {
-    if (short_escape(static_cast<unsigned char>(block[std::countr_zero(controls)])).empty()) {
-      growth += 4;
-    }
-  }
-  return growth;
-}
-
-// How many bytes the escapes of well-formed text add.
+// How many bytes the escapes of well-formed text add: one per byte that needs an escape, four
+// more per control without a short escape.
 std::size_t escape_growth(std::string_view text) {
-  std::size_t growth = 0;
+  std::size_t escapes = 0;
+  std::size_t long_controls = 0;
   const char* data = text.data();
   const std::size_t n = text.size();
   std::size_t i = 0;
-  for (; n - i >= 16; i += 16) {
-    const unsigned escapes = json_escape_mask16(data + i);
-    if (escapes != 0) growth += growth_of(data + i, escapes);
+  const auto count_long_controls = [&](const char* block, unsigned controls) {
+    for (; controls != 0; controls &= controls - 1) {
+      const auto c = static_cast<unsigned char>(block[std::countr_zero(controls)]);
+      if (short_escape(c).empty()) ++long_controls;
+    }
+  };
+#if defined(__SSE2__)
+  // Byte-wide counters, added up before any of them can wrap.
+  const __m128i zero = _mm_setzero_si128();
+  while (n - i >= 16) {
+    __m128i counts = zero;
+    const std::size_t end = i + 16 * std::min<std::size_t>((n - i) / 16, 255);
+    for (; i < end; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+      const __m128i special =
+          _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
+                                             _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+      counts = _mm_sub_epi8(counts, special);
+      if (const auto controls = static_cast<unsigned>(_mm_movemask_epi8(control))) {
+        count_long_controls(data + i, controls);
+      }
+    }
+    // Two sums of eight counters, each below 2^16.
+    const __m128i sums = _mm_sad_epu8(counts, zero);
+    escapes += static_cast<std::size_t>(_mm_extract_epi16(sums, 0)) +
+               static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
   }
+#else
+  for (; n - i >= 16; i += 16) {
+    const unsigned found = json_escape_mask16(data + i);
+    if (found == 0) continue;
+    escapes += static_cast<std::size_t>(std::popcount(found));
+    count_long_controls(data + i, control_mask16(data + i) & found);
+  }
+#endif
   for (; i < n; ++i) {
     const unsigned char c = static_cast<unsigned char>(data[i]);
-    if (needs_json_escape(c)) growth += escape_length(c) - 1;
+    if (!needs_json_escape(c)) continue;
+    ++escapes;
+    if (short_escape(c).empty()) ++long_controls;
   }
-  return growth;
+  return escapes + 4 * long_controls;
 }
 
 JsonTextScan scan_json_text(std::string_view text) {
@@ -172,7 +196,25 @@ void escape_in_place(std::string& text, std::size_t growth, std::string_view pre
     dst_end = write_escape_before(to, c);
     src_end = special;
   };
-  std::size_t i = n;
+  // While the output stays at least 16 bytes above the unplaced text, each step stores the 16
+  // bytes that end the unplaced text where they end up, then writes the escape of the highest
+  // byte among them that needs one. The bytes stored below that escape are overwritten later.
+  while (src_end >= 16 && static_cast<std::size_t>(dst_end - (d + src_end)) >= 16) {
+    const char* from = d + src_end - 16;
+    const unsigned mask = json_escape_mask16(from);
+    std::memcpy(dst_end - 16, from, 16);
+    if (mask == 0) {
+      src_end -= 16;
+      dst_end -= 16;
+      continue;
+    }
+    const unsigned high = static_cast<unsigned>(std::bit_width(mask)) - 1u;
+    const unsigned char c = static_cast<unsigned char>(from[high]);
+    dst_end = write_escape_before(dst_end - (15 - high), c);
+    src_end -= 16 - high;
+  }
+  // The rest, near the start of the buffer or where the output has come close to the text.
+  std::size_t i = src_end;
   for (; i >= 32; i -= 32) {
     std::uint32_t mask =
         json_escape_mask16(d + i - 32) | (std::uint32_t{json_escape_mask16(d + i - 16)} << 16);

@@ -74,14 +74,6 @@ inline unsigned json_escape_mask16(const char* p) {
 #endif
 }
 
-// Number of set bits of a 16-bit mask.
-inline unsigned popcount16(unsigned m) {
-  m = m - ((m >> 1) & 0x5555u);
-  m = (m & 0x3333u) + ((m >> 2) & 0x3333u);
-  m = (m + (m >> 4)) & 0x0F0Fu;
-  return (m + (m >> 8)) & 0x1Fu;
-}
-
 // Bit k is set when byte k of the 16 at `p` is >= 0x80.
 inline unsigned high_mask16(const char* p) {
 #if defined(__SSE2__)

@@ -251,15 +251,26 @@ TEST(JsonParse, LongStringsWithEveryKindOfByte) {
 }
 
 TEST(JsonWrite, InPlaceFormEqualsTheCopyingForm) {
-  const std::string pieces[] = {"\"", "\\", "\n", "\x01", "\x1F", "中", "\xF0\x9F\x98\x80",
-                                "a",  "\t", "/"};
+  // Long plain pieces in some rounds, so that escapes come both close together and far apart.
+  const std::string pieces[] = {"\"",
+                                "\\",
+                                "\n",
+                                "\x01",
+                                "\x1F",
+                                "中",
+                                "\xF0\x9F\x98\x80",
+                                "a",
+                                "\t",
+                                "/",
+                                std::string(37, 'x') + "中"};
   std::uint32_t seed = 12345;
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < 800; ++round) {
     std::string text;
-    const int length = round % 97;
+    const int length = round % 97 + (round % 3 == 0 ? 200 : 0);
+    const std::size_t kinds = round % 2 == 0 ? 10 : 11;
     for (int k = 0; k < length; ++k) {
       seed = seed * 1103515245u + 12345u;
-      text += pieces[(seed >> 16) % 10];
+      text += pieces[(seed >> 16) % kinds];
     }
     const bool ill_formed = round % 50 == 49;
     if (ill_formed) text += "\xFF";  // repaired on every path
