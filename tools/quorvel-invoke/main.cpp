@@ -6,6 +6,7 @@
 // (http://127.0.0.1:PORT or http://[::1]:PORT) in place of the built-in gateway.
 // The network commands and the Secret Service store come from quorvel-network.so beside the
 // driver, opened when one of them is first used.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -53,6 +54,12 @@ struct TaskPool {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A render's buffers (the line, the article, its HTML and answer) are megabytes each: served
+  // from the heap and kept there, their pages are reused by the next buffer and the next line
+  // instead of being mapped, zeroed and faulted in anew each time.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+
   bool system_keyring = false;
   std::string weread_gateway;
   for (int i = 1; i < argc; ++i) {
