@@ -10,7 +10,7 @@
 //   {data: []}           an empty image list
 //   {b64: "text"}        this Base64 text as the picture
 import { deflateSync } from 'node:zlib';
-import { runAlone, startLoopbackFake } from './loopbackFake.mjs';
+import { runAlone, sendJson, startLoopbackFake } from './loopbackFake.mjs';
 import { parseJson, readBytes } from './readBody.mjs';
 
 const CRC_TABLE = Array.from({ length: 256 }, (_v, n) => {
@@ -87,11 +87,6 @@ export async function startFakeImageServer({
 } = {}) {
   const requests = [];
   const scripts = new Map();
-
-  const sendJson = (res, status, value) => {
-    res.writeHead(status, { 'Content-Type': 'application/json' });
-    res.end(JSON.stringify(value));
-  };
 
   const answer = (res, kind, picture) => {
     const script = scripts.get(kind);

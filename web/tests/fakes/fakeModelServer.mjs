@@ -11,7 +11,7 @@
 // Cross-origin requests are answered as the real services do: only origins in `allowOrigins`
 // get the CORS headers (and a preflight answer); any other origin gets none, so a browser
 // refuses the reply.
-import { answerCors, readRequest, runAlone, startLoopbackFake } from './loopbackFake.mjs';
+import { answerCors, readRequest, runAlone, sendJson, startLoopbackFake } from './loopbackFake.mjs';
 
 /**
  * How a chat request for one model is answered:
@@ -42,11 +42,6 @@ export async function startFakeModelServer({
   const requests = [];
   const scripts = new Map();
   const hanging = new Set();
-
-  const sendJson = (res, status, value) => {
-    res.writeHead(status, { 'Content-Type': 'application/json' });
-    res.end(JSON.stringify(value));
-  };
 
   const streamPieces = async (res, type, pieces) => {
     res.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' });

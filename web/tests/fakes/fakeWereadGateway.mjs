@@ -7,7 +7,12 @@
 //   /review/list/mine    the review pages of `bookid`, in order of `synckey`
 // A request without the expected bearer key gets the service's error object. `script(api, reply)`
 // replaces the answer of one API: a JSON value, or {status, body} for a raw reply.
-import { readRequest, runAlone, startLoopbackFake } from './loopbackFake.mjs';
+import {
+  readRequest,
+  runAlone,
+  sendJson as sendAnyJson,
+  startLoopbackFake,
+} from './loopbackFake.mjs';
 
 /** The scripted library: two notebook pages, one book with chapters and notes, one without. */
 export function defaultLibrary() {
@@ -120,10 +125,8 @@ export async function startFakeWereadGateway({
   const requests = [];
   const scripts = new Map();
 
-  const sendJson = (res, status, value) => {
-    res.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8' });
-    res.end(JSON.stringify(value));
-  };
+  const sendJson = (res, status, value) =>
+    sendAnyJson(res, status, value, { 'Content-Type': 'application/json; charset=utf-8' });
 
   function answer(body) {
     const api = body.api_name;

@@ -70,6 +70,12 @@ export function answerCors(req, res, allowOrigins) {
   return true;
 }
 
+/** Answers `status` with `value` as JSON; `headers` are added or replace the content type. */
+export function sendJson(res, status, value, headers = {}) {
+  res.writeHead(status, { 'Content-Type': 'application/json', ...headers });
+  res.end(JSON.stringify(value));
+}
+
 /**
  * The body of `req` as text and as its JSON value (undefined when it is not JSON), or null when
  * it grew past `limit` bytes: that request is answered 413.
