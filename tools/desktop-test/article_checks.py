@@ -173,6 +173,13 @@ class ArticleDriver:
             return bool(status and STATUS.match(status) and document and predicate(document))
         return wait(ready, timeout=timeout, step=0.1) is not None
 
+    def reload_with_config(self, config):
+        """Stores `config` as the program's settings and loads the page again; returns once the
+        new document has loaded (a reload asked by script may still show the old one a moment)."""
+        self.js("localStorage.setItem('quorvel-config', JSON.stringify({state: arguments[0], version: 0}));"
+                " return true;", config)
+        self.s.command("POST", "/refresh", {})
+
     def open_article_page(self):
         self.s.wait_for("return !!document.querySelector(\".page-rail [data-page='gzh']\");", timeout=30)
         self.click(".page-rail [data-page='gzh']")

@@ -102,8 +102,7 @@ def open_with_settings(a, fake):
               "providerConfigs": {"ollama": {"baseUrl": fake.origin, "model": MODELS[0], "models": MODELS}},
               "fallbacks": [], "theme": "dark"}
     a.s.wait_for("return !!document.querySelector(\".page-rail [data-page='gzh']\");", timeout=30)
-    js(a, "localStorage.setItem('quorvel-config', JSON.stringify({state: arguments[0], version: 0}));"
-       "location.reload(); return true;", config)
+    a.reload_with_config(config)
     check("the article page opens", a.open_article_page())
     run("xdotool", "windowsize", a.wid, "900", "600")
     check("the window takes the smallest size, 900 x 600",

@@ -126,8 +126,7 @@ def ai_checks(a, fake, shots):
     config = {"llmConfig": {"provider": "ollama", "baseUrl": fake.origin, "model": "fake-small"},
               "providerConfigs": {"ollama": {"baseUrl": fake.origin, "model": "fake-small"}},
               "fallbacks": [], "theme": "dark"}
-    a.s.execute("localStorage.setItem('quorvel-config', JSON.stringify({state: arguments[0], version: 0}));"
-                "location.reload(); return true;", config)
+    a.reload_with_config(config)
     a.s.wait_for("return !!document.querySelector(\".page-rail [data-page='card']\");")
     a.click(".titlebar-button[data-action='lang']")
     a.click(".page-rail [data-page='card']")

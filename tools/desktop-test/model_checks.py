@@ -34,11 +34,7 @@ class Writer(ArticleDriver):
 
 def shot(w, directory, name):
     path = os.path.join(directory, f"settings-{name}.png")
-    # Two frames drawn, then a pause for the window's pixels to follow.
-    w.s.execute_async("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));")
-    time.sleep(1.0)
-    ok = w.screenshot(path)
-    check(f"screenshot {os.path.basename(path)}", ok)
+    check(f"screenshot {os.path.basename(path)}", w.shoot(path))
 
 
 def first_session(r, fake):

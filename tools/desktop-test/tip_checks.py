@@ -46,8 +46,7 @@ class Writer(ArticleDriver):
 
     def shot(self, directory, name):
         path = os.path.join(directory, f"tip-{name}.png")
-        time.sleep(0.6)
-        check(f"screenshot {os.path.basename(path)}", self.screenshot(path))
+        check(f"screenshot {os.path.basename(path)}", self.shoot(path, pause=0.6))
 
 
 def session(r, pay, model):
