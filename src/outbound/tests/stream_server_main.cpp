@@ -1,7 +1,8 @@
 // A fake model endpoint for whole-program checks (the desktop window, quorvel-invoke): the
 // scripted server on 127.0.0.1 and an ephemeral port, which it prints as one line. It ends
 // when its standard input closes, or after two minutes.
-//   /stream  a 200 event stream in pieces, one character split between two pieces
+//   /stream  a 200 event stream in pieces 200 ms apart (so that a loaded machine still reads
+//            them apart), one character split between two pieces
 //   /error   a 500 reply with a JSON body
 //   /api/payments/orders...  an order reply
 //   /images/generations      an image reply with Base64 text
@@ -34,11 +35,11 @@ int main() {
     }
     Script script = Script::head(200, {"Content-Type: text/event-stream"});
     script.send("data: {\"delta\":\"你好\xE4")
-        .delay(50ms)
+        .delay(200ms)
         .send("\xB8\xAD\"}\n\n")
-        .delay(50ms)
+        .delay(200ms)
         .send("data: {\"delta\":\"world\"}\n\n")
-        .delay(50ms)
+        .delay(200ms)
         .send("data: [DONE]\n\n");
     return script;
   });
