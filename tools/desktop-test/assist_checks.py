@@ -41,33 +41,21 @@ SCRIPTS = (
 MODELS = ["titles-model", "keywords-model", "tags-model", "empty-model", "down-model", "slow-model"]
 
 
-def js(a, script, *args):
-    return a.s.execute(script, *args)
-
-
-def text_of(a, css):
-    return js(a, "const e = document.querySelector(arguments[0]); return e ? e.textContent : null;", css)
-
-
-def wait_css(a, css, timeout=20):
-    return wait(lambda: js(a, "return !!document.querySelector(arguments[0]);", css), timeout=timeout) is not None
-
-
 def editor_text(a):
     a.click(".article-tabs [data-tab='markdown']")
     a.s.wait_for(f"return !!document.querySelector('{AREA}');")
-    value = js(a, f"return document.querySelector('{AREA}').value;")
+    value = a.js(f"return document.querySelector('{AREA}').value;")
     a.click(".article-tabs [data-tab='keyword']")
     return value
 
 
 def choose_model(a, model, button=0):
-    js(a, "document.querySelectorAll('[data-action=\"chooseModel\"]')[arguments[0]].scrollIntoView({block: 'center'});"
+    a.js("document.querySelectorAll('[data-action=\"chooseModel\"]')[arguments[0]].scrollIntoView({block: 'center'});"
        " return true;", button)
     a.s.command("POST", f"/element/{choose_buttons(a)[button]}/click", {})
-    wait_css(a, ".annotation-model-picker")
+    a.wait_css(".annotation-model-picker", timeout=20)
     a.click(f".annotation-model-picker [data-provider='ollama'] [data-model='{model}']")
-    return wait(lambda: not js(a, "return !!document.querySelector('.annotation-model-picker');"), timeout=5) is not None
+    return wait(lambda: not a.js("return !!document.querySelector('.annotation-model-picker');"), timeout=5) is not None
 
 
 def choose_buttons(a):
@@ -76,24 +64,24 @@ def choose_buttons(a):
 
 
 def press(a, action):
-    js(a, "document.querySelector(arguments[0]).scrollIntoView({block: 'center'}); return true;",
+    a.js("document.querySelector(arguments[0]).scrollIntoView({block: 'center'}); return true;",
        f"[data-action='{action}']")
     a.click(f"[data-action='{action}']")
 
 
 def message(a, timeout=30):
-    if not wait_css(a, ".article-message-box", timeout=timeout):
+    if not a.wait_css(".article-message-box", timeout=timeout):
         return None
-    return text_of(a, "#article-message-text")
+    return a.text("#article-message-text")
 
 
 def close_message(a):
     a.click(".article-message-box button")
-    wait(lambda: not js(a, "return !!document.querySelector('.article-message-box');"), timeout=5)
+    wait(lambda: not a.js("return !!document.querySelector('.article-message-box');"), timeout=5)
 
 
 def scroll_panel(a, where):
-    js(a, "const p = document.querySelector('.article-tab-panel');"
+    a.js("const p = document.querySelector('.article-tab-panel');"
        " p.scrollTop = arguments[0] === 'top' ? 0 : p.scrollHeight; return true;", where)
 
 
@@ -108,33 +96,33 @@ def open_with_settings(a, fake):
     check("the window takes the smallest size, 900 x 600",
           wait(lambda: geometry(a.wid)[2:] == (900, 600), timeout=10) is not None, str(geometry(a.wid)))
     a.replace_text(AREA, ARTICLE)
-    check("the writer's article stands in the editor", js(a, f"return document.querySelector('{AREA}').value;") == ARTICLE)
+    check("the writer's article stands in the editor", a.js(f"return document.querySelector('{AREA}').value;") == ARTICLE)
     a.click(".article-tabs [data-tab='keyword']")
-    check("the tab of titles and tags shows the three assists", wait_css(a, "[data-action='generateTitles']")
-          and wait_css(a, "[data-action='runAnnotation']") and wait_css(a, "[data-action='extractTags']"))
+    check("the tab of titles and tags shows the three assists", a.wait_css("[data-action='generateTitles']", timeout=20)
+          and a.wait_css("[data-action='runAnnotation']", timeout=20) and a.wait_css("[data-action='extractTags']", timeout=20))
     check("the current model line names the active model",
-          text_of(a, ".assist-current-model") == "当前模型: ollama / titles-model", str(text_of(a, ".assist-current-model")))
+          a.text(".assist-current-model") == "当前模型: ollama / titles-model", str(a.text(".assist-current-model")))
 
 
 def title_checks(a, fake, shots):
-    js(a, "document.querySelectorAll('[data-action=\"chooseModel\"]')[0].click(); return true;")
-    wait_css(a, ".annotation-model-picker")
+    a.js("document.querySelectorAll('[data-action=\"chooseModel\"]')[0].click(); return true;")
+    a.wait_css(".annotation-model-picker", timeout=20)
     check("a screenshot of the model picker (zh, dark) is saved", a.shoot(os.path.join(shots, "assists-zh-dark-picker.png")))
-    offered = js(a, "return [...document.querySelectorAll('.annotation-model-picker [data-model]')].map((b) => b.dataset.model);")
+    offered = a.js("return [...document.querySelectorAll('.annotation-model-picker [data-model]')].map((b) => b.dataset.model);")
     check("the picker offers the local server's models", offered == MODELS, str(offered))
     a.click(".annotation-model-picker-close")
     check("the title model is chosen in the picker", choose_model(a, "titles-model"))
     press(a, "generateTitles")
     check("the model's titles appear as cards, the first as top pick",
-          wait(lambda: js(a, "return document.querySelectorAll('.title-candidate').length;") == 3, timeout=30) is not None
-          and "主推" in (text_of(a, ".title-candidate") or ""))
+          wait(lambda: a.js("return document.querySelectorAll('.title-candidate').length;") == 3, timeout=30) is not None
+          and "主推" in (a.text(".title-candidate") or ""))
     chats = fake.requests("/api/chat")
     system = chats[-1]["body"]["messages"][0]["content"] if chats else ""
     check("the Chinese title prompt and the article went to the chosen model",
           system.startswith("你是公众号标题策略师。") and chats[-1]["body"]["model"] == "titles-model"
           and chats[-1]["body"]["messages"][-1]["content"] == ARTICLE, system[:80])
     check("a screenshot of the title cards (zh, dark) is saved", a.shoot(os.path.join(shots, "assists-zh-dark.png")))
-    js(a, "document.querySelector('.title-candidate [data-action=\"applyTitle\"]').click(); return true;")
+    a.js("document.querySelector('.title-candidate [data-action=\"applyTitle\"]').click(); return true;")
     applied = "# " + TITLES[0]["title"] + ARTICLE[len("# 旧标题"):]
     check("the chosen title replaces the main heading", editor_text(a) == applied, repr(editor_text(a)[:60]))
     check("the preview shows the new title", a.wait_preview(lambda doc: TITLES[0]["title"] in doc and "旧标题" not in doc))
@@ -145,10 +133,10 @@ def keyword_checks(a):
     check("the keyword model is chosen in the picker", choose_model(a, "keywords-model", 1))
     press(a, "runAnnotation")
     check("the result line names the article's own spelling",
-          wait(lambda: text_of(a, ".assist-keyword-result") == "标注结果: Deep, Learning", timeout=30) is not None,
-          str(text_of(a, ".assist-keyword-result")))
+          wait(lambda: a.text(".assist-keyword-result") == "标注结果: Deep, Learning", timeout=30) is not None,
+          str(a.text(".assist-keyword-result")))
     check("the mode becomes AI annotation",
-          js(a, "return document.querySelector('input[name=\"keyword-mode\"][value=\"ai\"]').checked;"))
+          a.js("return document.querySelector('input[name=\"keyword-mode\"][value=\"ai\"]').checked;"))
     check("the preview emphasises the phrase as the article writes it", a.wait_preview(
         lambda doc: 'border-bottom:2px solid #A7F3D0;font-weight:600;\\">Deep, Learning<' in doc
         or 'border-bottom:2px solid #A7F3D0;font-weight:600;">Deep, Learning<' in doc))
@@ -158,10 +146,10 @@ def tag_checks(a, text):
     check("the tag model is chosen in the picker", choose_model(a, "tags-model", 2))
     press(a, "extractTags")
     check("the written tags are listed beside the update button",
-          wait(lambda: text_of(a, ".assist-tag-list") == "# 人工智能\u3000# 学习方法", timeout=30) is not None,
-          str(text_of(a, ".assist-tag-list")))
+          wait(lambda: a.text(".assist-tag-list") == "# 人工智能\u3000# 学习方法", timeout=30) is not None,
+          str(a.text(".assist-tag-list")))
     check("the tag input holds the tags joined by 、",
-          js(a, "return document.querySelector('.assist-tag-input').value;") == "人工智能、学习方法")
+          a.js("return document.querySelector('.assist-tag-input').value;") == "人工智能、学习方法")
     check("the tags block ends the article", editor_text(a) == text + TAGS_BLOCK, repr(editor_text(a)[-120:]))
     check("the preview shows the tags", a.wait_preview(lambda doc: "人工智能" in doc and "学习方法" in doc))
 
@@ -169,7 +157,7 @@ def tag_checks(a, text):
 def failure_checks(a, shots):
     check("the empty model is chosen", choose_model(a, "empty-model", 2))
     press(a, "extractTags")
-    check("a reply with no tag left gives its message", message(a) == "模型未返回有效标签，请重试", str(text_of(a, "#article-message-text")))
+    check("a reply with no tag left gives its message", message(a) == "模型未返回有效标签，请重试", str(a.text("#article-message-text")))
     close_message(a)
     a.click(".titlebar-button[data-action='lang']")
     check("the failing model is chosen", choose_model(a, "down-model"))
@@ -179,13 +167,13 @@ def failure_checks(a, shots):
           shown.startswith("Title generation failed: ") and "500" in shown, shown)
     check("a screenshot of the failure message (en, dark) is saved", a.shoot(os.path.join(shots, "assists-en-dark-message.png")))
     close_message(a)
-    check("the failed request leaves no candidate", js(a, "return document.querySelectorAll('.title-candidate').length;") == 0)
+    check("the failed request leaves no candidate", a.js("return document.querySelectorAll('.title-candidate').length;") == 0)
 
 
 def look_checks(a, shots):
     check("the titles model is chosen again", choose_model(a, "titles-model"))
     press(a, "generateTitles")
-    wait(lambda: js(a, "return document.querySelectorAll('.title-candidate').length;") == 3, timeout=30)
+    wait(lambda: a.js("return document.querySelectorAll('.title-candidate').length;") == 3, timeout=30)
     a.click(".titlebar-button[data-action='theme']")
     scroll_panel(a, "top")
     check("a screenshot of the assists (en, light) is saved", a.shoot(os.path.join(shots, "assists-en-light.png")))
@@ -202,13 +190,13 @@ def late_answer_checks(a, fake):
     wait(lambda: len(fake.requests("/api/chat")) > asked, timeout=10)
     a.click(".page-rail [data-page='inspiration']")
     check("the article page opens again", a.open_article_page())
-    opened = js(a, f"return document.querySelector('{AREA}').value;")
+    opened = a.js(f"return document.querySelector('{AREA}').value;")
     time.sleep(4)
     check("the answer that came after the page was left changes nothing",
-          js(a, f"return document.querySelector('{AREA}').value;") == opened and "迟到的标签" not in opened
-          and not js(a, "return !!document.querySelector('.article-message-box');"))
+          a.js(f"return document.querySelector('{AREA}').value;") == opened and "迟到的标签" not in opened
+          and not a.js("return !!document.querySelector('.article-message-box');"))
     check("nothing was written to the stored draft",
-          js(a, "return localStorage.getItem('quorvel-markdown-draft');") is None)
+          a.js("return localStorage.getItem('quorvel-markdown-draft');") is None)
 
 
 def assist_run(r):

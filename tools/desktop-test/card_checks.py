@@ -94,12 +94,8 @@ def card_checks(a, shots):
     check("nothing makes the window scroll sideways", overflow)
 
 
-def text_of(a, css):
-    return a.s.execute("const e = document.querySelector(arguments[0]); return e ? e.textContent : null;", css)
-
-
 def wait_text(a, css, expected, timeout=20):
-    return wait(lambda: text_of(a, css) == expected, timeout=timeout) is not None
+    return wait(lambda: a.text(css) == expected, timeout=timeout) is not None
 
 
 def stored_cards(a):
@@ -111,12 +107,12 @@ def manual_checks(a, shots):
     a.replace_text(".manual-title", "a/b:c")
     a.click(".card-main-button")
     check("a card made by hand shows the planned short title 短标题：a/bc",
-          wait_text(a, ".card-summary-short-title", "短标题：a/bc"), str(text_of(a, ".card-summary-short-title")))
+          wait_text(a, ".card-summary-short-title", "短标题：a/bc"), str(a.text(".card-summary-short-title")))
     stored = stored_cards(a) or {}
     cards = stored.get("state", {}).get("cards", [])
     check("the card is stored with the plan of recipe M01",
           len(cards) == 1 and cards[0]["plan"]["recipe_id"] == "M01" and stored.get("version") == 0, str(cards)[:300])
-    check("the main button now updates the card", text_of(a, ".card-main-button") == "更新卡片")
+    check("the main button now updates the card", a.text(".card-main-button") == "更新卡片")
     settle(a)
     check("a screenshot of the manual card (zh, light) is saved",
           a.shoot(os.path.join(shots, "card-page-zh-light-manual.png"), pause=1.5))
@@ -140,7 +136,7 @@ def ai_checks(a, fake, shots):
     a.type(".ai-count", BACKSPACE + "3")
     a.click(".card-main-button")
     check("the model writes a set of three cards with its key points",
-          wait_text(a, ".card-highlights-text", HIGHLIGHTS, timeout=30), str(text_of(a, ".card-highlights-text")))
+          wait_text(a, ".card-highlights-text", HIGHLIGHTS, timeout=30), str(a.text(".card-highlights-text")))
     check("the stage shows three cards",
           a.s.execute("return document.querySelectorAll('.card-stage-slot').length;") == 3
           and "1 / 3" in caption(a), caption(a))
@@ -180,7 +176,7 @@ def preset_checks(a, work):
     a.click("[data-layout-choice='chips']")
     a.replace_text(".preset-name", "桌面配置")
     a.click(".preset-save")
-    check("a preset is saved", text_of(a, ".preset-status") == "常用配置已保存", str(text_of(a, ".preset-status")))
+    check("a preset is saved", a.text(".preset-status") == "常用配置已保存", str(a.text(".preset-status")))
     a.click(".preset-export")
     folder = os.path.join(work, "exports")
     os.makedirs(folder, exist_ok=True)
@@ -188,7 +184,7 @@ def preset_checks(a, work):
     # when the dialog suggested it.
     check("the save dialog opens and takes the folder typed", type_into_dialog(a, folder + "/", prefix=True))
     target = os.path.join(folder, EXPORT_NAME)
-    check("the export reports success", wait_text(a, ".preset-status", "常用配置已导出"), str(text_of(a, ".preset-status")))
+    check("the export reports success", wait_text(a, ".preset-status", "常用配置已导出"), str(a.text(".preset-status")))
     found = [target] if os.path.exists(target) else []
     check("the preset file is written under the suggested dated name " + EXPORT_NAME, found, str(os.listdir(folder)))
     if not found:
@@ -199,11 +195,11 @@ def preset_checks(a, work):
           exported.get("version") == "1" and [p["name"] for p in exported.get("presets", [])] == ["桌面配置"]
           and exported["presets"][0]["config"]["cardStyle"] == "swiss", str(exported)[:300])
     a.click(".preset-delete")
-    check("the preset is deleted", text_of(a, ".preset-status") == "常用配置已删除")
+    check("the preset is deleted", a.text(".preset-status") == "常用配置已删除")
     a.click(".preset-import")
     check("the open dialog takes the file's path", type_into_dialog(a, found[0]))
     check("the import reads the file again",
-          wait_text(a, ".preset-status", "常用配置已导入 (1)"), str(text_of(a, ".preset-status")))
+          wait_text(a, ".preset-status", "常用配置已导入 (1)"), str(a.text(".preset-status")))
     names = a.s.execute("return [...document.querySelectorAll('.preset-select option')].map((o) => o.textContent);")
     check("the imported preset is offered", names == ["选择常用配置", "桌面配置"], str(names))
 
