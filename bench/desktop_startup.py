@@ -16,6 +16,10 @@ The profile asks for reduced motion (GTK's animations off, which the web view re
 page): the chat page's star field then draws one still frame instead of flying, so the page
 settles and its drawing can be timed; the field's first frame costs the same either way.
 
+For comparison the run ends with the platform's own share: BUILD_DIR/bench/webview_floor, a bare
+window with one web view showing a line of text, idle as long as the program, with the web view's
+accelerated compositing as the program has it and without.
+
 Further programs (other builds of quorvel, with their assets embedded) are timed in the same run,
 round for round in turn with BUILD_DIR's, each on a profile of its own, so that the figures
 compare under the same machine load.
@@ -227,6 +231,29 @@ class Round:
             log.close()
 
 
+def floor_memory(build, env, args):
+    """memory_of a bare web view (bench/webview_floor) once it has been idle as long as the
+    program is before its memory is read."""
+    floor = subprocess.Popen([os.path.join(build, "bench", "webview_floor"), *args], env=env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        if wait(lambda: main_window(floor.pid), timeout=30, step=0.05) is None:
+            raise RuntimeError("the bare web view's window did not appear")
+        time.sleep(SETTLE + IDLE)
+        return memory_of(floor.pid)
+    finally:
+        floor.kill()
+        floor.wait()
+
+
+def memory_lines(memory):
+    for label, index in (("RSS summed", 0), ("PSS summed", 1), ("pages, shared once", 2)):
+        values = [m[index] for m in memory if m[index] is not None]
+        if values:
+            print(f"    {label:<18} median {statistics.median(values):7.1f} MB"
+                  f"  max {max(values):7.1f} MB")
+
+
 def summary(values):
     values = [v for v in values if v is not None]
     if not values:
@@ -260,11 +287,7 @@ def report(program, first, used, fresh):
     names = sorted(memory[-1][3])
     print(f"  resident memory, idle with the article page open, {len(names)} processes"
           f" ({', '.join(names)}):")
-    for label, index in (("RSS summed", 0), ("PSS summed", 1), ("pages, shared once", 2)):
-        values = [m[index] for m in memory if m[index] is not None]
-        if values:
-            print(f"    {label:<18} median {statistics.median(values):7.1f} MB"
-                  f"  max {max(values):7.1f} MB")
+    memory_lines(memory)
 
 
 def main():
@@ -285,12 +308,18 @@ def main():
                 used[i].append(Round(build, p, env, log))
         fresh = [Round(build, p, profile_env(os.path.join(work, f"fresh-{i}")), log)
                  for i, p in enumerate(programs)]
+        floors = {label: floor_memory(build, profile_env(os.path.join(work, "floor")), args)
+                  for label, args in (("with accelerated compositing", []),
+                                      ("without accelerated compositing", ["--no-compositing"]))}
         with open("/proc/loadavg") as f:
             load = " ".join(f.read().split()[:3])
         print(f"rounds: {rounds} on a used profile; times in ms from the start of the process;"
               f" load average at the end {load}")
         for i, p in enumerate(programs):
             report(p, first[i], used[i], fresh[i])
+        for label, memory in floors.items():
+            print(f"a bare web view showing a line of text, {label}, idle, {len(memory[3])} processes:")
+            memory_lines([memory])
     finally:
         wm.kill()
         shutil.rmtree(work, ignore_errors=True)

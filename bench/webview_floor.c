@@ -1,0 +1,34 @@
+/* The platform's own share of the desktop program's figures: a bare GTK window of the program's
+ * size holding one web view, set up as the program sets up its own (accelerated compositing as
+ * the web view's default, or off with --no-compositing), that shows one line of text in the
+ * page's starting colours. bench/desktop_startup.py measures its memory beside the program's.
+ *   webview_floor [--no-compositing]
+ * Runs until its window is closed. */
+#include <string.h>
+#include <webkit2/webkit2.h>
+
+static const char* kPage =
+    "<!doctype html><html><body style='margin:0;background:#1a1a2e;color:#e8e8f0;"
+    "font:14px sans-serif'><p>灵感，从这里开始 · Start with an idea</p></body></html>";
+
+int main(int argc, char** argv) {
+  gtk_init(&argc, &argv);
+  WebKitSettings* settings = webkit_settings_new();
+  if (argc > 1 && strcmp(argv[1], "--no-compositing") == 0) {
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "Quorvel");
+  gtk_window_set_default_size(GTK_WINDOW(window), 1440, 1000);
+  gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+  GtkWidget* view = webkit_web_view_new_with_settings(settings);
+  g_object_unref(settings);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
+  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), kPage, "about:blank");
+  gtk_widget_show_all(window);
+  gtk_main();
+  return 0;
+}
