@@ -28,11 +28,14 @@ class Session:
         request = urllib.request.Request(self.base + path, data=data, method=method,
                                          headers={"Content-Type": "application/json"})
         try:
-            with urllib.request.urlopen(request, timeout=60) as reply:
+            # Generous: on a loaded machine a session at scale 2 has taken over a minute to open.
+            with urllib.request.urlopen(request, timeout=180) as reply:
                 payload = json.loads(reply.read().decode() or "null")
         except urllib.error.HTTPError as error:
             payload = json.loads(error.read().decode() or "null")
             raise WebDriverError(json.dumps(payload.get("value", payload)))
+        except TimeoutError as error:
+            raise TimeoutError(f"{method} {path}: no answer in 180 s") from error
         return payload["value"]
 
     def command(self, method, path, body=None):
