@@ -223,6 +223,23 @@ bool has_gpu_render_node() {
   return found;
 }
 
+// Without a GPU the web view composites only while a page needs it, not always: 3-D transforms
+// (the card gallery's ring) and WebGL (the chat page's star field) still draw as they should,
+// and a view that never had such a layer draws without compositing. Switching compositing off
+// altogether draws the ring flat, and a view that starts without it cannot take it up later.
+// Once a page needed it the view keeps compositing, so after the star field the article preview
+// pays for it too.
+void composite_on_demand(WebKitSettings* settings) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (g_strcmp0(webkit_feature_get_identifier(feature), "ForceCompositingMode") == 0) {
+      webkit_settings_set_feature_enabled(settings, feature, FALSE);
+    }
+  }
+  webkit_feature_list_unref(features);
+}
+
 WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
   return static_cast<Shell*>(data)->view;
 }
@@ -285,10 +302,7 @@ WebKitWebView* create_web_view(Shell& shell) {
       "allow-file-access-from-file-urls", FALSE, "allow-universal-access-from-file-urls", FALSE,
       nullptr);
   if (window.user_agent) webkit_settings_set_user_agent(settings, window.user_agent->c_str());
-  if (!has_gpu_render_node()) {
-    webkit_settings_set_hardware_acceleration_policy(settings,
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  }
+  if (!has_gpu_render_node()) composite_on_demand(settings);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context, "user-content-manager", shell.content,
