@@ -18,6 +18,15 @@ bool same_layout(const NetworkModule& found) {
          found.commands != nullptr && found.make_system_store != nullptr;
 }
 
+// The loader's message of the last failure, or `fallback`. Asking a second time lets the loader
+// free what it kept of it.
+std::string take_dl_error(const std::string& fallback) {
+  const char* reason = ::dlerror();
+  std::string text = reason != nullptr ? reason : fallback;
+  ::dlerror();
+  return text;
+}
+
 LoadedNetworkModule open_module() {
   LoadedNetworkModule loaded;
   const std::string prefix = "the network module could not be loaded: ";
@@ -31,11 +40,11 @@ LoadedNetworkModule open_module() {
   // Never closed: its code stays in use by the answers and stores it made.
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    const char* reason = ::dlerror();
-    loaded.error = prefix + (reason != nullptr ? reason : path);
+    loaded.error = prefix + take_dl_error(path);
     return loaded;
   }
   auto entry = reinterpret_cast<ModuleEntry>(::dlsym(handle, kNetworkModuleSymbol));
+  if (entry == nullptr) take_dl_error(path);
   const NetworkModule* module = entry != nullptr ? entry() : nullptr;
   if (module == nullptr || !same_layout(*module)) {
     loaded.error = prefix + path + " belongs to another build of the program";
