@@ -7,9 +7,12 @@
 // The network commands and the Secret Service store come from quorvel-network.so beside the
 // driver, opened when one of them is first used.
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -51,6 +54,25 @@ struct TaskPool {
   }
 };
 
+// Grows the heap once by a span that is only reserved, not touched, and asks for the span to
+// be backed by huge pages as it is touched: one page fault per 2 MiB of a large buffer in place
+// of 512. Only advice: where the heap does not grow (another allocator, no brk) nothing changes.
+void reserve_heap_in_huge_pages() {
+  constexpr std::size_t kSpan = std::size_t{64} * 1024 * 1024;
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} * 1024 * 1024;
+  const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  mallopt(M_TOP_PAD, static_cast<int>(kSpan));
+  // Kept in a volatile so that the pair is not optimised away.
+  void* volatile grown = std::malloc(std::size_t{1024} * 1024);
+  std::free(grown);
+  mallopt(M_TOP_PAD, 0);
+  const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  const std::uintptr_t begin = (before + kHugePage - 1) & ~(kHugePage - 1);
+  if (before != static_cast<std::uintptr_t>(-1) && end >= before + kSpan && end > begin) {
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +81,7 @@ int main(int argc, char** argv) {
   // instead of being mapped, zeroed and faulted in anew each time.
   mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
   mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+  reserve_heap_in_huge_pages();
 
   bool system_keyring = false;
   std::string weread_gateway;
