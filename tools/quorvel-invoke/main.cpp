@@ -58,7 +58,7 @@ struct TaskPool {
 // be backed by huge pages as it is touched: one page fault per 2 MiB of a large buffer in place
 // of 512. Only advice: where the heap does not grow (another allocator, no brk) nothing changes.
 void reserve_heap_in_huge_pages() {
-  constexpr std::size_t kSpan = std::size_t{64} * 1024 * 1024;
+  constexpr std::size_t kSpan = std::size_t{256} * 1024 * 1024;
   constexpr std::uintptr_t kHugePage = std::uintptr_t{2} * 1024 * 1024;
   const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
   mallopt(M_TOP_PAD, static_cast<int>(kSpan));
@@ -76,11 +76,11 @@ void reserve_heap_in_huge_pages() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A render's buffers (the line, the article, its HTML and answer) are megabytes each: served
-  // from the heap and kept there, their pages are reused by the next buffer and the next line
-  // instead of being mapped, zeroed and faulted in anew each time.
-  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+  // A render's buffers (the line, the article, its HTML and answer) are megabytes each: all
+  // served from the heap and kept there (up to twice the reserved span), their pages are reused
+  // by the next buffer and the next line instead of being mapped, zeroed and faulted in anew.
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
   reserve_heap_in_huge_pages();
 
   bool system_keyring = false;
