@@ -30,17 +30,9 @@ test-asan: deps
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
 
+# Each target runs for FUZZ_SECONDS; they run side by side, one per core.
 test-fuzz: test-asan
-	@for t in $(FUZZ_TARGETS); do \
-	  name=$${t%_fuzz}; work=$(ASAN_BUILD)/fuzz-corpus/$$name; mkdir -p $$work; \
-	  echo "fuzzing $$t for $(FUZZ_SECONDS) s"; \
-	  if ! $(ASAN_BUILD)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
-	      -print_final_stats=1 -artifact_prefix=$(ASAN_BUILD)/ $$work fuzz/corpus/$$name \
-	      > $(ASAN_BUILD)/$$t.log 2>&1; then \
-	    tail -n 60 $(ASAN_BUILD)/$$t.log; echo "$$t failed"; exit 1; \
-	  fi; \
-	  grep -E '^stat::number_of_executed_units' $(ASAN_BUILD)/$$t.log || true; \
-	done
+	./scripts/run-fuzz $(ASAN_BUILD) $(FUZZ_SECONDS) $(JOBS) $(FUZZ_TARGETS)
 
 test-web: build
 	QUORVEL_INVOKE=$(CURDIR)/$(BUILD)/quorvel-invoke ./scripts/test-web
