@@ -401,3 +401,69 @@ describe('export', () => {
     expect(f.pictures.useStore.getState().exporting).toBe(false);
   });
 });
+
+describe('a flow that fails after the studio was left and opened again', () => {
+  // Each flow's first call hangs until it is made to fail; the second stays open, so that the
+  // new session is busy while the old flow ends.
+  const picture: CardImage = { src: PNG, mode: 'floating', opacity: 1, size: 100, x: 50, y: 50 };
+  type Gate = () => Promise<string>;
+  const flows: {
+    name: string;
+    flag: 'uploading' | 'generating' | 'converting' | 'exporting';
+    over: (gate: Gate) => Partial<PictureDeps>;
+    start: (f: ReturnType<typeof fixture>) => Promise<void>;
+  }[] = [
+    {
+      name: 'upload',
+      flag: 'uploading',
+      over: (gate) => ({ downscale: gate }),
+      start: (f) => f.pictures.upload(file()),
+    },
+    {
+      name: 'illustration',
+      flag: 'generating',
+      over: (gate) => ({ invoke: gate }),
+      start: (f) => f.pictures.illustrate(),
+    },
+    {
+      name: 'art conversion',
+      flag: 'converting',
+      over: (gate) => ({ invoke: gate }),
+      start: (f) => f.pictures.convert(),
+    },
+    {
+      name: 'export',
+      flag: 'exporting',
+      over: (gate) => ({ renderPng: gate }),
+      start: (f) => f.pictures.exportCurrent(),
+    },
+  ];
+
+  it.each(flows)(
+    '$name leaves the new session’s message and busy state alone',
+    async ({ flag, over, start }) => {
+      const late = deferred<string>();
+      const current = deferred<string>();
+      const gates = [late, current];
+      const f = fixture(
+        [card('A', picture)],
+        over(() => gates.shift()!.promise),
+      );
+      f.pictures.open();
+      const old = start(f);
+      f.pictures.close();
+      f.pictures.open();
+      const running = start(f);
+      expect(f.pictures.useStore.getState()[flag]).toBe(true);
+
+      late.reject(new Error('service gone'));
+      await old;
+      expect(f.pictures.useStore.getState()[flag]).toBe(true);
+      expect(f.errors).toEqual(['', '']);
+
+      current.resolve(PNG);
+      await running;
+      expect(f.pictures.useStore.getState()[flag]).toBe(false);
+    },
+  );
+});

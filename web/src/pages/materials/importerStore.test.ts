@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
   normaliseSelection,
   readSelection,
@@ -296,4 +296,48 @@ describe('importer', () => {
     expect(state().openBook).toBeNull();
     expect(localStorage.getItem(WEREAD_STATE_KEY)).toBeNull();
   });
+
+  it.each([
+    [
+      'the book list',
+      '/user/notebooks',
+      async (fake: ImporterServices) => {
+        await openImporter(fake);
+      },
+    ],
+    [
+      'a book’s notes',
+      '/book/bookmarklist b1',
+      async (fake: ImporterServices) => {
+        const opening = openImporter(fake);
+        await vi.waitFor(() => expect(state().books).toHaveLength(2));
+        await openBook(bookOf('b1'));
+        await opening;
+      },
+    ],
+  ])(
+    'a failure of %s after the page was closed and opened again leaves the new session alone',
+    async (_name, call, start) => {
+      const late = gate();
+      const old = services({ gates: { [call]: late }, fail: { [call]: '网关不可用' } });
+      const running = start(old.impl);
+      await vi.waitFor(() => expect(old.sent).toContain(call));
+      closeImporter();
+
+      const current = gate();
+      const fresh = services({ gates: { '/user/notebooks': current } });
+      const opening = openImporter(fresh.impl);
+      await vi.waitFor(() => expect(fresh.sent).toContain('/user/notebooks'));
+      expect(state().busy).toBe(true);
+
+      late.open();
+      await running;
+      expect(state()).toMatchObject({ busy: true, error: '' });
+
+      current.open();
+      await opening;
+      expect(state()).toMatchObject({ busy: false, error: '' });
+      expect(state().books).toHaveLength(2);
+    },
+  );
 });
