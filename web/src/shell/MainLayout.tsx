@@ -4,9 +4,13 @@ import { SettingsDialog } from '../dialogs/SettingsDialog';
 import { TipDialog } from '../dialogs/tip/TipDialog';
 import { openTipDialog } from '../dialogs/tip/tipStore';
 import { ArticlePage } from '../pages/article/ArticlePage';
-import { CardStore, quietly } from '../pages/cards/cardStore';
-import { CardStudio } from '../pages/cards/CardStudio';
-import { StudioExportButtons, StudioPictureBlock } from '../pages/cards/studioPictures';
+import {
+  CardStore,
+  CardStudio,
+  quietly,
+  StudioExportButtons,
+  StudioPictureBlock,
+} from '../pages/cards';
 import { InspirationPage } from '../pages/inspiration/InspirationPage';
 import { MaterialsPage } from '../pages/materials/MaterialsPage';
 import { useConfigStore } from '../store/configStore';

@@ -3,27 +3,27 @@
 import { useEffect } from 'react';
 import { createRoot } from 'react-dom/client';
 import { create } from 'zustand';
-import { resolveCardPalette } from '../pages/cards/cardPalette';
-import { CardFrame } from '../pages/cards/CardFrame';
-import { CardStage, type StageCard } from '../pages/cards/CardStage';
-import type { CardCopy, CardPalette, CardSettings } from '../pages/cards/cardTables';
-import { CardThemeGallery } from '../pages/cards/CardThemeGallery';
+import { resolveCardPalette } from '../pages/cards/frame/cardPalette';
+import { CardFrame } from '../pages/cards/frame/CardFrame';
+import { CardStage, type StageCard } from '../pages/cards/stage/CardStage';
+import type { CardCopy, CardPalette, CardSettings } from '../pages/cards/frame/cardTables';
+import { CardThemeGallery } from '../pages/cards/themes/CardThemeGallery';
 import {
   loadCardThemes,
   selectCardTheme,
   useCardThemeSources,
-} from '../pages/cards/cardThemeSources';
-import { galleryOptions } from '../pages/cards/galleryOptions';
-import { SAMPLE_CARD } from '../pages/cards/sampleCard';
-import { cardFrameElement } from '../pages/cards/stageStore';
-import { steppedIndex } from '../pages/cards/stageMath';
+} from '../pages/cards/themes/cardThemeSources';
+import { galleryOptions } from '../pages/cards/themes/galleryOptions';
+import { SAMPLE_CARD } from '../pages/cards/frame/sampleCard';
+import { cardFrameElement } from '../pages/cards/stage/stageStore';
+import { steppedIndex } from '../pages/cards/stage/stageMath';
 import {
   ColorField,
   CheckboxField,
   FieldLabel,
   PanelDivider,
   SizeInput,
-} from '../pages/cards/formControls';
+} from '../pages/cards/studio/controls';
 import '../styles.css';
 
 interface HarnessState {
