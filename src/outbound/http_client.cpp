@@ -206,13 +206,18 @@ std::optional<std::string> configure(CurlHandle& handle, const HttpRequest& requ
       if (field.content_type) set(curl_mime_type(part, field.content_type->c_str()));
     }
     set(curl_easy_setopt(easy, CURLOPT_MIMEPOST, handle.mime));
-  } else if (request.method == "POST") {
-    static const std::string kNoBody;
-    const std::string& body = request.body ? *request.body : kNoBody;
-    set(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())));
-    set(curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data()));
   } else {
-    set(curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L));
+    switch (request.method) {
+      case HttpMethod::Post: {
+        static const std::string kNoBody;
+        const std::string& body = request.body ? *request.body : kNoBody;
+        set(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(body.size())));
+        set(curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data()));
+        break;
+      }
+      case HttpMethod::Get: set(curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L)); break;
+    }
   }
   if (!ok) return "the HTTP client could not be configured";
   return std::nullopt;
@@ -277,6 +282,15 @@ bool is_valid_header_value(std::string_view value) {
     const auto c = static_cast<unsigned char>(ch);
     return (c < 0x20 && c != '\t') || c == 0x7F;
   });
+}
+
+std::optional<std::string_view> client_owned_header(std::string_view name) {
+  static constexpr std::string_view kOwned[] = {
+      "Content-Length", "Transfer-Encoding", "Host", "Connection", "TE", "Upgrade"};
+  for (std::string_view owned : kOwned) {
+    if (same_name(owned, name)) return owned;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> HeaderMap::set(std::string name, std::string value) {

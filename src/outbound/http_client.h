@@ -45,6 +45,11 @@ bool is_valid_header_value(std::string_view value);
 inline constexpr std::string_view kInvalidHeaderName = "invalid HTTP header name";
 inline constexpr std::string_view kInvalidHeaderValue = "invalid HTTP header value";
 
+// The headers that frame the message or name its peer (Content-Length, Transfer-Encoding, Host,
+// Connection, TE, Upgrade): the client alone sets them. The canonical spelling of `name` when it
+// is one of them, compared without regard to case.
+std::optional<std::string_view> client_owned_header(std::string_view name);
+
 // Request headers in order; setting a name that is present (compared without regard to case)
 // replaces its value in place.
 class HeaderMap {
@@ -74,9 +79,11 @@ struct MultipartField {
   std::optional<std::string> content_type;  // for a file field
 };
 
+enum class HttpMethod { Get, Post };
+
 struct HttpRequest {
-  std::string method = "GET";  // "GET" or "POST"
-  std::string url;             // absolute, already checked
+  HttpMethod method = HttpMethod::Get;
+  std::string url;  // absolute, already checked
   HeaderMap headers;
   std::optional<std::string> body;               // POST body
   std::vector<MultipartField> multipart;         // a multipart/form-data body when not empty

@@ -176,7 +176,7 @@ BaseRequest base_request(const std::string& base_url, const OutboundSettings& se
     out.error = std::move(checked.error);
     return out;
   }
-  out.request.method = "POST";
+  out.request.method = HttpMethod::Post;
   out.request.ca_pem = settings.ca_pem;
   if (std::optional<std::string> error =
           resolve_and_pin_host(out.request, *checked.url, settings.resolver)) {

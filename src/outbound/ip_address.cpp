@@ -30,16 +30,38 @@ std::uint32_t IpAddress::v4_value() const {
          (std::uint32_t{bytes[2]} << 8) | bytes[3];
 }
 
+namespace {
+
+IpAddress v4_from(const std::uint8_t* four) {
+  IpAddress v4;
+  std::memcpy(v4.bytes.data(), four, 4);
+  return v4;
+}
+
+bool all_zero(const std::uint8_t* bytes, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (bytes[i] != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<IpAddress> IpAddress::embedded_v4() const {
   if (family != Family::V6) return std::nullopt;
-  for (int i = 0; i < 10; ++i) {
-    if (bytes[i] != 0) return std::nullopt;
-  }
-  const bool mapped = bytes[10] == 0xFF && bytes[11] == 0xFF;
-  const bool compatible = bytes[10] == 0 && bytes[11] == 0;
+  const std::uint8_t* b = bytes.data();
+  if (b[0] == 0x20 && b[1] == 0x02) return v4_from(b + 2);  // 2002::/16, 6to4
+  const bool nat64 = b[0] == 0x00 && b[1] == 0x64 && b[2] == 0xFF && b[3] == 0x9B;
+  if (nat64 && all_zero(b + 4, 8)) return v4_from(b + 12);            // 64:ff9b::/96
+  if (nat64 && b[4] == 0x00 && b[5] == 0x01) return v4_from(b + 12);  // 64:ff9b:1::/48
+  if (!all_zero(b, 8)) return std::nullopt;
+  const bool translated = b[8] == 0xFF && b[9] == 0xFF && b[10] == 0 && b[11] == 0;
+  if (translated) return v4_from(b + 12);  // ::ffff:0:a.b.c.d
+  if (b[8] != 0 || b[9] != 0) return std::nullopt;
+  const bool mapped = b[10] == 0xFF && b[11] == 0xFF;
+  const bool compatible = b[10] == 0 && b[11] == 0;
   if (!mapped && !compatible) return std::nullopt;
-  IpAddress v4;
-  std::memcpy(v4.bytes.data(), bytes.data() + 12, 4);
+  IpAddress v4 = v4_from(b + 12);
   if (compatible && v4.v4_value() <= 1) return std::nullopt;  // :: and ::1 are IPv6 proper
   return v4;
 }
@@ -51,18 +73,33 @@ bool in_v4_range(std::uint32_t address, std::uint32_t network, int prefix) {
   return (address & mask) == network;
 }
 
+struct V4Range {
+  std::uint32_t network;
+  int prefix;
+};
+
+// Unspecified, private, shared, link-local, protocol-assignment, benchmarking, multicast and
+// reserved (which holds the broadcast address). Loopback, 127.0.0.0/8, stays reachable.
+constexpr V4Range kRefusedV4[] = {
+    {0x00000000u, 8},  {0x0A000000u, 8},  {0x64400000u, 10}, {0xA9FE0000u, 16}, {0xAC100000u, 12},
+    {0xC0000000u, 24}, {0xC0A80000u, 16}, {0xC6120000u, 15}, {0xE0000000u, 4},  {0xF0000000u, 4},
+};
+
 bool is_refused_v4(std::uint32_t a) {
-  return a == 0 || a == 0xFFFFFFFFu || in_v4_range(a, 0x0A000000u, 8) ||
-         in_v4_range(a, 0xAC100000u, 12) || in_v4_range(a, 0xC0A80000u, 16) ||
-         in_v4_range(a, 0xA9FE0000u, 16) || in_v4_range(a, 0xE0000000u, 4);
+  for (const V4Range& range : kRefusedV4) {
+    if (in_v4_range(a, range.network, range.prefix)) return true;
+  }
+  return false;
 }
 
 bool is_refused_v6(const std::array<std::uint8_t, 16>& b) {
-  bool unspecified = true;
-  for (std::uint8_t byte : b) unspecified = unspecified && byte == 0;
-  return unspecified || b[0] == 0xFF ||            // ff00::/8 multicast
-         (b[0] & 0xFE) == 0xFC ||                  // fc00::/7 unique local
-         (b[0] == 0xFE && (b[1] & 0xC0) == 0x80);  // fe80::/10 link-local
+  const bool unspecified = all_zero(b.data(), 16);
+  const bool discard = b[0] == 0x01 && all_zero(b.data() + 1, 7);                    // 100::/64
+  const bool teredo = b[0] == 0x20 && b[1] == 0x01 && b[2] == 0x00 && b[3] == 0x00;  // 2001::/32
+  return unspecified || discard || teredo || b[0] == 0xFF ||  // ff00::/8 multicast
+         (b[0] & 0xFE) == 0xFC ||                             // fc00::/7 unique local
+         (b[0] == 0xFE && (b[1] & 0xC0) == 0x80) ||           // fe80::/10 link-local
+         (b[0] == 0xFE && (b[1] & 0xC0) == 0xC0);             // fec0::/10 site-local
 }
 
 }  // namespace

@@ -21,8 +21,9 @@ struct IpAddress {
   static IpAddress v6(const std::array<std::uint16_t, 8>& pieces);
 
   std::uint32_t v4_value() const;  // V4 only
-  // The IPv4 address carried in an IPv4-mapped (::ffff:a.b.c.d) or IPv4-compatible
-  // (::a.b.c.d, other than :: and ::1) IPv6 address.
+  // The IPv4 address carried in an IPv4-mapped (::ffff:a.b.c.d), IPv4-compatible (::a.b.c.d,
+  // other than :: and ::1), IPv4-translated (::ffff:0:a.b.c.d), NAT64 (64:ff9b::/96 and
+  // 64:ff9b:1::/48, the last 32 bits) or 6to4 (2002::/16, the next 32 bits) IPv6 address.
   std::optional<IpAddress> embedded_v4() const;
 
   auto operator<=>(const IpAddress&) const = default;
@@ -36,8 +37,8 @@ struct SocketAddress {
 };
 
 // True for the addresses that must never be dialled (the guard's refused ranges).
-// An IPv6 address that embeds an IPv4 address is judged by that IPv4 address, since the
-// kernel connects to it as IPv4.
+// An IPv6 address that carries an IPv4 address is judged by that IPv4 address, since the
+// kernel or a translator on the way connects to it as IPv4.
 bool is_private_or_reserved_ip(const IpAddress& ip);
 
 // Dotted-decimal IPv4, or RFC 5952 compressed lower-case IPv6 (without brackets).

@@ -95,7 +95,7 @@ Prepared prepare_model_request(ModelCall& call, std::chrono::milliseconds timeou
   if (!parsed.value) return refused(std::move(parsed.error));
 
   HttpRequest request;
-  request.method = "POST";
+  request.method = HttpMethod::Post;
   request.url = checked.url->serialize();
   request.total_timeout = settings.scaled(timeout);
   request.ca_pem = settings.ca_pem;
@@ -111,6 +111,10 @@ Prepared prepare_model_request(ModelCall& call, std::chrono::milliseconds timeou
   }
   for (auto& [name, value] : call.extra_headers) {
     if (header_error) break;
+    if (std::optional<std::string_view> owned = client_owned_header(name)) {
+      header_error = std::string(kClientOwnedHeader) + std::string(*owned);
+      break;
+    }
     header_error = request.headers.set(std::move(name), std::move(value));
   }
   if (header_error) return refused(std::move(*header_error));

@@ -187,7 +187,7 @@ Answer body_weread_call(CommandArgs& args, const CommandContext& context) {
   }
 
   HttpRequest request;
-  request.method = "POST";
+  request.method = HttpMethod::Post;
   request.url = weread_gateway_endpoint(context.outbound);
   request.guarded = false;  // a fixed address of the build, not the caller's
   request.connect_timeout = context.outbound.scaled(kWereadConnect);
@@ -214,7 +214,7 @@ Answer body_payment_create_order(CommandArgs& args, const CommandContext& contex
   PaymentRequest prepared = payment_request(base_url, "api/payments/orders", context.outbound);
   if (!prepared.request) return Answer::error(std::move(prepared.error));
   HttpRequest& request = *prepared.request;
-  request.method = "POST";
+  request.method = HttpMethod::Post;
   request.headers.set("Content-Type", "application/json");
   std::string body;
   commands::JsonObjectWriter(body).string("amount", amount).string("provider", provider).close();

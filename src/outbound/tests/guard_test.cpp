@@ -127,7 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"https://[::ffff:169.254.169.254]/", kIpRefused},
         CheckCase{"https://[::10.0.0.1]/", kIpRefused},
         CheckCase{"https://[::ffff:a9fe:a9fe]/", kIpRefused},
-        CheckCase{"https://[::ffff:8.8.8.8]/", ""}, CheckCase{"ftp://example.com/", kUrlNeedsHttps},
+        CheckCase{"https://[::ffff:8.8.8.8]/", ""},
+        CheckCase{"https://[64:ff9b::a9fe:a9fe]/", kIpRefused},
+        CheckCase{"https://100.100.100.200/", kIpRefused},
+        CheckCase{"https://[2002:a9fe:a9fe::]/", kIpRefused},
+        CheckCase{"ftp://example.com/", kUrlNeedsHttps},
         CheckCase{"ws://localhost/", kUrlNeedsHttps},
         CheckCase{"https://user@example.com/", kUrlHasCredentials},
         CheckCase{"https://:pw@example.com/", kUrlHasCredentials},
@@ -151,27 +155,54 @@ TEST_P(IpTable, ClassifiesByTheRefusedRanges) {
   EXPECT_EQ(is_private_or_reserved_ip(*ip), GetParam().refused) << GetParam().address;
 }
 
+// Each refused range with both of its edges and the addresses just outside them.
 INSTANTIATE_TEST_SUITE_P(
     Ranges, IpTable,
     ::testing::Values(
-        IpCase{"0.0.0.0", true}, IpCase{"0.0.0.1", false}, IpCase{"9.255.255.255", false},
-        IpCase{"10.0.0.0", true}, IpCase{"10.255.255.255", true}, IpCase{"11.0.0.0", false},
-        IpCase{"127.0.0.1", false}, IpCase{"127.255.255.255", false},
+        // IPv4
+        IpCase{"0.0.0.0", true}, IpCase{"0.255.255.255", true}, IpCase{"1.0.0.0", false},
+        IpCase{"9.255.255.255", false}, IpCase{"10.0.0.0", true}, IpCase{"10.255.255.255", true},
+        IpCase{"11.0.0.0", false}, IpCase{"100.63.255.255", false}, IpCase{"100.64.0.0", true},
+        IpCase{"100.100.100.200", true}, IpCase{"100.127.255.255", true},
+        IpCase{"100.128.0.0", false}, IpCase{"126.255.255.255", false}, IpCase{"127.0.0.0", false},
+        IpCase{"127.0.0.1", false}, IpCase{"127.255.255.255", false}, IpCase{"128.0.0.0", false},
         IpCase{"169.253.255.255", false}, IpCase{"169.254.0.0", true},
         IpCase{"169.254.255.255", true}, IpCase{"169.255.0.0", false},
         IpCase{"172.15.255.255", false}, IpCase{"172.16.0.0", true}, IpCase{"172.31.255.255", true},
-        IpCase{"172.32.0.0", false}, IpCase{"192.167.255.255", false}, IpCase{"192.168.0.0", true},
-        IpCase{"192.168.255.255", true}, IpCase{"192.169.0.0", false},
-        IpCase{"223.255.255.255", false}, IpCase{"224.0.0.0", true},
-        IpCase{"239.255.255.255", true}, IpCase{"240.0.0.1", false},
-        IpCase{"255.255.255.254", false}, IpCase{"255.255.255.255", true}, IpCase{"8.8.8.8", false},
-        IpCase{"::", true}, IpCase{"::1", false}, IpCase{"ff00::", true}, IpCase{"ffff::1", true},
-        IpCase{"feff::", false}, IpCase{"fc00::", true}, IpCase{"fdff:ffff::1", true},
-        IpCase{"fbff::1", false}, IpCase{"fe80::1", true}, IpCase{"febf:ffff::", true},
-        IpCase{"fec0::1", false}, IpCase{"2001:db8::1", false}, IpCase{"::ffff:10.0.0.1", true},
-        IpCase{"::ffff:169.254.169.254", true}, IpCase{"::ffff:127.0.0.1", false},
-        IpCase{"::ffff:0.0.0.0", true}, IpCase{"::10.0.0.1", true}, IpCase{"::ffff:8.8.8.8", false},
-        IpCase{"::2", false}, IpCase{"1::ffff:10.0.0.1", false}));
+        IpCase{"172.32.0.0", false}, IpCase{"191.255.255.255", false}, IpCase{"192.0.0.0", true},
+        IpCase{"192.0.0.255", true}, IpCase{"192.0.1.0", false}, IpCase{"192.167.255.255", false},
+        IpCase{"192.168.0.0", true}, IpCase{"192.168.255.255", true}, IpCase{"192.169.0.0", false},
+        IpCase{"198.17.255.255", false}, IpCase{"198.18.0.0", true}, IpCase{"198.19.255.255", true},
+        IpCase{"198.20.0.0", false}, IpCase{"223.255.255.255", false}, IpCase{"224.0.0.0", true},
+        IpCase{"239.255.255.255", true}, IpCase{"240.0.0.0", true}, IpCase{"255.255.255.254", true},
+        IpCase{"255.255.255.255", true}, IpCase{"8.8.8.8", false},
+        // IPv6
+        IpCase{"::", true}, IpCase{"::1", false}, IpCase{"::2", true}, IpCase{"ff00::", true},
+        IpCase{"ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff", true},
+        IpCase{"fbff:ffff:ffff:ffff:ffff:ffff:ffff:ffff", false}, IpCase{"fc00::", true},
+        IpCase{"fdff:ffff:ffff:ffff:ffff:ffff:ffff:ffff", true}, IpCase{"fe00::", false},
+        IpCase{"fe7f:ffff:ffff:ffff:ffff:ffff:ffff:ffff", false}, IpCase{"fe80::", true},
+        IpCase{"febf:ffff:ffff:ffff:ffff:ffff:ffff:ffff", true}, IpCase{"fec0::", true},
+        IpCase{"feff:ffff:ffff:ffff:ffff:ffff:ffff:ffff", true},
+        IpCase{"ff:ffff:ffff:ffff:ffff:ffff:ffff:ffff", false}, IpCase{"100::", true},
+        IpCase{"100::ffff:ffff:ffff:ffff", true}, IpCase{"100:0:0:1::", false},
+        IpCase{"2000:ffff:ffff:ffff:ffff:ffff:ffff:ffff", false}, IpCase{"2001::", true},
+        IpCase{"2001:0:ffff:ffff:ffff:ffff:ffff:ffff", true}, IpCase{"2001:1::", false},
+        IpCase{"2001:db8::1", false}, IpCase{"2606:4700::1111", false},
+        // IPv6 judged by the IPv4 address it carries
+        IpCase{"::ffff:10.0.0.1", true}, IpCase{"::ffff:169.254.169.254", true},
+        IpCase{"::ffff:127.0.0.1", false}, IpCase{"::ffff:0.0.0.0", true},
+        IpCase{"::ffff:100.64.0.1", true}, IpCase{"::ffff:8.8.8.8", false},
+        IpCase{"::10.0.0.1", true}, IpCase{"::8.8.8.8", false}, IpCase{"::ffff:0:a9fe:a9fe", true},
+        IpCase{"::ffff:0:808:808", false}, IpCase{"::ffff:1:a9fe:a9fe", false},
+        IpCase{"64:ff9b::a9fe:a9fe", true}, IpCase{"64:ff9b::c0a8:1", true},
+        IpCase{"64:ff9b::808:808", false}, IpCase{"64:ff9b::7f00:1", false},
+        IpCase{"64:ff9b:0:0:1::a00:1", false}, IpCase{"64:ff9b:1::a9fe:a9fe", true},
+        IpCase{"64:ff9b:1:ffff:ffff:ffff:a00:1", true}, IpCase{"64:ff9b:1::808:808", false},
+        IpCase{"64:ff9b:2::a00:1", false}, IpCase{"2002:a00:1::", true},
+        IpCase{"2002:a9fe:a9fe:ffff::1", true}, IpCase{"2002:6440:1::", true},
+        IpCase{"2002:808:808::", false}, IpCase{"2003::a00:1", false},
+        IpCase{"1::ffff:10.0.0.1", false}));
 
 SocketAddress sa(const char* ip, std::uint16_t port) {
   return SocketAddress{*parse_ip_literal(ip), port};
@@ -236,6 +267,8 @@ TEST(ResolveAndPin, RefusesWhenAnyAnswerIsRefused) {
       {{sa("2001:db8::1", 443), sa("fe80::1", 443)}, std::nullopt, kLookupRefused},
       {{sa("::ffff:10.0.0.1", 443)}, std::nullopt, kLookupRefused},
       {{sa("::ffff:169.254.169.254", 443)}, std::nullopt, kLookupRefused},
+      {{sa("93.184.216.34", 443), sa("64:ff9b::a9fe:a9fe", 443)}, std::nullopt, kLookupRefused},
+      {{sa("100.100.100.200", 443)}, std::nullopt, kLookupRefused},
       {{}, std::nullopt, kLookupEmpty},
   };
   for (const Case& c : cases) {

@@ -118,6 +118,37 @@ TEST(ModelHeaders, BearerAndExtraHeadersInOrderWithReplacement) {
   }
 }
 
+TEST(ModelHeaders, HeadersThatFrameTheRequestAreRefusedByNameBeforeAnythingIsSent) {
+  ScriptedServer server = reply_server(200, "ok");
+  Harness h;
+  const std::pair<const char*, const char*> cases[] = {
+      {"Content-Length", "Content-Length"},
+      {"content-length", "Content-Length"},
+      {"Transfer-Encoding", "Transfer-Encoding"},
+      {"HOST", "Host"},
+      {"Connection", "Connection"},
+      {"te", "TE"},
+      {"Upgrade", "Upgrade"},
+  };
+  for (const char* command : {"llm_call", "llm_stream"}) {
+    for (const auto& [name, canonical] : cases) {
+      json args = stream_args(server.url());
+      args["extraHeaders"] = json{{"X-Fine", "1"}, {name, "0 secret-value"}};
+      const commands::Answer answer = h.call(command, args);
+      EXPECT_FALSE(answer.ok) << command << " " << name;
+      EXPECT_EQ(answer.text, std::string(kClientOwnedHeader) + canonical) << command << " " << name;
+      EXPECT_EQ(answer.text.find("secret"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(server.connection_count(), 0u);
+  EXPECT_TRUE(h.taken().empty());
+  // Names that merely contain one of them are ordinary headers.
+  json args = model_args(server.url());
+  args["extraHeaders"] = json{{"X-Host", "h"}, {"Content-Length-Hint", "5"}};
+  ASSERT_TRUE(h.call("llm_call", args).ok);
+  EXPECT_EQ(server.requests().at(0).header("x-host"), "h");
+}
+
 TEST(ModelHeaders, InvalidHeadersFailBeforeAnythingIsSentWithoutEchoingTheValue) {
   ScriptedServer server = reply_server(200, "ok");
   Harness h;
