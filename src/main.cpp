@@ -4,8 +4,10 @@
 
 #include "outbound/settings.h"
 #include "run_app.h"
+#include "stack_guard.h"
 
 int main(int argc, char** argv) {
+  quorvel::runtime::install_stack_overflow_report();
   quorvel::shell::RunOptions options;
 #ifdef QUORVEL_AUTOMATION
   for (int i = 1; i < argc; ++i) {

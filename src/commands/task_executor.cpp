@@ -7,6 +7,8 @@
 #include <system_error>
 #include <thread>
 
+#include "stack_guard.h"
+
 namespace quorvel::commands {
 
 struct TaskExecutor::Shared {
@@ -69,6 +71,7 @@ std::function<void(std::function<void()>)> TaskExecutor::spawner() {
 }
 
 void TaskExecutor::worker_loop(std::shared_ptr<Shared> shared, bool standing) {
+  runtime::guard_this_thread("task-worker");
   for (;;) {
     std::function<void()> task;
     {

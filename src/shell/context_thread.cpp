@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "stack_guard.h"
+
 namespace quorvel::shell {
 namespace {
 
@@ -14,7 +16,7 @@ struct ThreadJob {
 
 void* run_build(void* data) {
   auto* job = static_cast<ThreadJob*>(data);
-  pthread_setname_np(pthread_self(), "gen-context");
+  runtime::guard_this_thread("gen-context");
   pthread_attr_t attr;
   if (pthread_getattr_np(pthread_self(), &attr) == 0) {
     pthread_attr_getstacksize(&attr, &job->result->stack_size);
