@@ -3,7 +3,7 @@
 // before use, and a field of the wrong kind counts as missing.
 import { invokeCommand } from '../../bridge/commands';
 import { isPlainObject } from '../../store/persistence';
-import { htmlToText } from './noteText';
+import { htmlToText } from './htmlText';
 
 /** An id as the service sends it: a text, or a number (kept as is, never saved). */
 export type WeReadId = string | number;

@@ -1,7 +1,6 @@
 // One card at its full canvas size: padding, font, palette, decorations, picture, content, footer.
 import type { Ref } from 'react';
 import { line } from './cardPalette';
-import { CardComposition } from './CardComposition';
 import { CardImageLayer } from './CardImageLayer';
 import {
   cardStyleOf,
@@ -11,7 +10,8 @@ import {
   type CardPalette,
   type CardSettings,
 } from './cardTables';
-import { LayoutComposition } from './LayoutComposition';
+import { compositionOf } from './compositions';
+import { visualLayoutOf } from './layouts';
 import { StyleDecorations } from './StyleDecorations';
 
 export type FrameSettings = Pick<
@@ -113,7 +113,9 @@ export function CardFrame({
   const style = cardStyleOf(settings.cardStyle);
   const layout = settings.emphasisMode !== 'default';
   const picture = sample ? undefined : image;
-  const content = { copy, palette, T: settings.titleFont, B: settings.bodyFont };
+  const content = { copy, palette, titleSize: settings.titleFont, bodySize: settings.bodyFont };
+  const drawn = layout ? visualLayoutOf(settings.emphasisMode) : compositionOf(settings.cardStyle);
+  const Draw = drawn.draw;
   return (
     <div
       ref={canvasRef}
@@ -141,11 +143,13 @@ export function CardFrame({
         style={{ position: 'relative', height: '100%', display: 'flex', flexDirection: 'column' }}
       >
         <div data-part="content-area" style={{ flex: 1, minHeight: 0 }}>
-          {layout ? (
-            <LayoutComposition layout={settings.emphasisMode} {...content} />
-          ) : (
-            <CardComposition style={settings.cardStyle} {...content} />
-          )}
+          <div
+            data-layout={layout ? drawn.id : undefined}
+            data-composition={layout ? undefined : drawn.id}
+            style={{ height: '100%' }}
+          >
+            <Draw {...content} />
+          </div>
         </div>
         {picture?.mode === 'end' && <EndImage image={picture} palette={palette} />}
         {settings.hasFooter && !sample && (

@@ -1,0 +1,55 @@
+// The `editorial` composition: a bar over the title, numbered sections between thin rules.
+import { line } from '../cardPalette';
+import { twoDigits } from '../cardTables';
+import {
+  fill,
+  MarkedSection,
+  SectionText,
+  Sections,
+  Subtitle,
+  Title,
+  type CompositionProps,
+} from '../compositionParts';
+
+export function Editorial({ copy, palette: p, titleSize, bodySize }: CompositionProps) {
+  return (
+    <div style={{ ...fill, gap: 58 }}>
+      <div data-part="header" style={{ maxWidth: '92%' }}>
+        <div
+          data-part="bar"
+          style={{ width: 72, height: 12, backgroundColor: p.accent, marginBottom: 42 }}
+        />
+        <Title text={copy.title} style={{ fontSize: titleSize, fontWeight: 850 }} />
+        <Subtitle
+          text={copy.subtitle}
+          style={{ marginTop: 22, color: p.muted, fontSize: bodySize, lineHeight: 1.4 }}
+        />
+      </div>
+      <Sections
+        copy={copy}
+        style={{ borderTop: line(2, p.accent) }}
+        draw={(s, i) => (
+          <MarkedSection
+            key={i}
+            markColumn="88px"
+            style={{ columnGap: 22, padding: '26px 0', borderBottom: line(1, p.foreground, '26') }}
+            mark={
+              <div
+                data-part="number"
+                style={{ color: p.accent, fontSize: bodySize, fontWeight: 700 }}
+              >
+                {twoDigits(i)}
+              </div>
+            }
+          >
+            <SectionText
+              section={s}
+              heading={{ fontSize: bodySize + 6, fontWeight: 700 }}
+              body={{ marginTop: 8, color: p.muted, fontSize: bodySize, lineHeight: 1.55 }}
+            />
+          </MarkedSection>
+        )}
+      />
+    </div>
+  );
+}

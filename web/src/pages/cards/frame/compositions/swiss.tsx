@@ -1,0 +1,60 @@
+// The `swiss` composition: a heavy rule over the title, numbered sections in a grid.
+import { line } from '../cardPalette';
+import { twoDigits } from '../cardTables';
+import {
+  fill,
+  MarkedSection,
+  sectionGrid,
+  SectionText,
+  Sections,
+  Subtitle,
+  Title,
+  type CompositionProps,
+} from '../compositionParts';
+
+export function Swiss({ copy, palette: p, titleSize, bodySize }: CompositionProps) {
+  return (
+    <div style={{ ...fill, gap: 58 }}>
+      <div data-part="header" style={{ borderTop: line(12, p.accent), paddingTop: 22 }}>
+        <Title
+          text={copy.title}
+          style={{ fontSize: titleSize, fontWeight: 900, letterSpacing: 0 }}
+        />
+        <Subtitle
+          text={copy.subtitle}
+          style={{ marginTop: 22, color: p.muted, fontSize: bodySize, lineHeight: 1.35 }}
+        />
+      </div>
+      <Sections
+        copy={copy}
+        style={{
+          ...sectionGrid('swiss', copy.sections.length),
+          borderTop: line(3, p.foreground),
+          columnGap: 42,
+          rowGap: 0,
+        }}
+        draw={(s, i) => (
+          <MarkedSection
+            key={i}
+            markColumn="52px"
+            style={{ columnGap: 16, padding: '24px 0', borderBottom: line(2, p.foreground, '33') }}
+            mark={
+              <div
+                data-part="number"
+                style={{ color: p.accent, fontSize: bodySize - 4, fontWeight: 700 }}
+              >
+                {twoDigits(i)}
+              </div>
+            }
+          >
+            <SectionText
+              section={s}
+              heading={{ fontSize: bodySize + 5, lineHeight: 1.15, fontWeight: 700 }}
+              body={{ marginTop: 8, color: p.muted, fontSize: bodySize, lineHeight: 1.5 }}
+            />
+          </MarkedSection>
+        )}
+      />
+    </div>
+  );
+}
