@@ -16,7 +16,7 @@ import { MaterialsPage } from '../pages/materials/MaterialsPage';
 import { useConfigStore } from '../store/configStore';
 import { loadStoredKeys } from '../store/storedKeys';
 import { PageRail } from './PageRail';
-import { ARTICLE_DRAFT_KEY, pageForTarget, type PageKey } from './pages';
+import { ARTICLE_DRAFT_KEY, pageForTarget, type PageKey } from '../store/pages';
 import { TitleBar } from './TitleBar';
 import { checkForUpdate } from './updateCheck';
 

@@ -1,6 +1,6 @@
 import type { CSSProperties } from 'react';
 import { currentAppTexts } from '../i18n/appTexts';
-import { RAIL_ENTRIES, type PageKey } from './pages';
+import { RAIL_ENTRIES, type PageKey } from '../store/pages';
 
 const railStyle: CSSProperties = {
   width: 64,

@@ -1,3 +1,5 @@
+// The pages: their keys, the page rail's entries, where the materials page sends its output, and the
+// storage key of the article draft.
 export type PageKey = 'inspiration' | 'materials' | 'gzh' | 'card';
 
 export interface RailEntry {

@@ -1,5 +1,5 @@
 // The theme catalogue as the command layer answers it, for tests of the card kit.
-import type { ThemeMeta, ThemeSummary } from '../pages/article/themeTypes';
+import type { ThemeMeta, ThemeSummary } from '../services/themeTypes';
 
 export const THEME_LIST: ThemeSummary[] = [
   ['ruvo-green', '翡翠', '#059669'],

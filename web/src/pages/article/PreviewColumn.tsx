@@ -2,7 +2,7 @@ import { memo, useEffect, useMemo, useRef, type CSSProperties } from 'react';
 import type { ArticleTexts } from './articleTexts';
 import { buttonStyle } from './articleStyles';
 import { reportedScrollTop, withScrollKeeper } from './previewScroll';
-import type { GzhRenderResult } from './themeTypes';
+import type { GzhRenderResult } from '../../services/themeTypes';
 
 export type Toast = { message: string; error: boolean } | null;
 

@@ -10,7 +10,7 @@ import { resetAssists } from './assists/assistStore';
 import { copyArticleHtml } from './clipboardCopy';
 import { removeDraft, saveDraftText } from './draft';
 import type { RenderOptionFlags, TabKey } from './EditorPanels';
-import { errorText } from './errorText';
+import { errorText } from '../../services/errorText';
 import {
   articleFileName,
   HTML_EXPORT_FILTERS,
@@ -25,7 +25,7 @@ import type { Toast } from './PreviewColumn';
 import { createPreviewRenderer, type PreviewRenderer } from './previewRenderer';
 import type { AnnotationMode, RenderInputs } from './renderRequest';
 import { SAMPLE_ARTICLE } from './sampleArticle';
-import type { GzhRenderResult } from './themeTypes';
+import type { GzhRenderResult } from '../../services/themeTypes';
 
 const TOAST_MS = 3000;
 

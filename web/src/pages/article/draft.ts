@@ -1,4 +1,4 @@
-import { ARTICLE_DRAFT_KEY } from '../../shell/pages';
+import { ARTICLE_DRAFT_KEY } from '../../store/pages';
 import { SAMPLE_ARTICLE } from './sampleArticle';
 
 /** The stored draft, or the sample article when there is none or storage cannot be read. */

@@ -1,5 +1,5 @@
 import { buildRenderArgs, type RenderInputs } from './renderRequest';
-import type { GzhRenderResult } from './themeTypes';
+import type { GzhRenderResult } from '../../services/themeTypes';
 
 export interface RendererDeps {
   inlineImages: (markdown: string) => Promise<string>;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { buildRenderArgs, statusLine, type RenderInputs } from './renderRequest';
-import type { ThemeMeta } from './themeTypes';
+import type { ThemeMeta } from '../../services/themeTypes';
 
 const record = { id: 'ruvo-green', name: '翡翠', primary: '#ff0000' } as ThemeMeta;
 

@@ -1,4 +1,4 @@
-import type { ThemeMeta } from './themeTypes';
+import type { ThemeMeta } from '../../services/themeTypes';
 
 export type AnnotationMode = 'rule' | 'ai';
 

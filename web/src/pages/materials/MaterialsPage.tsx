@@ -1,7 +1,7 @@
 // The materials page: the source tabs (only WeChat Read works) over the importer, whose output
 // goes to the shell with its target.
 import { useLang } from '../../i18n/langStore';
-import type { OutputTarget } from '../../shell/pages';
+import type { OutputTarget } from '../../store/pages';
 import { PageFrame } from '../pageFrame';
 import { materialsTexts } from './materialsTexts';
 import * as s from './materialsStyles';

@@ -2,7 +2,7 @@
 // two outputs. State and loads live in the importer store.
 import { useEffect, useMemo, useRef } from 'react';
 import { useLang } from '../../i18n/langStore';
-import type { OutputTarget } from '../../shell/pages';
+import type { OutputTarget } from '../../store/pages';
 import {
   backToBooks,
   canOutput,

@@ -6,7 +6,7 @@ import { create } from 'zustand';
 import type { Lang } from '../../../i18n/langStore';
 import type { ChatChunk, ChatMessage } from '../../../services/model';
 import type { ConfigFields } from '../../../store/configStore';
-import { errorText } from '../errorText';
+import { errorText } from '../../../services/errorText';
 import { keywordSystemPrompt, tagSystemPrompt, titleSystemPrompt } from './assistPrompts';
 import { enAssistTexts, zhAssistTexts, type AssistTexts } from './assistTexts';
 import { markdownToPlainText, pickKeywords } from './keywordReply';

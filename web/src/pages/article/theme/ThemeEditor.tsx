@@ -1,6 +1,6 @@
 import type { ArticleTexts } from '../articleTexts';
 import { buttonStyle, checkRowStyle, sectionLabelStyle, selectStyle } from '../articleStyles';
-import type { ThemeMeta } from '../themeTypes';
+import type { ThemeMeta } from '../../../services/themeTypes';
 import { COLOR_FIELD_COLUMNS, ColorField } from './ColorField';
 
 type NumberField = {

@@ -1,6 +1,6 @@
 import { useEffect, useRef, type CSSProperties } from 'react';
 import type { Lang } from '../../../i18n/langStore';
-import type { ThemeMeta, ThemeSummary } from '../themeTypes';
+import type { ThemeMeta, ThemeSummary } from '../../../services/themeTypes';
 import { selectStyle } from '../articleStyles';
 import { cardOffset, chosenIndex, isImageryTheme, steppedThemeId } from './galleryMath';
 import { ThemeMiniature } from './ThemeMiniature';

@@ -1,5 +1,5 @@
 import type { CSSProperties } from 'react';
-import type { ThemeMeta, ThemeSummary } from '../themeTypes';
+import type { ThemeMeta, ThemeSummary } from '../../../services/themeTypes';
 import {
   BOTTOM_RULE_THEMES,
   DARK_THEME,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { ThemeMeta } from '../themeTypes';
+import type { ThemeMeta } from '../../../services/themeTypes';
 import {
   annotationStyleCss,
   annotationStyleFromTheme,

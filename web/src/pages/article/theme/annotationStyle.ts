@@ -1,4 +1,4 @@
-import type { ThemeMeta } from '../themeTypes';
+import type { ThemeMeta } from '../../../services/themeTypes';
 
 /** How emphasised keywords look: bottom border, colour, weight 700 or 400. */
 export interface AnnotationStyle {

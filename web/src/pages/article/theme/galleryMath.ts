@@ -1,4 +1,4 @@
-import type { ThemeMeta, ThemeSummary } from '../themeTypes';
+import type { ThemeMeta, ThemeSummary } from '../../../services/themeTypes';
 
 /** Position of the chosen id in the list, 0 when it is not there. */
 export function chosenIndex(list: readonly ThemeSummary[], themeId: string): number {

@@ -4,7 +4,7 @@
 // dropped.
 import { create } from 'zustand';
 import { invokeCommand } from '../../../bridge/commands';
-import { DEFAULT_THEME_ID, type ThemeMeta, type ThemeSummary } from '../themeTypes';
+import { DEFAULT_THEME_ID, type ThemeMeta, type ThemeSummary } from '../../../services/themeTypes';
 import {
   annotationStyleCss,
   annotationStyleFromTheme,

@@ -1,5 +1,5 @@
 // The palette of a card set, and the colour texts that reach CSS.
-import type { ThemeMeta } from '../../article/themeTypes';
+import type { ThemeMeta } from '../../../services/themeTypes';
 import {
   CUSTOM_THEME_ID,
   cardStyleOf,

@@ -4,7 +4,7 @@
 import { create } from 'zustand';
 import type { CardCopy, CardImage, ImageMode } from '../frame/cardTables';
 import type { LlmConfig, ProviderConfig } from '../../../store/configStore';
-import { errorText } from '../../article/errorText';
+import { errorText } from '../../../services/errorText';
 import { pictureTexts } from './pictureTexts';
 import {
   artStyle,

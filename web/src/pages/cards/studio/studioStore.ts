@@ -8,7 +8,7 @@ import { useLangStore } from '../../../i18n/langStore';
 import { ModelChat, type ChatChunk, type ChatMessage } from '../../../services/model';
 import { openTextFile, saveTextFile } from '../../../services/textFiles';
 import { useConfigStore, type ConfigFields } from '../../../store/configStore';
-import { errorText } from '../../article/errorText';
+import { errorText } from '../../../services/errorText';
 import {
   cardCopyAiDefaults,
   cardSystemPrompt,

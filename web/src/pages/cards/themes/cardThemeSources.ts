@@ -2,7 +2,7 @@
 // the selected theme. Held while the card page is open; failures leave them empty, unreported.
 import { create } from 'zustand';
 import { invokeCommand } from '../../../bridge/commands';
-import type { ThemeMeta, ThemeSummary } from '../../article/themeTypes';
+import type { ThemeMeta, ThemeSummary } from '../../../services/themeTypes';
 import { CUSTOM_THEME_ID, FAMILY_THEME_ID } from '../frame/cardTables';
 
 export interface CardThemeSourcesState {

@@ -1,6 +1,6 @@
 // The options of the colour-theme gallery, in their order, and moving between them.
 import type { Lang } from '../../../i18n/langStore';
-import type { ThemeMeta, ThemeSummary } from '../../article/themeTypes';
+import type { ThemeMeta, ThemeSummary } from '../../../services/themeTypes';
 import { articleThemePalette } from '../frame/cardPalette';
 import { cardKitTexts } from '../stage/cardKitTexts';
 import {
