@@ -53,8 +53,8 @@ bench: deps
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE_BUILD) -j$(JOBS) --target engine_bench outbound_bench json_bench
 	$(RELEASE_BUILD)/bench/engine_bench
-	$(RELEASE_BUILD)/src/outbound_bench
-	$(RELEASE_BUILD)/src/json_bench
+	$(RELEASE_BUILD)/bench/outbound_bench
+	$(RELEASE_BUILD)/bench/json_bench
 	cmake --build $(RELEASE_BUILD) -j$(JOBS) --target quorvel-invoke article_text
 	./bench/setup-invoke-bench
 	python3 bench/invoke_vs_cmark.py $(RELEASE_BUILD)
