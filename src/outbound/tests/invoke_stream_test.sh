@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # llm_stream and llm_call through quorvel-invoke against the fake model endpoint: events come
-# out in the order they were emitted, a split character whole, then the answer.
+# out in the order they were emitted, a split character whole, then the answer. The endpoint
+# sends each piece of the stream only after the driver has put out the chunk before it, so the
+# pieces arrive apart however loaded the machine is.
 set -euo pipefail
 driver="$1"
 server="$2"
@@ -10,9 +12,20 @@ trap 'exec {SERVER[1]}>&-; rm -rf "$work"' EXIT
 read -r port <&"${SERVER[0]}"
 base="http://127.0.0.1:$port"
 
-{
-  printf '%s\n' "{\"cmd\":\"llm_stream\",\"args\":{\"url\":\"$base/stream\",\"apiKey\":\"k\",\"body\":\"{}\",\"eventId\":\"a1\"}}"
-} | "$driver" >"$work/stream"
+mkfifo "$work/to-driver" "$work/from-driver"
+"$driver" <"$work/to-driver" >"$work/from-driver" &
+exec {to_driver}>"$work/to-driver" {from_driver}<"$work/from-driver"
+printf '%s\n' "{\"cmd\":\"llm_stream\",\"args\":{\"url\":\"$base/stream\",\"apiKey\":\"k\",\"body\":\"{}\",\"eventId\":\"a1\"}}" >&"$to_driver"
+exec {to_driver}>&-
+# Each chunk read releases the next piece; a line that does not come within a minute fails.
+while IFS= read -r -t 60 line <&"$from_driver"; do
+  printf '%s\n' "$line" >>"$work/stream"
+  case "$line" in
+    '{"event":"llm-chunk-a1"'*) printf 'next\n' >&"${SERVER[1]}" ;;
+  esac
+done
+exec {from_driver}<&-
+wait "$!"
 {
   printf '%s\n' "{\"cmd\":\"llm_stream\",\"args\":{\"url\":\"$base/error\",\"body\":\"{}\",\"eventId\":\"a2\"}}"
   printf '%s\n' "{\"cmd\":\"llm_call\",\"args\":{\"url\":\"$base/error\",\"body\":\"{}\"}}"

@@ -201,19 +201,23 @@ TestCa TestCa::make(const std::vector<std::string>& names) {
 }
 
 Script& Script::send(std::string bytes) {
-  steps.push_back(Step{Step::Kind::Send, std::move(bytes), {}});
+  steps.push_back(Step{Step::Kind::Send, std::move(bytes), {}, {}});
   return *this;
 }
 Script& Script::delay(std::chrono::milliseconds wait) {
-  steps.push_back(Step{Step::Kind::Delay, {}, wait});
+  steps.push_back(Step{Step::Kind::Delay, {}, wait, {}});
   return *this;
 }
 Script& Script::close() {
-  steps.push_back(Step{Step::Kind::Close, {}, {}});
+  steps.push_back(Step{Step::Kind::Close, {}, {}, {}});
   return *this;
 }
 Script& Script::silence() {
-  steps.push_back(Step{Step::Kind::Silence, {}, {}});
+  steps.push_back(Step{Step::Kind::Silence, {}, {}, {}});
+  return *this;
+}
+Script& Script::hold(std::function<void()> until) {
+  steps.push_back(Step{Step::Kind::Hold, {}, {}, std::move(until)});
   return *this;
 }
 
@@ -319,6 +323,8 @@ void ScriptedServer::Shared::serve(int fd) {
         std::this_thread::sleep_for(std::min<Clock::duration>(until - Clock::now(), 10ms));
     } else if (step.kind == Step::Kind::Close) {
       return finish();  // no TLS close_notify: the stream breaks
+    } else if (step.kind == Step::Kind::Hold) {
+      step.hold();
     } else {
       while (connection.read_some(buffer, sizeof buffer, stop, end_of_life) > 0) {
       }

@@ -28,10 +28,11 @@ struct TestCa {
 };
 
 struct Step {
-  enum class Kind { Send, Delay, Close, Silence };
+  enum class Kind { Send, Delay, Close, Silence, Hold };
   Kind kind = Kind::Send;
   std::string bytes;
   std::chrono::milliseconds delay{0};
+  std::function<void()> hold;
 };
 
 struct Script {
@@ -43,6 +44,9 @@ struct Script {
   Script& close();
   // Sends nothing more and keeps the connection open until the client goes.
   Script& silence();
+  // Goes on when `until` returns: a step that the test releases, so that the pieces sent
+  // before and after it reach the client apart under any load.
+  Script& hold(std::function<void()> until);
 
   // A whole reply with Content-Length.
   static Script reply(int status, std::string body,
