@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -273,11 +274,15 @@ TEST(TagScan, DeepNestingClosedByOtherNamesKeepsTheLeafOpen) {
   for (int i = 0; i < 100000; ++i) html += "<b>";
   for (int i = 0; i < 100000; ++i) html += "</i>";
   html += "中文";
+  const auto start = std::chrono::steady_clock::now();
   const ValidationReport r = validate_gzh_html(html);
   EXPECT_TRUE(r.warnings.empty());
   EXPECT_EQ(r.leaf_count, 1u);
   html += "</span>尾";
   EXPECT_EQ(validate_gzh_html(html).warnings, std::vector<std::string>{unwrapped_warning(1, "尾")});
+  // Both scans are linear: milliseconds, even under a sanitizer on a loaded machine. A scan
+  // that went over the open tags again for each closing tag would take minutes.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -54,9 +55,14 @@ TEST(JsonParse, NestingLimit) {
   // A syntax message that happens to begin with the same words is still a syntax error.
   JsonParseResult lookalike = parse_json("[" + nested_arrays(kMaxJsonDepth - 1) + "x");
   EXPECT_EQ(lookalike.kind, JsonError::Syntax);
-  // Far deeper input is refused the same way, without exhausting the stack.
-  EXPECT_FALSE(parse_json(nested_arrays(1'000'000)).value);
-  EXPECT_FALSE(parse_json(std::string(500'000, '{')).value);
+  // Far deeper input is refused the same way, without exhausting the stack, and at once: a
+  // reader that went over the text again for each level would take minutes.
+  const std::string deeper = nested_arrays(1'000'000);
+  const std::string objects(500'000, '{');
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(parse_json(deeper).value);
+  EXPECT_FALSE(parse_json(objects).value);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST(JsonParse, SizeLimit) {
