@@ -431,9 +431,10 @@ def window_size_checks(a, shots):
     check("maximizing widens the editor with the page", widened(big) and big["editor"] > before["editor"],
           f"editor {big['editor']} of {big['page']}")
     a.s.execute("window.__QUORVEL_BRIDGE__.invoke('plugin:window|toggle_maximize', {}); return true;")
-    wait(lambda: a.s.execute("return innerWidth;") == 900, timeout=10)
+    check("restoring the window brings back 900 px",
+          wait(lambda: a.s.execute("return innerWidth;") == 900, timeout=10))
     run("xdotool", "windowsize", a.wid, "1440", "1000")
-    wait(lambda: a.s.execute("return innerWidth;") == 1440, timeout=10)
+    check("the window takes 1440 px again", wait(lambda: a.s.execute("return innerWidth;") == 1440, timeout=10))
 
 
 STRIP_LABEL = """

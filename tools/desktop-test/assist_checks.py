@@ -53,7 +53,8 @@ def choose_model(a, model, button=0):
     a.js("document.querySelectorAll('[data-action=\"chooseModel\"]')[arguments[0]].scrollIntoView({block: 'center'});"
        " return true;", button)
     a.s.command("POST", f"/element/{choose_buttons(a)[button]}/click", {})
-    a.wait_css(".annotation-model-picker", timeout=20)
+    if not a.wait_css(".annotation-model-picker", timeout=20):
+        return False
     a.click(f".annotation-model-picker [data-provider='ollama'] [data-model='{model}']")
     return wait(lambda: not a.js("return !!document.querySelector('.annotation-model-picker');"), timeout=5) is not None
 
@@ -106,7 +107,7 @@ def open_with_settings(a, fake):
 
 def title_checks(a, fake, shots):
     a.js("document.querySelectorAll('[data-action=\"chooseModel\"]')[0].click(); return true;")
-    a.wait_css(".annotation-model-picker", timeout=20)
+    check("the model picker opens", a.wait_css(".annotation-model-picker", timeout=20))
     check("a screenshot of the model picker (zh, dark) is saved", a.shoot(os.path.join(shots, "assists-zh-dark-picker.png")))
     offered = a.js("return [...document.querySelectorAll('.annotation-model-picker [data-model]')].map((b) => b.dataset.model);")
     check("the picker offers the local server's models", offered == MODELS, str(offered))
@@ -173,7 +174,8 @@ def failure_checks(a, shots):
 def look_checks(a, shots):
     check("the titles model is chosen again", choose_model(a, "titles-model"))
     press(a, "generateTitles")
-    wait(lambda: a.js("return document.querySelectorAll('.title-candidate').length;") == 3, timeout=30)
+    check("three title candidates come for the screenshots",
+          wait(lambda: a.js("return document.querySelectorAll('.title-candidate').length;") == 3, timeout=30))
     a.click(".titlebar-button[data-action='theme']")
     scroll_panel(a, "top")
     check("a screenshot of the assists (en, light) is saved", a.shoot(os.path.join(shots, "assists-en-light.png")))
@@ -187,7 +189,7 @@ def late_answer_checks(a, fake):
     check("the slow model is chosen", choose_model(a, "slow-model", 2))
     asked = len(fake.requests("/api/chat"))
     press(a, "extractTags")
-    wait(lambda: len(fake.requests("/api/chat")) > asked, timeout=10)
+    check("the slow model is asked", wait(lambda: len(fake.requests("/api/chat")) > asked, timeout=10))
     a.click(".page-rail [data-page='inspiration']")
     check("the article page opens again", a.open_article_page())
     opened = a.js(f"return document.querySelector('{AREA}').value;")

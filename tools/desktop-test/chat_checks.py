@@ -19,6 +19,7 @@ import harness
 from article_checks import ArticleDriver, ENTER
 from desktop_checks import geometry
 from harness import check, run, scripted, wait
+from webdriver import WebDriverError
 
 REPLY = "## 灵感清单\n\n1. 从**读者的问题**出发\n2. 用一个故事开头\n\n> 先写，再改。"
 PROMPT = "你是一个专业的 AI 助手。\n\n请用简洁、准确的中文回答问题。"
@@ -50,6 +51,14 @@ def cpu_share(pid, seconds=5.0):
     before = web_process_ticks(pid)
     time.sleep(seconds)
     return (web_process_ticks(pid) - before) / hz / seconds * 100
+
+
+def reloaded(s, script):
+    """The value of `script`, or False while the page is still being replaced."""
+    try:
+        return s.execute(script)
+    except WebDriverError:
+        return False
 
 
 def ask(a, question):
@@ -89,12 +98,11 @@ def chat_checks(a, shots, fake):
     s.execute("localStorage.setItem('quorvel-config', JSON.stringify({ state: {"
               " llmConfig: { provider: 'ollama', baseUrl: arguments[0], model: 'fake-small' },"
               " providerConfigs: { ollama: { baseUrl: arguments[0], model: 'fake-small' } },"
-              " fallbacks: [], theme: 'dark' }, version: 0 })); location.reload();", fake.origin)
-    time.sleep(1.0)
-    s.wait_for("return document.querySelector('.chat-model')?.value === 'ollama::fake-small';")
-    time.sleep(2.0)
-    check("the model selector offers the configured model",
-          s.execute("return document.querySelector('.chat-model').value;") == "ollama::fake-small")
+              " fallbacks: [], theme: 'dark' }, version: 0 }));"
+              " window.__beforeReload = true; location.reload();", fake.origin)
+    check("the model selector offers the configured model after the reload",
+          wait(lambda: reloaded(s, "return !window.__beforeReload"
+                                   " && document.querySelector('.chat-model')?.value === 'ollama::fake-small';")))
     check("a screenshot of the home view (zh, dark)", a.shoot(os.path.join(shots, "chat-home-zh-dark.png"), pause=1.5))
 
     ask(a, "帮我想一个公众号选题")
@@ -140,13 +148,17 @@ def chat_checks(a, shots, fake):
         check(f"a screenshot of the conversation ({lang}, {theme})",
               a.shoot(os.path.join(shots, f"chat-conversation-{lang}-{theme}.png"), pause=1.5))
         a.click(".chat-new")
-        s.wait_for("return !!document.querySelector('.chat-home .deep-space-background canvas');", timeout=10)
+        check(f"a new chat opens the home view ({lang}, {theme})",
+              s.wait_for("return !!document.querySelector('.chat-home .deep-space-background canvas');",
+                         timeout=10))
         check(f"a screenshot of the home view ({lang}, {theme})",
               a.shoot(os.path.join(shots, f"chat-home-{lang}-{theme}.png"), pause=1.5))
         a.click(".chat-history-button")
-        s.wait_for("return !!document.querySelector('.chat-history-row');")
+        check(f"the history lists the chat ({lang}, {theme})",
+              s.wait_for("return !!document.querySelector('.chat-history-row');"))
         a.click(".chat-history-row")
-        s.wait_for("return !!document.querySelector('.chat-message.assistant');")
+        check(f"the chat opens from the history ({lang}, {theme})",
+              s.wait_for("return !!document.querySelector('.chat-message.assistant');"))
 
     check("the light theme reaches the star field without a restart",
           s.execute("return document.documentElement.dataset.theme;") == "light")

@@ -594,7 +594,7 @@ def page_checks(build, env, work, screenshot):
 
     program, wid, driver, s = page_session(build, env, work, free_port_pair(), "page2")
     try:
-        s.wait_for("return document.readyState === 'complete'")
+        check("the page loads after a restart", s.wait_for("return document.readyState === 'complete'"))
         stored = s.execute("return localStorage.getItem('quorvel-desktop-test');")
         check("local storage survives a restart", stored == nonce, f"{stored!r} != {nonce!r}")
         s.execute("setTimeout(() => window.__QUORVEL_BRIDGE__.invoke('plugin:window|close', {}), 200);"
@@ -627,6 +627,36 @@ STREAM = """
 """
 
 
+STEPPED_STREAM = """
+    const [url, id] = arguments;
+    const bridge = window.__QUORVEL_BRIDGE__;
+    const stream = {got: [], stops: [], answer: undefined};
+    window.__stream = stream;
+    for (const kind of ['chunk', 'done', 'error']) {
+        stream.stops.push(await bridge.listen(`llm-${kind}-${id}`, (payload) => stream.got.push([kind, payload])));
+    }
+    bridge.invoke('llm_stream', {url, apiKey: 'k', body: '{"stream":true}', eventId: id})
+        .then((answer) => { stream.answer = answer; });
+    return true;
+"""
+
+
+def stepped_stream(s, server, url, event_id):
+    """A stream of the fake endpoint that sends each piece after the page has taken the one
+    before: a line to the endpoint's standard input per chunk seen."""
+    s.execute_async(STEPPED_STREAM, url, event_id)
+    seen = 0
+    while s.wait_for(f"return window.__stream.got.length > {seen};", timeout=30):
+        seen = s.execute("return window.__stream.got.length;")
+        if s.execute("return window.__stream.got.at(-1)[0];") != "chunk":
+            break
+        server.stdin.write("next\n")
+        server.stdin.flush()
+    s.wait_for("return window.__stream.answer !== undefined;", timeout=30)
+    return s.execute("window.__stream.stops.forEach((stop) => stop());"
+                     " return {answer: window.__stream.answer, got: window.__stream.got};")
+
+
 def stream_checks(build, env, work):
     """llm_stream in the real window against the fake model endpoint on loopback: chunks in
     order with a split character whole, then one done; a failing endpoint gives one error."""
@@ -635,8 +665,9 @@ def stream_checks(build, env, work):
     program, _, driver, s = page_session(build, env, work, free_port_pair(), "stream")
     try:
         base = f"http://127.0.0.1:{server.stdout.readline().strip()}"
-        s.wait_for("return typeof window.__QUORVEL_BRIDGE__ === 'object'")
-        result = s.execute_async(STREAM, base + "/stream", "desk-1")
+        check("the bridge is there for the stream",
+              s.wait_for("return typeof window.__QUORVEL_BRIDGE__ === 'object'"))
+        result = stepped_stream(s, server, base + "/stream", "desk-1")
         got = result.get("got", []) if isinstance(result, dict) else []
         check("llm_stream answers null",
               isinstance(result, dict) and result.get("answer") == {"ok": True, "value": None}, str(result))
@@ -656,7 +687,7 @@ def stream_checks(build, env, work):
 
 def desktop_run(r):
     window_checks(r.build, r.env, r.work)
-    page_checks(r.build, r.env, r.work, r.shots)
+    page_checks(r.build, r.env, r.work, os.path.join(r.shots, "desktop-window.png"))
     scale_checks(r.build, r.env, r.work)
     stream_checks(r.build, r.env, r.work)
 
