@@ -1,5 +1,6 @@
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { after, before, describe } from 'node:test';
+import { it } from './boundedTest.mjs';
 import {
   assertNoPolicyProblems,
   bridgeCalls,
@@ -15,6 +16,7 @@ import {
   waitForCalls,
   waitForStatus,
 } from './articleHarness.mjs';
+import { waitUntil } from './browser.mjs';
 
 let harness;
 
@@ -133,11 +135,12 @@ describe('article page against the command layer', () => {
     await page.keyboard.press('Control+End');
     await page.keyboard.type('\n\n连续输入的一段话', { delay: 30 });
     await waitForCalls(page, 'gzh_render', before + 1);
-    await page.waitForTimeout(900);
+    // The preview shows all of it: every render the burst caused has been sent by now.
+    await previewFrame(page).getByText('连续输入的一段话').waitFor();
+    await settle(page);
     const renders = await bridgeCalls(page, 'gzh_render');
     assert.equal(renders.length, before + 1);
     assert.ok(renders.at(-1).args.args.markdown.endsWith('\n\n连续输入的一段话'));
-    await previewFrame(page).getByText('连续输入的一段话').waitFor();
 
     // Every render option is an input: one change, one render.
     await page.click('[data-tab="options"]');
@@ -237,9 +240,12 @@ describe('article page against the command layer', () => {
 
     // A cancelled save dialog: nothing written, no message.
     await page.evaluate(() => (window.__shell.savePath = null));
+    const asked = shell.dialogs.length;
     await page.click('[data-action="export"]');
-    await page.waitForTimeout(300);
+    await page.waitForFunction((n) => window.__shell.dialogs.length > n, asked);
+    await settle(page);
     assert.equal(await messageBox(page).count(), 0);
+    assert.equal((await page.evaluate(() => window.__shell.written)).length, shell.written.length);
 
     await page.click('[data-action="downloadHtml"]');
     await page.waitForFunction(
@@ -410,8 +416,11 @@ describe('article page against the command layer', () => {
     const { page, problems } = await openArticlePage(harness, {
       draft: `图前\n\n![丢失](qv-image://${id})`,
     });
-    await waitForCalls(page, 'gzh_render', 0);
-    await page.waitForTimeout(900);
+    await waitUntil(
+      () => problems.consoleErrors.some((e) => e.startsWith('Article render failed: ')),
+      'the preview to give up on the missing picture',
+    );
+    await settle(page);
     assert.equal(await renderCount(page), 0, 'no render request without the picture');
     assert.equal(await page.locator('.article-status').innerText(), '');
     assert.equal(await page.locator('.article-preview-area iframe').count(), 0);

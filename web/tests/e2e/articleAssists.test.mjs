@@ -1,8 +1,10 @@
 // The article page's AI assists against the fake model server: titles, keyword annotation and
 // tags change the editor text or the preview; failures and late answers are handled.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { after, before, describe } from 'node:test';
+import { it } from './boundedTest.mjs';
 import { closeMessage, DRAFT_KEY, messageBox, previewFrame } from './articleHarness.mjs';
+import { pageTurns, waitUntil } from './browser.mjs';
 import { RELAYED_COMMANDS } from './invokeRelay.mjs';
 import { assertClean, KEY_COMMANDS, openModelPage, startModelHarness } from './modelHarness.mjs';
 
@@ -254,14 +256,20 @@ describe('article assists against the fake model server', () => {
     harness.fake.script('slow-model', { reply: '["迟到标签"]', delayMs: 1500 });
     const { page, problems } = await openAssists({ text: '# 标题\n\n正文' });
     await chooseModel(page, 'slow-model');
+    const answered = [];
+    page.on('requestfinished', (request) => {
+      if (new URL(request.url()).pathname === '/api/chat') answered.push(request);
+    });
     await page.click('[data-action="extractTags"]');
     await page.click('[data-action="generateTitles"]');
     await page.click('.page-rail-button[data-page="inspiration"]');
     await page.click('.page-rail-button[data-page="gzh"]');
     await page.locator('.article-page').waitFor();
     const reopened = await editor(page).inputValue();
-    // Both answers arrive while the new opening of the page is shown.
-    await page.waitForTimeout(2500);
+    // Both answers arrive while the new opening of the page is shown; the page then runs what
+    // they started before it is looked at.
+    await waitUntil(() => answered.length === 2, 'both late answers');
+    await pageTurns(page);
     assert.equal(await editor(page).inputValue(), reopened);
     assert.doesNotMatch(reopened, /迟到标签/);
     assert.equal(await messageBox(page).count(), 0);

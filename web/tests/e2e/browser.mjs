@@ -52,3 +52,32 @@ export async function watchPage(page) {
   };
   return problems;
 }
+
+/** Polls `predicate` in the test process until it holds; fails naming `what` after `timeout` ms. */
+export async function waitUntil(predicate, what, timeout = 20_000) {
+  const deadline = Date.now() + timeout;
+  while (!(await predicate())) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((ok) => setTimeout(ok, 50));
+  }
+}
+
+/** Lets the page run a few turns of its task queue (what an answer just received started). */
+export async function pageTurns(page, turns = 8) {
+  await page.evaluate(async (n) => {
+    for (let i = 0; i < n; i++) {
+      await new Promise((ok) => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = ok;
+        channel.port2.postMessage(null);
+      });
+    }
+  }, turns);
+}
+
+/** Waits until the page has drawn `count` more animation frames. */
+export async function animationFrames(page, count) {
+  await page.evaluate(async (n) => {
+    for (let i = 0; i < n; i++) await new Promise((ok) => requestAnimationFrame(ok));
+  }, count);
+}

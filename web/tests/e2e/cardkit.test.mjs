@@ -1,7 +1,8 @@
 // The card drawing kit on its test page: geometry and colours of cards per style and layout,
 // the stage, the floating picture, the colour-theme gallery and the theme loading.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { after, before, describe } from 'node:test';
+import { it } from './boundedTest.mjs';
 import {
   assertClean,
   assertColor,
@@ -15,6 +16,7 @@ import {
   show,
   startCardKitHarness,
 } from './cardkitHarness.mjs';
+import { pageTurns } from './browser.mjs';
 
 // A 4 × 3 PNG picture.
 const PICTURE =
@@ -741,14 +743,15 @@ describe('colour-theme gallery', () => {
     await page.locator('.card-theme-jump').selectOption('tavin-neon');
     await page.waitForFunction(() => window.__cardkit.palette().background === '#120E1F');
     await page.evaluate(() => window.__fake.release('ruvo-green'));
-    await page.waitForTimeout(100);
+    await pageTurns(page);
     assert.equal(await page.evaluate(() => window.__cardkit.palette().background), '#120E1F');
     await page.close();
   });
 
   it('offers only the card themes when the theme list fails, without a message', async () => {
     const { page, problems } = await openKitPage(harness, { themes: { list: null, details: {} } });
-    await page.waitForTimeout(200);
+    await page.waitForFunction(() => window.__fake.calls.some((c) => c.cmd === 'list_themes'));
+    await pageTurns(page);
     const ids = await page
       .locator('.card-theme-option')
       .evaluateAll((b) => b.map((e) => e.dataset.themeId));

@@ -2,7 +2,9 @@
 // and stored history of a first chat, errors and the cool-down, the knowledge block, Markdown
 // answers, and the star field's still frame under reduced motion.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { after, before, describe } from 'node:test';
+import { it } from './boundedTest.mjs';
+import { animationFrames, pageTurns } from './browser.mjs';
 import { assertClean, openModelPage, startModelHarness } from './modelHarness.mjs';
 
 let harness;
@@ -170,7 +172,7 @@ describe('inspiration chat page', () => {
     );
     const url = page.url();
     await answer.locator('a', { hasText: 'inside' }).click();
-    await page.waitForTimeout(300);
+    await pageTurns(page);
     assert.equal(page.url(), url);
     assert.equal(await page.locator('.chat-message.user').count(), 1);
     assert.equal(await page.evaluate(() => window.__hit), undefined);
@@ -188,11 +190,12 @@ describe('inspiration chat page', () => {
     await field.waitFor();
     assert.equal(await field.getAttribute('data-field'), 'still');
     assert.equal(await field.locator('canvas').count(), 1);
-    await page.waitForTimeout(300);
+    await animationFrames(page, 2);
     const first = await field.screenshot();
     await page.mouse.move(100, 100);
     await page.mouse.move(700, 500);
-    await page.waitForTimeout(2000);
+    // A moving field would have drawn a new frame by now.
+    await animationFrames(page, 60);
     const second = await field.screenshot();
     assert.ok(first.equals(second), 'the two screenshots differ');
     await assertClean(problems);

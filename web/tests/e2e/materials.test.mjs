@@ -2,7 +2,8 @@
 // calls go to the fake gateway on loopback.
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
-import { after, before, beforeEach, describe, it } from 'node:test';
+import { after, before, beforeEach, describe } from 'node:test';
+import { it } from './boundedTest.mjs';
 import { startFakeWereadGateway } from '../fakes/fakeWereadGateway.mjs';
 import { DIST, settle } from './articleHarness.mjs';
 import { launchBrowser, watchPage } from './browser.mjs';

@@ -1,5 +1,6 @@
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { after, before, describe } from 'node:test';
+import { it } from './boundedTest.mjs';
 import { startFakeModelServer } from '../fakes/fakeModelServer.mjs';
 import {
   ask,

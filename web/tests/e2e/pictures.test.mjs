@@ -3,7 +3,8 @@
 // PNG files of every card, the dimmed ones included.
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { after, before, describe, it } from 'node:test';
+import { after, before, describe } from 'node:test';
+import { it } from './boundedTest.mjs';
 import { inflateSync } from 'node:zlib';
 import { solidPng, startFakeImageServer } from '../fakes/fakeImageServer.mjs';
 import { RELAYED_COMMANDS } from './invokeRelay.mjs';

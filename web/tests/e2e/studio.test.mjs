@@ -1,7 +1,8 @@
 // The card studio in the built interface: cards by hand and from the fake model server, the
 // card planner and themes of the real command layer, layout presets through the file dialogs.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { after, before, describe } from 'node:test';
+import { it } from './boundedTest.mjs';
 import { RELAYED_COMMANDS } from './invokeRelay.mjs';
 import { assertClean, openModelPage, startModelHarness } from './modelHarness.mjs';
 

@@ -1,7 +1,8 @@
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import { after, before, describe, it } from 'node:test';
+import { after, before, describe } from 'node:test';
+import { it } from './boundedTest.mjs';
 import { launchBrowser, watchPage } from './browser.mjs';
 import { servedPolicies } from './csp.mjs';
 import { startStaticServer } from './server.mjs';
