@@ -21,7 +21,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools", "desktop-test"))
 
-from article_checks import test_env  # noqa: E402
+from harness import start_keyring, test_env  # noqa: E402
 import key_read_probe as probe  # noqa: E402
 
 PROMPT_SECONDS = 3.0
@@ -35,7 +35,7 @@ def main():
     time.sleep(1.0)
     try:
         so = probe.build_probe(work)
-        if not probe.start_keyring(env) or not probe.store_keys(build, env):
+        if not start_keyring(env) or not probe.store_keys(build, env):
             sys.exit("no Secret Service with the 13 keys")
         unlocked = probe.start_up(build, env, so, os.path.join(work, "unlocked.log"))
         print(json.dumps({"case": "13 stored keys, unlocked collection", **unlocked}), flush=True)

@@ -22,8 +22,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools", "desktop-test"))
 
-from article_checks import ArticleDriver, STATUS, keys, test_env  # noqa: E402
-from harness import free_port_pair, wait  # noqa: E402
+from driver import STATUS, ArticleDriver, keys  # noqa: E402
+from harness import free_port_pair, test_env  # noqa: E402
 
 TARGET_BYTES = 50 * 1024
 WARM_UP = 3

@@ -37,8 +37,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools", "desktop-test"))
 
-from article_checks import test_env  # noqa: E402
-from desktop_checks import main_window, run, wait  # noqa: E402
+from driver import main_window  # noqa: E402
+from harness import run, test_env, wait  # noqa: E402
 
 SCREEN_W, SCREEN_H = 1920, 1200
 WIN_W, WIN_H = 1440, 1000

@@ -10,8 +10,6 @@ size) and article-collapsed.png (the collapsed preview strip).
 
   python3 article_checks.py BUILD_DIR SCREENSHOT_DIR
 """
-import base64
-import json
 import os
 import re
 import subprocess
@@ -19,12 +17,8 @@ import sys
 import time
 
 import harness
-from desktop_checks import end_session, page_session
-from harness import check, run, test_env, wait  # noqa: F401 (bench/ takes test_env from here)
-
-STATUS = re.compile(r"^leaf (\d+) · 错误 (\d+) · 警告 (\d+)$")
-ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
-ENTER, CTRL, BACKSPACE, NULL = "\uE007", "\uE009", "\uE003", "\uE000"
+from driver import BACKSPACE, STATUS, ArticleDriver, keys, picture_png
+from harness import check, run, wait
 
 # The article before and after the picture; every block kind of the Markdown dialect.
 ARTICLE_HEAD = [
@@ -106,119 +100,6 @@ const leaves = (t) => [...c.querySelectorAll('span[leaf]')].filter((s) => s.text
 const leaf = (t) => leaves(t)[0];
 const lastLeaf = (t) => leaves(t).at(-1);
 """
-
-def keys(text):
-    """WebDriver key text for `text`: line feeds become the Enter key."""
-    return text.replace("\n", ENTER)
-
-
-class ArticleDriver:
-    """The automation program with a WebDriver session, and the article page's controls."""
-
-    def __init__(self, build, env, work, port, name, extra_args=(), binary="quorvel-automation"):
-        self.program, self.wid, self.driver, self.s = page_session(build, env, work, port, name,
-                                                                   extra_args, binary)
-
-    def element(self, css):
-        return self.s.command("POST", "/element", {"using": "css selector", "value": css})[ELEMENT]
-
-    def js(self, script, *args):
-        return self.s.execute(script, *args)
-
-    def text(self, css):
-        return self.js("const e = document.querySelector(arguments[0]); return e ? e.textContent : null;", css)
-
-    def exists(self, css):
-        return self.js("return !!document.querySelector(arguments[0]);", css)
-
-    def wait_css(self, css, timeout=15):
-        return self.s.wait_for(f"return !!document.querySelector({json.dumps(css)});", timeout=timeout)
-
-    def resize(self, width, height):
-        run("xdotool", "windowsize", self.wid, str(width), str(height))
-        return self.s.wait_for(f"return innerWidth === {width} && innerHeight === {height};", timeout=10)
-
-    def click(self, css):
-        self.s.command("POST", f"/element/{self.element(css)}/click", {})
-
-    def type(self, css, text):
-        self.s.command("POST", f"/element/{self.element(css)}/value", {"text": text})
-
-    def replace_text(self, css, text):
-        self.click(css)
-        self.type(css, CTRL + "a" + NULL + BACKSPACE)
-        if text:
-            self.type(css, keys(text))
-
-    def in_frame(self, script, *args):
-        """Runs `script` in the preview frame's document."""
-        self.s.command("POST", "/frame", {"id": {ELEMENT: self.element(".article-preview iframe")}})
-        try:
-            return self.s.execute(script, *args)
-        finally:
-            self.s.command("POST", "/frame/parent", {})
-
-    def status(self):
-        return self.s.execute("const e = document.querySelector('.article-status');"
-                              " return e ? e.textContent : null;")
-
-    def preview_document(self):
-        return self.s.execute("const f = document.querySelector('.article-preview iframe');"
-                              " return f ? f.getAttribute('srcdoc') : null;")
-
-    def wait_preview(self, predicate, timeout=20):
-        """Waits until the status line is a finished render and `predicate(srcdoc)` holds."""
-        def ready():
-            status, document = self.status(), self.preview_document()
-            return bool(status and STATUS.match(status) and document and predicate(document))
-        return wait(ready, timeout=timeout, step=0.1) is not None
-
-    def reload_with_config(self, config):
-        """Stores `config` as the program's settings and loads the page again; returns once the
-        new document has loaded (a reload asked by script may still show the old one a moment)."""
-        self.js("localStorage.setItem('quorvel-config', JSON.stringify({state: arguments[0], version: 0}));"
-                " return true;", config)
-        self.s.command("POST", "/refresh", {})
-
-    def open_article_page(self):
-        self.s.wait_for("return !!document.querySelector(\".page-rail [data-page='gzh']\");", timeout=30)
-        self.click(".page-rail [data-page='gzh']")
-        return self.s.wait_for("return !!document.querySelector('textarea.article-markdown');")
-
-    def screenshot(self, path):
-        run("xdotool", "windowactivate", "--sync", self.wid)
-        # The page has drawn its latest layout once two animation frames have passed.
-        self.s.execute_async("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));")
-        time.sleep(0.5)
-        subprocess.run(["import", "-window", self.wid, path], timeout=30)
-        return os.path.exists(path) and os.path.getsize(path) > 10000
-
-    def shoot(self, path, pause=1.0):
-        """A screenshot in up to three tries `pause` seconds apart: under Xvfb the X window shows
-        the web view's frames with a delay, and the first capture of a fresh window may be blank."""
-        for _ in range(3):
-            time.sleep(pause)
-            if self.screenshot(path):
-                return True
-        return False
-
-    def close(self):
-        self.s.execute("setTimeout(() => window.__QUORVEL_BRIDGE__.invoke('plugin:window|close', {}), 200);"
-                       " return true;")
-        code = self.program.exit_code()
-        self.abandon()
-        return code
-
-    def abandon(self):
-        end_session(self.program, self.driver, self.s)
-
-
-def picture_png(work):
-    path = os.path.join(work, "picture.png")
-    subprocess.run(["convert", "-size", "320x200", "gradient:#2b6cb0-#f6ad55", path], check=True, timeout=30)
-    with open(path, "rb") as f:
-        return base64.b64encode(f.read()).decode()
-
 
 def hand_picture_to_chooser(a, png_base64):
     """A web view under automation answers every native file chooser with "cancel", so the next

@@ -17,8 +17,7 @@ import sys
 import time
 
 import harness
-from article_checks import ArticleDriver
-from desktop_checks import geometry
+from driver import ArticleDriver, geometry
 from harness import check, run, scripted, wait
 
 AREA = "textarea.article-markdown"

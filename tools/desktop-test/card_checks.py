@@ -17,8 +17,7 @@ import sys
 import time
 
 import harness
-from article_checks import ArticleDriver, BACKSPACE
-from desktop_checks import geometry, visible_windows
+from driver import BACKSPACE, ArticleDriver, geometry, visible_windows
 from harness import check, run, scripted, wait
 
 CANVAS = "document.querySelector('[data-card-canvas]')"

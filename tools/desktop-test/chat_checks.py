@@ -16,8 +16,7 @@ import sys
 import time
 
 import harness
-from article_checks import ArticleDriver, ENTER
-from desktop_checks import geometry
+from driver import ENTER, ArticleDriver, geometry
 from harness import check, run, scripted, wait
 from webdriver import WebDriverError
 

@@ -1,7 +1,7 @@
 """Desktop checks of the real program under an X server with openbox (run by scripts/test-desktop
 inside xvfb-run). HOME and the XDG folders point at a temporary folder.
 
-  python3 desktop_checks.py BUILD_DIR SCREENSHOT
+  python3 desktop_checks.py BUILD_DIR SCREENSHOT_DIR
 """
 import os
 import re
@@ -11,62 +11,10 @@ import sys
 import time
 
 import harness
+from driver import Program, end_session, geometry, page_session, visible_windows
 from harness import check, free_port_pair, policy_violations, run, wait
-import webdriver
 
 SCREEN_W, SCREEN_H = 1920, 1200
-
-
-def visible_windows(pid):
-    out = run("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", ".")
-    return [w for w in out.split() if w]
-
-
-def main_window(pid):
-    for wid in visible_windows(pid):
-        if run("xdotool", "getwindowname", wid).strip() == "Quorvel":
-            return wid
-    return None
-
-
-def geometry(wid):
-    info = run("xwininfo", "-id", wid)
-    fields = {}
-    for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
-        match = re.search(re.escape(key) + r":\s+(-?\d+)", info)
-        fields[key] = int(match.group(1)) if match else None
-    return (fields["Absolute upper-left X"], fields["Absolute upper-left Y"], fields["Width"],
-            fields["Height"])
-
-
-class Program:
-    """One run of the program with the test's HOME and XDG folders."""
-
-    def __init__(self, binary, env, log_path, automation_port=None, extra_args=()):
-        args = [binary, *extra_args]
-        env = dict(env)
-        if automation_port:
-            args.append("--automation")
-            env["WEBKIT_INSPECTOR_SERVER"] = f"127.0.0.1:{automation_port}"
-        self.log = open(log_path, "w")
-        self.log_path = log_path
-        self.process = subprocess.Popen(args, env=env, stdout=self.log, stderr=subprocess.STDOUT)
-
-    def window(self):
-        return wait(lambda: main_window(self.process.pid), timeout=30)
-
-    def exit_code(self, timeout=20):
-        try:
-            return self.process.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-            return None
-
-    def output(self):
-        self.log.flush()
-        with open(self.log_path, encoding="utf-8", errors="replace") as f:
-            return f.read()
 
 
 def window_checks(build, env, work):
@@ -98,27 +46,6 @@ def window_checks(build, env, work):
     run("xdotool", "key", "alt+F4")
     code = program.exit_code()
     check("closing the window exits with 0", code == 0, f"exit code {code}")
-
-
-def page_session(build, env, work, port, name, extra_args=(), binary="quorvel-automation"):
-    """The program under automation, logging to NAME.log, with a WebDriver session over port + 1:
-    (program, window id, WebKitWebDriver process, session)."""
-    program = Program(os.path.join(build, binary), env, os.path.join(work, f"{name}.log"),
-                      automation_port=port, extra_args=extra_args)
-    wid = program.window()
-    driver_port = port + 1
-    driver = subprocess.Popen(["WebKitWebDriver", f"--port={driver_port}", f"--target=127.0.0.1:{port}"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    session = webdriver.Session(driver_port, {"alwaysMatch": {"webkitgtk:browserOptions": {}}})
-    return program, wid, driver, session
-
-
-def end_session(program, driver, session):
-    """Ends a page session: the WebDriver session, its driver, and the program if still running."""
-    session.close()
-    driver.kill()
-    if program.process.poll() is None:
-        program.process.kill()
 
 
 def answer_dialog(program, wid, key):

@@ -8,8 +8,7 @@ import os
 import subprocess
 import time
 
-# start_keyring: bench/desktop_key_reads.py takes it from here.
-from harness import KEYRING_PASSWORD as PASSWORD, run, start_keyring, wait  # noqa: F401
+from harness import KEYRING_PASSWORD as PASSWORD, run, wait
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROVIDERS = ["ollama", "openai", "anthropic", "deepseek", "copilot", "minimax", "siliconflow",

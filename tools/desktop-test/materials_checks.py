@@ -17,8 +17,7 @@ import os
 import sys
 
 import harness
-from article_checks import ArticleDriver
-from desktop_checks import geometry
+from driver import ArticleDriver, geometry
 from harness import check, run, wait
 
 RIVER_MARKDOWN = "\n".join([

@@ -20,7 +20,7 @@ import sys
 import time
 
 import harness
-from article_checks import ArticleDriver
+from driver import ArticleDriver
 from harness import check, scripted, wait
 
 KEY = "sk-desktop-secret-7f3a"

@@ -19,7 +19,7 @@ import sys
 import zlib
 
 import harness
-from article_checks import ArticleDriver, picture_png
+from driver import ArticleDriver, picture_png
 from harness import check, run, wait
 
 TITLE = "同名/卡片"

@@ -18,7 +18,7 @@ import sys
 import time
 
 import harness
-from article_checks import ArticleDriver
+from driver import ArticleDriver
 from harness import ROOT, check, policy_violations, scripted
 
 ORDERS = "/api/payments/orders"
