@@ -10,7 +10,7 @@
 //   {data: []}           an empty image list
 //   {b64: "text"}        this Base64 text as the picture
 import { deflateSync } from 'node:zlib';
-import { runAlone, sendJson, startLoopbackFake } from './loopbackFake.mjs';
+import { runAlone, sendJson, requestLog, startLoopbackFake } from './loopbackFake.mjs';
 import { parseJson, readBytes } from './readBody.mjs';
 
 const CRC_TABLE = Array.from({ length: 256 }, (_v, n) => {
@@ -85,7 +85,7 @@ export async function startFakeImageServer({
   idleMs = 120_000,
   lifetimeMs = 600_000,
 } = {}) {
-  const requests = [];
+  const log = requestLog();
   const scripts = new Map();
 
   const answer = (res, kind, picture) => {
@@ -126,7 +126,7 @@ export async function startFakeImageServer({
       const text = raw.toString('utf8');
       record.body = parseJson(text) ?? text;
     }
-    requests.push(record);
+    log.record(record);
     if (req.method === 'POST' && url.pathname.endsWith('/images/generations')) {
       return answer(res, 'generations', generated);
     }
@@ -140,11 +140,12 @@ export async function startFakeImageServer({
   return {
     ...fake,
     /** Every request received so far, oldest first. */
-    requests,
+    requests: log.entries,
+    log,
     /** Sets how "generations" or "edits" requests are answered (see the header). */
     script: (kind, script) => scripts.set(kind, script),
     clear: () => {
-      requests.length = 0;
+      log.clear();
       scripts.clear();
     },
   };

@@ -11,7 +11,14 @@
 // Cross-origin requests are answered as the real services do: only origins in `allowOrigins`
 // get the CORS headers (and a preflight answer); any other origin gets none, so a browser
 // refuses the reply.
-import { answerCors, readRequest, runAlone, sendJson, startLoopbackFake } from './loopbackFake.mjs';
+import {
+  answerCors,
+  readRequest,
+  runAlone,
+  sendJson,
+  requestLog,
+  startLoopbackFake,
+} from './loopbackFake.mjs';
 
 /**
  * How a chat request for one model is answered:
@@ -39,7 +46,7 @@ export async function startFakeModelServer({
   idleMs = 120_000,
   lifetimeMs = 600_000,
 } = {}) {
-  const requests = [];
+  const log = requestLog();
   const scripts = new Map();
   const hanging = new Set();
 
@@ -126,7 +133,7 @@ export async function startFakeModelServer({
     const incoming = await readRequest(req, res, 8 * 1024 * 1024);
     if (!incoming) return;
     const { text, body } = incoming;
-    requests.push({
+    log.record({
       method: req.method,
       path: url.pathname,
       headers: { ...req.headers },
@@ -164,11 +171,12 @@ export async function startFakeModelServer({
   return {
     ...fake,
     /** Every request received so far, oldest first. */
-    requests,
+    requests: log.entries,
+    log,
     /** Sets how chat requests for `model` ("*" for any other) are answered. */
     script: (model, script) => scripts.set(model, script),
     clear: () => {
-      requests.length = 0;
+      log.clear();
       scripts.clear();
     },
     allowOrigin: (origin) => allowOrigins.push(origin),

@@ -5,7 +5,13 @@
 //   GET  /api/payments/orders/{id}   reads an order ({orderId, status})
 // Each read answers the next status of the order's script (the last one repeats). Cross-origin
 // requests get CORS headers only for origins in `allowOrigins`, as a real service would.
-import { answerCors, readRequest, runAlone, startLoopbackFake } from './loopbackFake.mjs';
+import {
+  answerCors,
+  readRequest,
+  runAlone,
+  requestLog,
+  startLoopbackFake,
+} from './loopbackFake.mjs';
 
 const ORDERS_PATH = '/api/payments/orders';
 
@@ -15,7 +21,7 @@ export async function startFakePaymentService({
   idleMs = 120_000,
   lifetimeMs = 600_000,
 } = {}) {
-  const requests = [];
+  const log = requestLog();
   const orders = new Map();
   let createReply = null;
   let statusScript = statuses;
@@ -62,7 +68,7 @@ export async function startFakePaymentService({
     const incoming = await readRequest(req, res, 64 * 1024);
     if (!incoming) return;
     const { text, body } = incoming;
-    requests.push({
+    log.record({
       method: req.method,
       path: url.pathname,
       headers: { ...req.headers },
@@ -81,7 +87,8 @@ export async function startFakePaymentService({
   return {
     ...fake,
     /** Every request received so far, oldest first. */
-    requests,
+    requests: log.entries,
+    log,
     /** The orders created so far, by id. */
     orders,
     /** Answers every create with `status` and `body` (null: create orders again). */
@@ -93,7 +100,7 @@ export async function startFakePaymentService({
       statusScript = list;
     },
     clear: () => {
-      requests.length = 0;
+      log.clear();
       createReply = null;
       statusScript = statuses;
     },

@@ -11,6 +11,7 @@ import {
   readRequest,
   runAlone,
   sendJson as sendAnyJson,
+  requestLog,
   startLoopbackFake,
 } from './loopbackFake.mjs';
 
@@ -122,7 +123,7 @@ export async function startFakeWereadGateway({
   idleMs = 120_000,
   lifetimeMs = 600_000,
 } = {}) {
-  const requests = [];
+  const log = requestLog();
   const scripts = new Map();
 
   const sendJson = (res, status, value) =>
@@ -153,7 +154,7 @@ export async function startFakeWereadGateway({
     const incoming = await readRequest(req, res, 1024 * 1024);
     if (!incoming) return;
     const { text, body } = incoming;
-    requests.push({
+    log.record({
       method: req.method,
       path: url.pathname,
       authorization: req.headers.authorization ?? null,
@@ -184,11 +185,12 @@ export async function startFakeWereadGateway({
     ...fake,
     apiKey,
     /** Every request received so far, oldest first. */
-    requests,
+    requests: log.entries,
+    log,
     /** Replaces the answer of one API name. */
     script: (api, reply) => scripts.set(api, reply),
     clear: () => {
-      requests.length = 0;
+      log.clear();
       scripts.clear();
     },
   };

@@ -1,6 +1,8 @@
 // What the fake services share: the listen on 127.0.0.1 at a free port with the stop after
 // `idleMs` without requests (and after `lifetimeMs` in any case), the CORS answers of a real
-// service, the request read, and the stand-alone run of the desktop checks with its request log.
+// service, the request read, the request log, and the stand-alone run of the desktop checks,
+// whose log also goes to a file.
+import { appendFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { parseJson, readBody } from './readBody.mjs';
 
@@ -42,6 +44,28 @@ export async function startLoopbackFake(
     port,
     isListening: () => server.listening,
     close,
+  };
+}
+
+/**
+ * What a fake received, oldest first: `record(item)` adds one, `clear()` empties `entries`, and
+ * after `writeTo(path)` every recorded item is also appended to that file as one JSON line.
+ */
+export function requestLog() {
+  const entries = [];
+  let file = null;
+  return {
+    entries,
+    record(item) {
+      entries.push(item);
+      if (file) appendFileSync(file, `${JSON.stringify(item)}\n`);
+    },
+    clear() {
+      entries.length = 0;
+    },
+    writeTo(path) {
+      file = path;
+    },
   };
 }
 
@@ -93,13 +117,12 @@ export async function readRequest(req, res, limit) {
 /**
  * Runs a fake on its own when the module at `moduleUrl` is the program (the desktop checks):
  * `start({option, options, idleMs})` starts it (`option(name)`: the first value given for
- * `name`, `options(name)`: all of them), every request it records is appended to the file given
- * with --log as one JSON line, `hello(fake)` is printed as one JSON line, and the process lasts
- * until the fake has stopped by itself after --idle-ms without a request.
+ * `name`, `options(name)`: all of them), its request log (`fake.log`) goes to the file given
+ * with --log, `hello(fake)` is printed as one JSON line, and the process lasts until the fake
+ * has stopped by itself after --idle-ms without a request.
  */
 export async function runAlone(moduleUrl, start, hello = (fake) => ({ origin: fake.origin })) {
   if (!process.argv[1] || moduleUrl !== new URL(`file://${process.argv[1]}`).href) return;
-  const { appendFileSync } = await import('node:fs');
   const args = process.argv.slice(2);
   const options = (name) => {
     const values = [];
@@ -110,13 +133,7 @@ export async function runAlone(moduleUrl, start, hello = (fake) => ({ origin: fa
   const option = (name) => options(name)[0];
   const log = option('--log');
   const fake = await start({ option, options, idleMs: Number(option('--idle-ms') ?? 120_000) });
-  if (log) {
-    const push = fake.requests.push.bind(fake.requests);
-    fake.requests.push = (...items) => {
-      for (const item of items) appendFileSync(log, `${JSON.stringify(item)}\n`);
-      return push(...items);
-    };
-  }
+  if (log) fake.log.writeTo(log);
   process.stdout.write(`${JSON.stringify(hello(fake))}\n`);
   // The server is unref'd; this keeps the process until it has stopped by itself.
   const keepAlive = setInterval(() => undefined, 1000);
