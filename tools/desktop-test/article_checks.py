@@ -157,7 +157,8 @@ def type_article(a, work):
 
 
 def preview_checks(a):
-    rendered = a.wait_preview(lambda doc: ">单元格二<" in doc and "data:image/jpeg" in doc)
+    # The last paragraph too: under load the page may render a part of the typing first.
+    rendered = a.wait_preview(lambda doc: ">单元格二<" in doc and "data:image/jpeg" in doc and "结尾的段落" in doc)
     check("the preview follows the typed article", rendered, f"status {a.status()!r}")
     status = a.status() or ""
     match = STATUS.match(status)
