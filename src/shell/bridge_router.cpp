@@ -14,9 +14,9 @@ namespace {
 const std::map<std::string, PluginHandler, std::less<>>& handlers() {
   static const auto* table = [] {
     auto* map = new std::map<std::string, PluginHandler, std::less<>>();
-    for (auto group :
-         {window_commands(), webview_commands(), app_commands(), event_commands(), path_commands(),
-          image_commands(), resources_commands(), dialog_commands(), fs_commands()}) {
+    for (auto group : {window_commands(), webview_commands(), app_commands(), event_commands(),
+                       path_commands(), image_commands(), resources_commands(), menu_commands(),
+                       dialog_commands(), fs_commands()}) {
       for (const PluginCommand& command : group) map->emplace(command.key, command.handler);
     }
     return map;

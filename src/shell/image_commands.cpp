@@ -198,7 +198,7 @@ void size(Shell& shell, const Json& args, commands::Resolver& resolve) {
 void close(Shell& shell, const Json& args, commands::Resolver& resolve) {
   std::uint32_t rid = 0;
   if (!u32_arg(args, "rid", "plugin:resources|close", resolve, rid)) return;
-  if (!shell.resources.close(rid)) {
+  if (!shell.resources.close(rid) && !close_menu_resource(shell.menus, rid)) {
     answer_error(resolve, bad_resource_message());
     return;
   }

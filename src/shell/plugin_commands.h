@@ -34,6 +34,7 @@ std::vector<PluginCommand> path_commands();
 std::vector<PluginCommand> image_commands();
 std::vector<PluginCommand> resources_commands();
 std::vector<PluginCommand> webview_commands();
+std::vector<PluginCommand> menu_commands();
 // The shell's own commands of the app's page, by bare name (`write_article_clipboard`); they
 // skip the command layer, as bare names from the app's own pages skip the permission table.
 std::vector<PluginCommand> shell_commands();

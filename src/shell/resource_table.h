@@ -30,6 +30,8 @@ class ResourceTable {
     return found != images_.end() ? &found->second : nullptr;
   }
   bool close(std::uint32_t rid) { return images_.erase(rid) > 0; }
+  // A number for a resource kept elsewhere (the page's menus).
+  std::uint32_t reserve() { return next_++; }
 
  private:
   std::uint32_t next_ = 1;

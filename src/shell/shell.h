@@ -16,6 +16,7 @@
 #include "event_names.h"
 #include "file_scope.h"
 #include "main_queue.h"
+#include "menu_tree.h"
 #include "resource_table.h"
 #include "window_geometry.h"
 
@@ -49,6 +50,7 @@ struct Shell {
   commands::CommandContext commands;
   PointerPress last_press;
   ResourceTable resources;                // the page's images
+  MenuTree menus;                         // the page's menus, numbered from `resources`
   std::optional<SizeLimits> size_limits;  // window_commands.cpp: set on first change
   bool closed = false;
 };

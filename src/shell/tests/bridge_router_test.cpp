@@ -31,7 +31,11 @@ TEST(BridgeRouter, AnswersWithoutAWindow) {
       {"plugin:fs|read_file", "{\"path\":\"/etc/hostname\"}",
        commands::Answer::error("Command plugin:fs|read_file not allowed by ACL")},
       {"plugin:menu|new", "{}",
-       commands::Answer::error("Command plugin:menu|new is not supported by this shell")},
+       commands::Answer::error(
+           "invalid args `kind` for command `plugin:menu|new`: expected a string")},
+      {"plugin:menu|set_as_window_menu", "{}",
+       commands::Answer::error("Command plugin:menu|set_as_window_menu is not supported by this "
+                               "shell: the window has no native menu bar")},
       {"plugin:tray|new", "{}", commands::Answer::error("Command plugin:tray|new not found")},
       {"plugin:fs|read_text_file", "{\"path\":\"/etc/hostname\"}",
        commands::Answer::error("forbidden path: /etc/hostname")},

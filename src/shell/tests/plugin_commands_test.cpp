@@ -226,8 +226,7 @@ TEST_F(PluginCommands, WindowAndWebViewCommandsNameTheirOwnTarget) {
 }
 
 // Every granted command of a registered plug-in runs a handler, except these, which the
-// shell refuses in plain words: the native menus (the window has no menu bar and the page
-// draws its own) and the phone-only window queries.
+// shell refuses in plain words: the phone-only window queries.
 TEST_F(PluginCommands, OnlyTheseGrantedCommandsAreRefused) {
   std::set<std::string> refused;
   for (const auto& [key, entries] : shell.context.authority.table.allowed) {
@@ -236,30 +235,6 @@ TEST_F(PluginCommands, OnlyTheseGrantedCommandsAreRefused) {
   }
   std::set<std::string> expected = {"plugin:window|activity_name",
                                     "plugin:window|scene_identifier"};
-  for (const char* command : {"append",
-                              "create_default",
-                              "get",
-                              "insert",
-                              "is_checked",
-                              "is_enabled",
-                              "items",
-                              "new",
-                              "popup",
-                              "prepend",
-                              "remove",
-                              "remove_at",
-                              "set_accelerator",
-                              "set_as_app_menu",
-                              "set_as_help_menu_for_nsapp",
-                              "set_as_window_menu",
-                              "set_as_windows_menu_for_nsapp",
-                              "set_checked",
-                              "set_enabled",
-                              "set_icon",
-                              "set_text",
-                              "text"}) {
-    expected.insert(std::string("plugin:menu|") + command);
-  }
   EXPECT_EQ(refused, expected);
   EXPECT_EQ(error("plugin:window|activity_name", Json::object()),
             "Command plugin:window|activity_name is not supported by this shell");
