@@ -344,7 +344,8 @@ def strip_checks(a, shots):
             check("a screenshot of the collapsed preview is saved",
                   a.screenshot(os.path.join(shots, "article-collapsed.png")))
         a.click(".titlebar-button[data-action='lang']")
-    a.s.wait_for("return document.querySelector('.article-preview-strip').title === '展开预览';")
+    check("the strip offers to expand the preview",
+          a.s.wait_for("return document.querySelector('.article-preview-strip')?.title === '展开预览';"))
     a.click(".article-preview-strip")
     check("the strip expands the preview again",
           a.s.wait_for("return !!document.querySelector('.article-preview-header');"))
