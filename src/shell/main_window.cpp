@@ -184,6 +184,10 @@ void create_main_window(Shell& shell, const config::WindowSettings& settings) {
   gtk_container_add(GTK_CONTAINER(window), overlay);
   WebKitWebView* view = create_web_view(shell);
   webkit_web_view_set_background_color(view, &background);
+  gboolean session_dark = FALSE;
+  g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &session_dark,
+               nullptr);
+  shell.gtk_prefers_dark_at_start = session_dark != FALSE;
   prefer_dark_widgets(is_dark(background));
   g_signal_connect(view, "notify::theme-color", G_CALLBACK(on_theme_color), nullptr);
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));

@@ -53,6 +53,8 @@ struct Shell {
   MenuTree menus;                         // the page's menus, numbered from `resources`
   std::optional<SizeLimits> size_limits;  // window_commands.cpp: set on first change
   bool closed = false;
+  // GTK's prefer-dark switch as the session set it, before the shell follows the page's colour.
+  bool gtk_prefers_dark_at_start = false;
 };
 
 // web_view.cpp: the web context with its profile folder and the app scheme, and the web view

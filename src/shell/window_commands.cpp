@@ -3,6 +3,7 @@
 #include "commands/arguments.h"
 #include "plugin_commands.h"
 #include "shell.h"
+#include "system_theme.h"
 #include "window_geometry.h"
 
 namespace quorvel::shell {
@@ -177,11 +178,45 @@ void title(Shell& shell, const Json&, commands::Resolver& resolve) {
   answer_json(resolve, std::string(text != nullptr ? text : ""));
 }
 
+// The desktop portal's colour scheme, when a portal answers on the session bus in time.
+std::optional<std::uint32_t> portal_color_scheme() {
+  if (g_getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) return std::nullopt;  // no autolaunch
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (bus == nullptr) return std::nullopt;
+  constexpr int kPortalTimeoutMs = 300;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+      "org.freedesktop.portal.Settings", "Read",
+      g_variant_new("(ss)", "org.freedesktop.appearance", "color-scheme"), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, kPortalTimeoutMs, nullptr, nullptr);
+  g_object_unref(bus);
+  if (reply == nullptr) return std::nullopt;
+  GVariant* value = g_variant_get_child_value(reply, 0);
+  g_variant_unref(reply);
+  // The value comes boxed once or, from older portals, twice.
+  while (value != nullptr && g_variant_is_of_type(value, G_VARIANT_TYPE_VARIANT)) {
+    GVariant* inner = g_variant_get_variant(value);
+    g_variant_unref(value);
+    value = inner;
+  }
+  std::optional<std::uint32_t> scheme;
+  if (value != nullptr && g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32)) {
+    scheme = g_variant_get_uint32(value);
+  }
+  if (value != nullptr) g_variant_unref(value);
+  return scheme;
+}
+
+// The window's own theme setting, else the system's light or dark preference (not the page's
+// colour, which the shell's pop-ups follow).
 void theme(Shell& shell, const Json&, commands::Resolver& resolve) {
-  gboolean dark = FALSE;
-  g_object_get(gtk_settings_get_for_screen(gtk_window_get_screen(shell.window)),
-               "gtk-application-prefer-dark-theme", &dark, nullptr);
-  answer_json(resolve, dark ? "dark" : "light");
+  gchar* name = nullptr;
+  g_object_get(gtk_settings_get_for_screen(gtk_window_get_screen(shell.window)), "gtk-theme-name",
+               &name, nullptr);
+  std::string theme_name = name != nullptr ? name : "";
+  g_free(name);
+  SystemThemeHints hints{portal_color_scheme(), theme_name, shell.gtk_prefers_dark_at_start};
+  answer_json(resolve, std::string(window_theme(settings(shell).theme, hints)));
 }
 
 void get_all_windows(Shell& shell, const Json&, commands::Resolver& resolve) {

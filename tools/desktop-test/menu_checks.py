@@ -2,6 +2,7 @@
 scripts/test-desktop inside xvfb-run). The page builds a menu through plugin:menu, pops it up at
 a point of the window and at the pointer; a click on an item and the keyboard each send the
 item's id to the page as the event menu-activated, and a check item's new state is read back.
+The window's theme query answers the session's light setting while the page draws dark.
 Saves SCREENSHOT_DIR/menu-popup.png.
 
   python3 menu_checks.py BUILD_DIR SCREENSHOT_DIR
@@ -65,6 +66,9 @@ def events(w):
 def menu_run(r):
     w = r.window(ArticleDriver, "menu")
     w.s.wait_for("return !!document.querySelector('.titlebar');", timeout=30)
+    theme = w.s.execute_async("return await window.__QUORVEL_BRIDGE__.invoke('plugin:window|theme', {});")
+    check("the window theme is the system's light setting, not the dark page's colour",
+          theme == {"ok": True, "value": "light"}, str(theme))
     built = w.s.execute_async(BUILD_MENU)
     check("the page builds a menu of five items",
           isinstance(built, dict) and len(built.get("items", [])) == 5, str(built))
