@@ -16,7 +16,7 @@ import {
 import { galleryOptions } from '../pages/cards/themes/galleryOptions';
 import { SAMPLE_CARD } from '../pages/cards/frame/sampleCard';
 import { cardFrameElement } from '../pages/cards/stage/stageStore';
-import { steppedIndex } from '../pages/cards/stage/stageMath';
+import { steppedIndex } from '../components/ringMath';
 import {
   ColorField,
   CheckboxField,

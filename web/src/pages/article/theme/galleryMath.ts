@@ -1,30 +1,5 @@
 import type { ThemeMeta, ThemeSummary } from '../../../services/themeTypes';
 
-/** Position of the chosen id in the list, 0 when it is not there. */
-export function chosenIndex(list: readonly ThemeSummary[], themeId: string): number {
-  const at = list.findIndex((t) => t.id === themeId);
-  return at === -1 ? 0 : at;
-}
-
-/** The id `step` entries away from the chosen one, wrapping around; null for an empty list. */
-export function steppedThemeId(
-  list: readonly ThemeSummary[],
-  themeId: string,
-  step: number,
-): string | null {
-  const n = list.length;
-  if (n === 0) return null;
-  return list[(((chosenIndex(list, themeId) + step) % n) + n) % n].id;
-}
-
-/** Offset of entry `index` from the chosen entry, folded into [-n/2, n/2] across the wrap. */
-export function cardOffset(index: number, chosen: number, n: number): number {
-  let d = index - chosen;
-  if (d > n / 2) d -= n;
-  else if (d < -n / 2) d += n;
-  return d;
-}
-
 export function isImageryTheme(id: string): boolean {
   return id.startsWith('tavin-');
 }

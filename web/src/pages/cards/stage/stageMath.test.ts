@@ -1,13 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import {
-  carouselOffset,
-  carouselPlace,
-  carouselScale,
-  clampPercent,
-  foldedOffset,
-  gridScale,
-  steppedIndex,
-} from './stageMath';
+import { carouselOffset, carouselPlace, carouselScale, clampPercent, gridScale } from './stageMath';
 
 describe('scales', () => {
   it.each([
@@ -42,12 +34,6 @@ describe('carousel offsets', () => {
     [7, 0, [0, 1, 2, 3, -3, -2, -1]],
   ])('%i cards, current %i', (n, c, expected) => expect(offsets(n, c)).toEqual(expected));
 
-  it('the ring always folds', () => {
-    expect(foldedOffset(1, 0, 2)).toBe(1);
-    expect(foldedOffset(26, 0, 27)).toBe(-1);
-    expect(foldedOffset(0, 26, 27)).toBe(1);
-  });
-
   it('beyond two places a card is invisible and takes no clicks', () => {
     const place = (d: number) => carouselPlace(d, 500);
     expect(place(0)).toEqual({
@@ -66,16 +52,7 @@ describe('carousel offsets', () => {
   });
 });
 
-describe('stepping and clamping', () => {
-  it.each([
-    [0, -1, 3, 2],
-    [2, 1, 3, 0],
-    [1, 1, 3, 2],
-    [0, 1, 0, 0],
-  ])('from %i by %i among %i: %i', (index, step, n, expected) =>
-    expect(steppedIndex(index, step, n)).toBe(expected),
-  );
-
+describe('clamping', () => {
   it.each([
     [-20, 5],
     [4.9, 5],

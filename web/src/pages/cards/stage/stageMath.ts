@@ -1,4 +1,5 @@
-// Geometry of the card stage and the colour ring: scales, offsets and their looks.
+// Geometry of the card stage: scales, carousel offsets and their looks.
+import { ringOffset } from '../../../components/ringMath';
 
 export function clampPercent(value: number): number {
   return Math.min(95, Math.max(5, value));
@@ -15,17 +16,9 @@ export function gridScale(width: number, height: number, stageWidth: number): nu
   return Math.min(0.28, column / width, 300 / height);
 }
 
-/** Offset of position k from the current position c among n, folded into [-n/2, n/2]. */
-export function foldedOffset(k: number, c: number, n: number): number {
-  let d = k - c;
-  if (d > n / 2) d -= n;
-  else if (d < -n / 2) d += n;
-  return d;
-}
-
 /** Carousel offset: folded only when there are more than two cards. */
 export function carouselOffset(k: number, c: number, n: number): number {
-  return n > 2 ? foldedOffset(k, c, n) : k - c;
+  return n > 2 ? ringOffset(k, c, n) : k - c;
 }
 
 export interface CarouselPlace {
@@ -50,10 +43,4 @@ export function carouselPlace(d: number, shownWidth: number): CarouselPlace {
     clickable: visible,
     brightness: a === 0 ? 1 : 0.78 - 0.08 * a,
   };
-}
-
-/** The index `step` places away from `index` among n, wrapping around. */
-export function steppedIndex(index: number, step: number, n: number): number {
-  if (n <= 0) return 0;
-  return (((index + step) % n) + n) % n;
 }

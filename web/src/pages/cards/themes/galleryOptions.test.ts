@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { THEME_LIST, themeDetail } from '../../../testing/cardThemesFixture';
 import { cardStyles, type CardPalette } from '../frame/cardTables';
-import { currentOptionIndex, galleryOptions, steppedOptionId, wheelStep } from './galleryOptions';
+import { currentIndex, steppedId } from '../../../components/ringMath';
+import { galleryOptions } from './galleryOptions';
 
 const CUSTOM: CardPalette = {
   background: '#17202A',
@@ -87,14 +88,14 @@ describe('gallery options', () => {
   });
 });
 
-describe('choosing in the gallery', () => {
+describe('the options on the ring', () => {
   const all = options();
   it.each([
     ['custom', 26],
     ['family-default', 0],
     ['tavin-neon', 20],
     ['no-such-theme', 0],
-  ])('current option for %s is %i', (id, at) => expect(currentOptionIndex(all, id)).toBe(at));
+  ])('current option for %s is %i', (id, at) => expect(currentIndex(all, id)).toBe(at));
 
   it.each([
     ['custom', 1, 'family-default'],
@@ -102,16 +103,6 @@ describe('choosing in the gallery', () => {
     ['card-coral-ink', 1, 'ruvo-green'],
     ['no-such-theme', 1, 'card-midnight-amber'],
   ])('from %s a step of %i selects %s', (id, step, next) =>
-    expect(steppedOptionId(all, id, step)).toBe(next),
+    expect(steppedId(all, id, step)).toBe(next),
   );
-
-  it.each([
-    [120, 1],
-    [10, 1],
-    [9.9, 0],
-    [0, 0],
-    [-9, 0],
-    [-10, -1],
-    [-300, -1],
-  ])('a wheel turn of %d steps %i', (deltaY, step) => expect(wheelStep(deltaY)).toBe(step));
 });

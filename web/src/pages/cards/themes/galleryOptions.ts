@@ -10,7 +10,6 @@ import {
   cardThemes,
   type CardPalette,
 } from '../frame/cardTables';
-import { steppedIndex } from '../stage/stageMath';
 
 export type ThemeGroup = 'card' | 'base' | 'image' | 'custom';
 
@@ -65,26 +64,4 @@ export function galleryOptions({
     }),
     { id: CUSTOM_THEME_ID, name: t.customColors, group: 'custom', palette: customPalette },
   ];
-}
-
-/** Position of the selected option; the first when no option has the id. */
-export function currentOptionIndex(options: readonly ThemeOption[], selectedId: string): number {
-  const at = options.findIndex((option) => option.id === selectedId);
-  return at === -1 ? 0 : at;
-}
-
-/** The id of the option `step` places from the current one, wrapping around. */
-export function steppedOptionId(
-  options: readonly ThemeOption[],
-  selectedId: string,
-  step: number,
-): string | undefined {
-  if (options.length === 0) return undefined;
-  return options[steppedIndex(currentOptionIndex(options, selectedId), step, options.length)].id;
-}
-
-/** Steps of one wheel event: none below 10 vertical steps, else forward for a downward turn. */
-export function wheelStep(deltaY: number): -1 | 0 | 1 {
-  if (Math.abs(deltaY) < 10) return 0;
-  return deltaY > 0 ? 1 : -1;
 }
