@@ -6,7 +6,7 @@ import { currentAppTexts } from '../i18n/appTexts';
 import { listProviderModels } from '../services/model';
 import { useConfigStore } from '../store/configStore';
 import type { ProviderId } from '../store/providers';
-import { shownFailure } from './settings/failureText';
+import { failureString } from '../services/failureText';
 import { DialogButton } from './settings/DialogButton';
 import { FallbackTab } from './settings/FallbackTab';
 import { LlmTab } from './settings/LlmTab';
@@ -86,7 +86,7 @@ export function SettingsDialog({ onClose }: { onClose: () => void }) {
       const fresh = useConfigStore.getState().providerConfigs[provider] ?? {};
       useConfigStore.getState().setProviderConfig(provider, { ...fresh, models });
     } catch (error) {
-      if (stillActive()) setTestMessage(t.testFail(shownFailure(error)));
+      if (stillActive()) setTestMessage(t.testFail(failureString(error)));
     } finally {
       if (mounted.current) setListing(false);
     }

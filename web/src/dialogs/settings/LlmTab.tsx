@@ -4,7 +4,7 @@ import type { AppTexts } from '../../i18n/appTexts';
 import { useConfigStore } from '../../store/configStore';
 import { PROVIDERS, providerInfo, type ProviderId } from '../../store/providers';
 import { llmClearKey, llmKeyStatus, llmSaveKey } from '../../store/storedKeys';
-import { shownFailure } from './failureText';
+import { failureString } from '../../services/failureText';
 import { DialogButton } from './DialogButton';
 import { KeyInput } from './KeyInput';
 import { failureLineStyle, inputStyle, labelStyle, rowStyle, selectStyle } from './settingsStyles';
@@ -32,7 +32,7 @@ function KeyArea({ provider, t }: { provider: ProviderId; t: AppTexts['settings'
     alive.current = true;
     llmKeyStatus(provider).then(
       (stored) => alive.current && setStatus(stored ? 'stored' : 'missing'),
-      (error: unknown) => alive.current && setMessage(shownFailure(error)),
+      (error: unknown) => alive.current && setMessage(failureString(error)),
     );
     return () => {
       alive.current = false;
@@ -57,7 +57,7 @@ function KeyArea({ provider, t }: { provider: ProviderId; t: AppTexts['settings'
       setStatus('stored');
       setMessage(t.testOk);
     } catch (error) {
-      if (alive.current) setMessage(t.testFail(shownFailure(error)));
+      if (alive.current) setMessage(t.testFail(failureString(error)));
     } finally {
       if (alive.current) setBusy(false);
     }
@@ -71,7 +71,7 @@ function KeyArea({ provider, t }: { provider: ProviderId; t: AppTexts['settings'
       setProviderConfig(provider, { ...recordOf(provider), apiKey: '' });
       if (alive.current) setStatus('missing');
     } catch (error) {
-      if (alive.current) setMessage(shownFailure(error));
+      if (alive.current) setMessage(failureString(error));
     } finally {
       if (alive.current) setBusy(false);
     }

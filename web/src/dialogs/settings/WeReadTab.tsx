@@ -3,7 +3,7 @@ import { useEffect, useRef, useState } from 'react';
 import type { AppTexts } from '../../i18n/appTexts';
 import { serviceAddresses } from '../../services/serviceAddresses';
 import { wereadClearKey, wereadKeyStatus, wereadSaveKey } from '../../store/storedKeys';
-import { shownFailure } from './failureText';
+import { failureString } from '../../services/failureText';
 import { DialogButton } from './DialogButton';
 import { KeyInput } from './KeyInput';
 import { labelStyle, noteStyle, rowStyle } from './settingsStyles';
@@ -38,7 +38,7 @@ export function WeReadTab({
     alive.current = true;
     wereadKeyStatus().then(
       (connected) => alive.current && setStatus(connected ? 'connected' : 'disconnected'),
-      (error: unknown) => alive.current && setMessage(shownFailure(error)),
+      (error: unknown) => alive.current && setMessage(failureString(error)),
     );
     return () => {
       alive.current = false;
@@ -64,7 +64,7 @@ export function WeReadTab({
       setStatus('connected');
       setMessage(t.testOk);
     } catch (error) {
-      if (alive.current) setMessage(t.testFail(shownFailure(error)));
+      if (alive.current) setMessage(t.testFail(failureString(error)));
     } finally {
       setBusy(false);
     }
@@ -77,7 +77,7 @@ export function WeReadTab({
       await wereadClearKey();
       if (alive.current) setStatus('disconnected');
     } catch (error) {
-      if (alive.current) setMessage(shownFailure(error));
+      if (alive.current) setMessage(failureString(error));
     } finally {
       setBusy(false);
     }

@@ -3,7 +3,7 @@
 import { create } from 'zustand';
 import { paymentProvidersSetting } from '../../buildSettings';
 import { ModelChat, type ModelChatClient } from '../../services/model';
-import { failureText } from '../../services/model/types';
+import { failureMessage } from '../../services/failureText';
 import { paymentOrders, type PaymentOrders } from './paymentOrders';
 import {
   amountNumber,
@@ -168,7 +168,7 @@ export function createTipStore(deps: TipDeps) {
           else set({ order, status: 'pending' });
         } catch (error) {
           if (request !== orderRequest) return;
-          set({ error: failureText(error) || texts.createFailed });
+          set({ error: failureMessage(error) || texts.createFailed });
         } finally {
           if (request === orderRequest) set({ creating: false });
         }

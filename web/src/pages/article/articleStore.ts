@@ -10,7 +10,7 @@ import { resetAssists } from './assists/assistStore';
 import { copyArticleHtml } from './clipboardCopy';
 import { removeDraft, saveDraftText } from './draft';
 import type { RenderOptionFlags, TabKey } from './EditorPanels';
-import { errorText } from '../../services/errorText';
+import { failureMessage } from '../../services/failureText';
 import {
   articleFileName,
   HTML_EXPORT_FILTERS,
@@ -216,7 +216,7 @@ export function insertLocalImage(): Promise<void> {
         ),
       );
     } catch (error) {
-      if (live()) showMessage(`${texts().imageFailed}: ${errorText(error)}`);
+      if (live()) showMessage(`${texts().imageFailed}: ${failureMessage(error)}`);
     } finally {
       if (live()) set({ insertingImage: false });
     }
@@ -228,7 +228,7 @@ export function saveDraft(): void {
     saveDraftText(get().text);
     showMessage(texts().saved);
   } catch (error) {
-    showMessage(`${texts().saveFailed}: ${errorText(error)}`);
+    showMessage(`${texts().saveFailed}: ${failureMessage(error)}`);
   }
 }
 
@@ -240,7 +240,7 @@ export function importMarkdown(): Promise<void> {
       const stored = await storeInlineImages(imported);
       if (live()) set({ text: stored });
     } catch (error) {
-      if (live()) showMessage(`${texts().importFailed}: ${errorText(error)}`);
+      if (live()) showMessage(`${texts().importFailed}: ${failureMessage(error)}`);
     }
   });
 }
@@ -252,7 +252,7 @@ export function exportMarkdown(): Promise<void> {
       const written = await saveTextFile(markdown, articleFileName('md'), MARKDOWN_EXPORT_FILTERS);
       if (written && live()) showMessage(texts().exported);
     } catch (error) {
-      if (live()) showMessage(`${texts().exportFailed}: ${errorText(error)}`);
+      if (live()) showMessage(`${texts().exportFailed}: ${failureMessage(error)}`);
     }
   });
 }
@@ -265,7 +265,8 @@ export function copyArticle(): Promise<void> {
   return inSession((live) =>
     copyArticleHtml(result.html).then(
       () => void (live() && showToast(texts().copied)),
-      (error) => void (live() && showToast(`${texts().copyFailed}: ${errorText(error)}`, true)),
+      (error) =>
+        void (live() && showToast(`${texts().copyFailed}: ${failureMessage(error)}`, true)),
     ),
   );
 }
@@ -279,7 +280,8 @@ export function downloadArticleHtml(): Promise<void> {
     saveTextFile(result.html, articleFileName('html'), HTML_EXPORT_FILTERS).then(
       (written) =>
         void (live() && showToast(written ? texts().htmlExported : texts().exportCanceled)),
-      (error) => void (live() && showToast(`${texts().exportFailed}: ${errorText(error)}`, true)),
+      (error) =>
+        void (live() && showToast(`${texts().exportFailed}: ${failureMessage(error)}`, true)),
     ),
   );
 }

@@ -4,6 +4,7 @@
 import { create } from 'zustand';
 import { appTextsFor } from '../../i18n/appTexts';
 import { useLangStore } from '../../i18n/langStore';
+import { errorLine } from '../../services/failureText';
 import { ModelChat, retrieveTopChunks, type ModelChatClient } from '../../services/model';
 import { useConfigStore } from '../../store/configStore';
 import {
@@ -186,7 +187,7 @@ async function runSend(question: string, base: ShownMessage[]): Promise<void> {
     }
   } catch (error) {
     if (!mark.stopped && shown()) {
-      const text = error instanceof Error ? `Error: ${error.message}` : String(error);
+      const text = errorLine(error);
       set({
         messages: [
           ...conversation,

@@ -2,6 +2,7 @@
 // materials page is open; results of loads that end after the page closed are dropped.
 import { create } from 'zustand';
 import { invokeCommand } from '../../bridge/commands';
+import { failureString } from '../../services/failureText';
 import {
   normaliseSelection,
   readSelection,
@@ -67,11 +68,6 @@ let opened: ImportSelection = normaliseSelection(null);
 const get = useImporterStore.getState;
 const set = (fields: Partial<ImporterState>) => useImporterStore.setState(fields);
 
-/** The rejection message of a command as it came, or the text form of any other failure. */
-export function failureText(error: unknown): string {
-  return typeof error === 'string' ? error : String(error);
-}
-
 /** Runs `work` under the busy flag; its result applies only while the same page session lasts. */
 async function load<T>(
   work: () => Promise<T>,
@@ -83,7 +79,7 @@ async function load<T>(
     const value = await work();
     if (mine === session) await apply(value);
   } catch (error) {
-    if (mine === session) set({ error: failureText(error) });
+    if (mine === session) set({ error: failureString(error) });
   } finally {
     if (mine === session) set({ busy: false });
   }
@@ -126,7 +122,7 @@ export async function openImporter(given: ImporterServices = defaultServices): P
   try {
     connected = (await services.keyStatus()) === true;
   } catch (error) {
-    if (mine === session) set({ error: failureText(error) });
+    if (mine === session) set({ error: failureString(error) });
   }
   if (mine !== session) return;
   set({ status: connected ? 'connected' : 'disconnected' });

@@ -3,6 +3,7 @@
 // the first candidate that produces output.
 import { useConfigStore, type ConfigFields } from '../../store/configStore';
 import { serviceAddresses } from '../serviceAddresses';
+import { failureMessage } from '../failureText';
 import { copilotAccess, createTokenCache, type TokenCache } from './copilotToken';
 import { CoolDownTable } from './coolDowns';
 import { localModelStream, messagesApiStream } from './directTransports';
@@ -11,7 +12,6 @@ import { listProviderModelsWith } from './modelListing';
 import { relayStream } from './relayClient';
 import { buildChain, pickPrimary, providerBase, providerKey, type Candidate } from './resolution';
 import {
-  failureText,
   ModelChatError,
   Stopped,
   StopSignal,
@@ -141,7 +141,7 @@ async function* walkChain(
       }
     } catch (error) {
       if (stop.stopped || error instanceof Stopped) return;
-      lastFailure = failureText(error);
+      lastFailure = failureMessage(error);
       deps.coolDowns.recordFailure(candidate.provider, candidate.model);
       if (output) throw new ModelChatError(lastFailure);
       continue;

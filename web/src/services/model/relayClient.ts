@@ -2,15 +2,9 @@
 // chunk, done and error events, read as a chat-completion event stream.
 import { invokeCommand, listenEvent } from '../../bridge/commands';
 import type { Unlisten } from '../../bridge/shellBridge';
+import { failureMessage } from '../failureText';
 import { chunksOfSseLine, LineBuffer } from './sseLines';
-import {
-  END_MARKER,
-  failureText,
-  ModelChatError,
-  Stopped,
-  type ChatChunk,
-  type StopSignal,
-} from './types';
+import { END_MARKER, ModelChatError, Stopped, type ChatChunk, type StopSignal } from './types';
 
 export interface RelayRequest {
   endpoint: string;
@@ -80,7 +74,7 @@ export async function* relayStream(
         ),
       );
     } catch (error) {
-      throw new ModelChatError(failureText(error));
+      throw new ModelChatError(failureMessage(error));
     }
     if (stop.stopped) return;
 
@@ -92,7 +86,7 @@ export async function* relayStream(
     };
     if (request.key !== undefined) args.apiKey = request.key;
     invokeCommand('llm_stream', args).catch((error: unknown) =>
-      queue.put({ kind: 'error', text: failureText(error) }),
+      queue.put({ kind: 'error', text: failureMessage(error) }),
     );
 
     const lines = new LineBuffer();

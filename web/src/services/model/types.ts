@@ -25,13 +25,6 @@ export class ModelChatError extends Error {
   }
 }
 
-/** The text of a thrown value: a rejection text as it is, an error by its message. */
-export function failureText(error: unknown): string {
-  if (typeof error === 'string') return error;
-  if (error instanceof Error) return error.message;
-  return String(error);
-}
-
 export type FetchLike = (input: string, init?: RequestInit) => Promise<Response>;
 
 /**

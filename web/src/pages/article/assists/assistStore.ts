@@ -6,7 +6,7 @@ import { create } from 'zustand';
 import type { Lang } from '../../../i18n/langStore';
 import type { ChatChunk, ChatMessage } from '../../../services/model';
 import type { ConfigFields } from '../../../store/configStore';
-import { errorText } from '../../../services/errorText';
+import { failureMessage } from '../../../services/failureText';
 import { keywordSystemPrompt, tagSystemPrompt, titleSystemPrompt } from './assistPrompts';
 import { enAssistTexts, zhAssistTexts, type AssistTexts } from './assistTexts';
 import { markdownToPlainText, pickKeywords } from './keywordReply';
@@ -234,7 +234,7 @@ export async function generateTitles(): Promise<void> {
     if (candidates.length === 0) report(run, (t) => t.invalidTitles);
     else set({ titleCandidates: candidates });
   } catch (error) {
-    const detail = error instanceof TitleReplyError ? error.message : errorText(error);
+    const detail = error instanceof TitleReplyError ? error.message : failureMessage(error);
     report(run, (t) => `${t.titleFailed}: ${detail}`);
   } finally {
     finish(run, 'titlesBusy');
@@ -263,7 +263,7 @@ export async function runKeywordAnnotation(): Promise<void> {
     run.deps.setAiKeywords(keywords);
   } catch (error) {
     if (heard && run.live()) set({ resultShown: true });
-    report(run, (t) => `${t.annotateFailed}: ${errorText(error)}`);
+    report(run, (t) => `${t.annotateFailed}: ${failureMessage(error)}`);
   } finally {
     finish(run, 'keywordsBusy');
   }
@@ -294,7 +294,7 @@ export async function extractTags(): Promise<void> {
     if (tags.length === 0) report(run, (t) => t.invalidTags);
     else applyTags(tags);
   } catch (error) {
-    report(run, (t) => `${t.tagsFailed}: ${errorText(error)}`);
+    report(run, (t) => `${t.tagsFailed}: ${failureMessage(error)}`);
   } finally {
     finish(run, 'tagsBusy');
   }

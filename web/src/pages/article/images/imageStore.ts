@@ -1,17 +1,12 @@
 // The image database `quorvel-images`: one store `images`, key an image id, value a data URL.
 // Every operation opens the database and closes it again.
 
+import { failureError } from '../../../services/failureText';
+
 export const IMAGE_DB_NAME = 'quorvel-images';
 export const IMAGE_DB_VERSION = 1;
 export const IMAGE_STORE_NAME = 'images';
 export const LOCAL_IMAGE_SCHEME = 'qv-image://';
-
-function failure(error: unknown, fallback: string): Error {
-  if (error instanceof Error || error instanceof DOMException) {
-    return new Error(error.message || fallback);
-  }
-  return new Error(fallback);
-}
 
 export function openImageStore(): Promise<IDBDatabase> {
   return new Promise((resolve, reject) => {
@@ -19,7 +14,7 @@ export function openImageStore(): Promise<IDBDatabase> {
     try {
       request = indexedDB.open(IMAGE_DB_NAME, IMAGE_DB_VERSION);
     } catch (error) {
-      reject(failure(error, '无法打开本地图片存储'));
+      reject(failureError(error, '无法打开本地图片存储'));
       return;
     }
     request.onupgradeneeded = () => {
@@ -27,7 +22,7 @@ export function openImageStore(): Promise<IDBDatabase> {
       if (!db.objectStoreNames.contains(IMAGE_STORE_NAME)) db.createObjectStore(IMAGE_STORE_NAME);
     };
     request.onsuccess = () => resolve(request.result);
-    request.onerror = () => reject(failure(request.error, '无法打开本地图片存储'));
+    request.onerror = () => reject(failureError(request.error, '无法打开本地图片存储'));
   });
 }
 
@@ -49,12 +44,12 @@ export async function storeArticleImage(dataUrl: string): Promise<string> {
     await new Promise<void>((resolve, reject) => {
       const tx = db.transaction(IMAGE_STORE_NAME, 'readwrite');
       tx.oncomplete = () => resolve();
-      tx.onerror = () => reject(failure(tx.error, '保存本地图片失败'));
-      tx.onabort = () => reject(failure(tx.error, '保存本地图片失败'));
+      tx.onerror = () => reject(failureError(tx.error, '保存本地图片失败'));
+      tx.onabort = () => reject(failureError(tx.error, '保存本地图片失败'));
       tx.objectStore(IMAGE_STORE_NAME).put(dataUrl, id);
     });
   } catch (error) {
-    throw failure(error, '保存本地图片失败');
+    throw failureError(error, '保存本地图片失败');
   } finally {
     db.close();
   }
@@ -71,10 +66,10 @@ export async function loadArticleImage(id: string): Promise<string | null> {
         .objectStore(IMAGE_STORE_NAME)
         .get(id);
       request.onsuccess = () => resolve(typeof request.result === 'string' ? request.result : null);
-      request.onerror = () => reject(failure(request.error, '读取本地图片失败'));
+      request.onerror = () => reject(failureError(request.error, '读取本地图片失败'));
     });
   } catch (error) {
-    throw failure(error, '读取本地图片失败');
+    throw failureError(error, '读取本地图片失败');
   } finally {
     db.close();
   }

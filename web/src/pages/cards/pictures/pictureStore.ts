@@ -4,7 +4,7 @@
 import { create } from 'zustand';
 import type { CardCopy, CardImage, ImageMode } from '../frame/cardTables';
 import type { LlmConfig, ProviderConfig } from '../../../store/configStore';
-import { errorText } from '../../../services/errorText';
+import { failureMessage } from '../../../services/failureText';
 import { pictureTexts } from './pictureTexts';
 import {
   artStyle,
@@ -77,7 +77,7 @@ export function createPictures(deps: PictureDeps) {
       set: (fields: Partial<PictureState>) => live() && useStore.setState(fields),
       show: (text: string) => live() && deps.showError(text),
       fail: (label: string, error: unknown) =>
-        live() && deps.showError(`${label}: ${errorText(error)}`),
+        live() && deps.showError(`${label}: ${failureMessage(error)}`),
     };
   };
   const set = (fields: Partial<PictureState>) => useStore.setState(fields);

@@ -8,7 +8,7 @@ import { useLangStore } from '../../../i18n/langStore';
 import { ModelChat, type ChatChunk, type ChatMessage } from '../../../services/model';
 import { openTextFile, saveTextFile } from '../../../services/textFiles';
 import { useConfigStore, type ConfigFields } from '../../../store/configStore';
-import { errorText } from '../../../services/errorText';
+import { failureMessage } from '../../../services/failureText';
 import {
   cardCopyAiDefaults,
   cardSystemPrompt,
@@ -264,7 +264,7 @@ export function createStudio(deps: StudioDeps) {
         cards.setCards([{ copy, plan }]);
       }
     } catch (error) {
-      page({ error: `${texts.generateFailed}: ${errorText(error)}` });
+      page({ error: `${texts.generateFailed}: ${failureMessage(error)}` });
     } finally {
       page({ busy: false });
     }
@@ -340,7 +340,7 @@ export function createStudio(deps: StudioDeps) {
       page({ highlights });
       cards.setCards(entries);
     } catch (error) {
-      page({ error: `${texts.generateFailed}: ${errorText(error)}` });
+      page({ error: `${texts.generateFailed}: ${failureMessage(error)}` });
     } finally {
       page({ busy: false });
     }
@@ -356,7 +356,7 @@ export function createStudio(deps: StudioDeps) {
       page({ copied: true });
       deps.setTimer(() => page({ copied: false }), COPIED_MS);
     } catch (error) {
-      page({ error: `${t().copyFailed}: ${errorText(error)}` });
+      page({ error: `${t().copyFailed}: ${failureMessage(error)}` });
     }
   }
 
@@ -405,7 +405,7 @@ export function createStudio(deps: StudioDeps) {
       cards.saveLayoutPreset(preset);
       set({ selectedPresetId: preset.id, presetName: name, presetStatus: texts.presetSaved });
     } catch (error) {
-      set({ selectedPresetId: preset.id, presetName: name, presetStatus: errorText(error) });
+      set({ selectedPresetId: preset.id, presetName: name, presetStatus: failureMessage(error) });
     }
   }
 
@@ -450,7 +450,7 @@ export function createStudio(deps: StudioDeps) {
       );
       if (written) page({ presetStatus: texts.presetsExported });
     } catch (error) {
-      page({ presetStatus: `${texts.presetExportFailed}: ${errorText(error)}` });
+      page({ presetStatus: `${texts.presetExportFailed}: ${failureMessage(error)}` });
     }
   }
 
@@ -464,7 +464,7 @@ export function createStudio(deps: StudioDeps) {
       cards.importLayoutPresets(presets);
       page({ presetStatus: `${texts.presetsImported} (${presets.length})` });
     } catch (error) {
-      page({ presetStatus: `${texts.presetImportFailed}: ${errorText(error)}` });
+      page({ presetStatus: `${texts.presetImportFailed}: ${failureMessage(error)}` });
     }
   }
 
