@@ -82,9 +82,12 @@ Run relay(ScriptedServer& server, int streams) {
   context.spawn_task = executor.spawner();
   context.hand_back = [&host](std::function<void()> f) { host.post(std::move(f)); };
   Run run;
-  context.emit_event = [&host, &run](std::string name, std::string payload) {
-    host.post([&run, name = std::move(name), payload = std::move(payload)] {
+  context.emit_event = [&host, &run](std::string name, std::string payload,
+                                     quorvel::commands::EventReceipt receipt) {
+    host.post([&run, name = std::move(name), payload = std::move(payload),
+               receipt = std::move(receipt)]() mutable {
       if (name.starts_with("llm-chunk-")) run.chunk_bytes += payload.size();
+      receipt.release();
     });
   };
   for (int i = 0; i < streams; ++i) {

@@ -90,7 +90,7 @@ std::string describe_request_error(const RequestFailure& failure) {
   std::string_view category = "请求失败";
   if (failure.kind == OutboundError::Timeout) {
     category = "请求超时";
-  } else if (failure.kind == OutboundError::Connect) {
+  } else if (failure.kind == OutboundError::Connect || failure.kind == OutboundError::Resources) {
     category = "连接失败";
   }
   std::vector<std::string_view> distinct;

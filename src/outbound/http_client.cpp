@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@ constexpr std::string_view kSendFailed = "error sending request";
 constexpr std::string_view kBodyFailed = "error reading response body";
 constexpr std::string_view kPeerRefused = "connection to an address that was not checked refused";
 constexpr std::string_view kTooLarge = "response body too large";
+constexpr std::string_view kOutOfDescriptors = "no file descriptor left for a connection";
 constexpr std::string_view kHeadersTooLarge = "request headers too large";
 // Well below libcurl's own bound on a request head.
 constexpr std::size_t kMaxRequestHeaderBytes = std::size_t{256} * 1024;
@@ -59,6 +61,7 @@ struct Transfer {
   std::optional<std::string> pending_content_type;
   bool head_arrived = false;
   bool peer_refused = false;
+  int socket_errno = 0;  // why the last socket could not be opened
   bool stopped_by_handler = false;
 };
 
@@ -72,7 +75,10 @@ curl_socket_t open_socket(void* clientp, curlsocktype purpose, curl_sockaddr* ad
       return CURL_SOCKET_BAD;
     }
   }
-  return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  const curl_socket_t opened =
+      socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  if (opened == CURL_SOCKET_BAD) transfer->socket_errno = errno;
+  return opened;
 }
 
 std::string_view trim_ows(std::string_view s) {
@@ -234,6 +240,14 @@ std::string RequestFailure::text() const {
   return out;
 }
 
+RequestFailure body_timeout_failure() {
+  RequestFailure failure;
+  failure.kind = OutboundError::Timeout;
+  failure.head_arrived = true;
+  failure.chain = {std::string(kBodyFailed), curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)};
+  return failure;
+}
+
 OutboundError classify_curl_code(int code) {
   switch (static_cast<CURLcode>(code)) {
     case CURLE_OPERATION_TIMEDOUT: return OutboundError::Timeout;
@@ -360,6 +374,11 @@ TransferOutcome perform(const HttpRequest& request, ResponseHandlers& handlers) 
   if (transfer.peer_refused) {
     failure.kind = OutboundError::Connect;
     failure.chain.emplace_back(kPeerRefused);
+  }
+  if (transfer.socket_errno == EMFILE || transfer.socket_errno == ENFILE) {
+    failure.kind = OutboundError::Resources;
+    failure.chain.emplace_back(kOutOfDescriptors);
+    failure.chain.emplace_back(std::strerror(transfer.socket_errno));
   }
   const auto add = [&failure](std::string text) {
     if (!text.empty() &&

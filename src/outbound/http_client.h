@@ -19,11 +19,12 @@ namespace quorvel::outbound {
 
 // What went wrong with a request. Branch on this, never on message text.
 enum class OutboundError {
-  Timeout,   // the connect or total time-out fired
-  Connect,   // TCP connection or TLS session could not be established, or a peer refused
-  Transfer,  // the exchange broke after the connection stood (send or receive)
-  TooLarge,  // the reply exceeded the caller's limit
-  Setup,     // the request could not be built
+  Timeout,    // the connect or total time-out fired
+  Connect,    // TCP connection or TLS session could not be established, or a peer refused
+  Transfer,   // the exchange broke after the connection stood (send or receive)
+  TooLarge,   // the reply exceeded the caller's limit
+  Setup,      // the request could not be built
+  Resources,  // the process had no file descriptor left for the connection
 };
 
 struct RequestFailure {
@@ -34,6 +35,10 @@ struct RequestFailure {
   // The client's error text: the chain joined by ": ".
   std::string text() const;
 };
+
+// The failure of a transfer that its caller stopped at the total time-out while the body was
+// being read, worded as the client words its own.
+RequestFailure body_timeout_failure();
 
 // Maps a libcurl result code to its kind (CURLcode as int, so that callers need no curl header).
 OutboundError classify_curl_code(int code);

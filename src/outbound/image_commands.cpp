@@ -277,6 +277,15 @@ bool is_media_type(std::string_view text) {
   return true;
 }
 
+// A retry's wait: off the running network tasks where the host can arrange it.
+void pause(const CommandContext& context, std::chrono::milliseconds wait) {
+  if (context.pause_task) {
+    context.pause_task(wait);
+  } else {
+    std::this_thread::sleep_for(wait);
+  }
+}
+
 Answer body_image_generate(CommandArgs& args, const CommandContext& context) {
   ImageArgs a;
   if (ReadError err = commands::arg_string(args, "baseUrl", a.base_url)) return Answer::error(*err);
@@ -322,10 +331,10 @@ Answer body_image_generate(CommandArgs& args, const CommandContext& context) {
       const auto wait =
           settings.scaled(std::chrono::milliseconds(std::chrono::seconds(2 << attempt)));
       if (wait >= left_until(deadline)) {
-        std::this_thread::sleep_for(left_until(deadline));
+        pause(context, left_until(deadline));
         return cut();
       }
-      std::this_thread::sleep_for(wait);
+      pause(context, wait);
       continue;
     }
     request.headers.wipe_values();

@@ -10,6 +10,7 @@
 #include "outbound/guard.h"
 #include "outbound/http_status.h"
 #include "outbound/json_canonical.h"
+#include "outbound/stream_backlog.h"
 #include "outbound/text_decode.h"
 #include "outbound/utf8_decode.h"
 
@@ -142,9 +143,18 @@ Answer body_llm_stream(CommandArgs& args, const CommandContext& context) {
   const std::string chunk_event = "llm-chunk-" + event_id;
   const std::string done_event = "llm-done-" + event_id;
   const std::string error_event = "llm-error-" + event_id;
-  const auto emit = [&context](const std::string& name, std::string payload) {
-    if (context.emit_event) context.emit_event(name, std::move(payload));
+  StreamBacklog backlog(kMaxStreamBacklog);
+  const auto emit = [&context, &backlog](const std::string& name, std::string payload) {
+    if (!context.emit_event) return;
+    commands::EventReceipt receipt = backlog.hold(payload.size());
+    context.emit_event(name, std::move(payload), std::move(receipt));
   };
+  // The transfer waits for the page at most until the stream's own time-out, which then fires.
+  const auto deadline = std::chrono::steady_clock::now() + request.total_timeout;
+  static_assert(kStreamTimeout.count() > 0);
+  std::size_t streamed = 0;
+  bool over_total = false;
+  bool out_of_time = false;
 
   Utf8StreamDecoder decoder;
   ResponseHead head;
@@ -162,10 +172,19 @@ Answer body_llm_stream(CommandArgs& args, const CommandContext& context) {
       }
       return true;
     }
+    if (piece.size() > kMaxStreamTotal - streamed) {
+      over_total = true;
+      return false;
+    }
+    streamed += piece.size();
     std::string text;
     decoder.decode(piece, text);
     commands::json_string_in_place(text, "", "");
     emit(chunk_event, std::move(text));
+    if (!backlog.wait_for_room(deadline)) {
+      out_of_time = true;
+      return false;
+    }
     return true;
   };
   TransferOutcome outcome = perform(request, handlers);
@@ -179,6 +198,14 @@ Answer body_llm_stream(CommandArgs& args, const CommandContext& context) {
     const std::string text =
         readable ? decode_body_text(error_body, head.content_type) : std::string();
     emit(error_event, commands::json_string(status_message(head.status, text, kStreamExcerpt)));
+    return Answer::null();
+  }
+  if (over_total) {
+    emit(error_event, commands::json_string(kStreamTooLong));
+    return Answer::null();
+  }
+  if (out_of_time) {
+    emit(error_event, commands::json_string(body_timeout_failure().text()));
     return Answer::null();
   }
   if (outcome.failure) {

@@ -58,11 +58,13 @@ Shell* build_application(config::AppContext context, const RunOptions& options) 
   auto* shell = new Shell(std::move(context));
   shell->automation = options.automation;
   shell->token = random_token();
-  shell->executor = options.start_workers
-                        ? options.start_workers()
-                        : std::make_unique<commands::TaskExecutor>(kWorkerThreads);
+  shell->executor = options.start_workers ? options.start_workers()
+                                          : std::make_unique<commands::TaskExecutor>(
+                                                kWorkerThreads, commands::PoolGrowth::WhenBusy,
+                                                commands::kMaxRunningTasks);
   shell->commands.credentials = credentials::make_secret_service_store();
   shell->commands.spawn_task = shell->executor->spawner();
+  shell->commands.pause_task = shell->executor->pauser();
   shell->commands.outbound.weread_gateway = options.weread_gateway;
   // The Secret Service calls block for a D-Bus round trip, or for as long as an unlock prompt
   // is up: they run off this thread, one after another, so the window keeps drawing.
@@ -72,8 +74,9 @@ Shell* build_application(config::AppContext context, const RunOptions& options) 
   shell->commands.hand_back = [queue](std::function<void()> closure) {
     queue->post(std::move(closure));
   };
-  shell->commands.emit_event = [shell](std::string name, std::string payload) {
-    emit_event(*shell, std::move(name), std::move(payload));
+  shell->commands.emit_event = [shell](std::string name, std::string payload,
+                                       commands::EventReceipt receipt) {
+    emit_event(*shell, std::move(name), std::move(payload), std::move(receipt));
   };
   create_web_context(*shell);
   save_page_downloads(*shell);

@@ -77,7 +77,9 @@ void guard_file_drops(WebKitWebView* view, bool drag_drop_enabled);
 void create_main_window(Shell& shell, const config::WindowSettings& settings);
 
 // events.cpp: emits an event to the page's listeners; callable from any thread.
-void emit_event(Shell& shell, std::string name, std::string payload_json);
+// The receipt is kept until the page's receiver has run for the event, or the event is dropped.
+void emit_event(Shell& shell, std::string name, std::string payload_json,
+                commands::EventReceipt receipt = {});
 
 // bridge_router.cpp: one message of the page's bridge.
 // The arguments' JSON text is read where it lies; the command layer gets them parsed.

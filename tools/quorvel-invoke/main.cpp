@@ -48,9 +48,12 @@ struct TaskPool {
   std::once_flag started;
   std::unique_ptr<commands::TaskExecutor> executor;
 
-  void submit(std::function<void()> task) {
-    std::call_once(started, [this] { executor = std::make_unique<commands::TaskExecutor>(4); });
-    executor->submit(std::move(task));
+  commands::TaskExecutor& get() {
+    std::call_once(started, [this] {
+      executor = std::make_unique<commands::TaskExecutor>(4, commands::PoolGrowth::WhenBusy,
+                                                          commands::kMaxRunningTasks);
+    });
+    return *executor;
   }
 };
 
@@ -112,11 +115,17 @@ int main(int argc, char** argv) {
   auto loop = std::make_shared<invoke::HostLoop>();
   auto pool = std::make_shared<TaskPool>();
   context.outbound.weread_gateway = weread_gateway;
-  context.spawn_task = [pool](std::function<void()> task) { pool->submit(std::move(task)); };
+  context.spawn_task = [pool](std::function<void()> task) { pool->get().submit(std::move(task)); };
+  // Called only from a running task, so the pool has started.
+  context.pause_task = [pool](std::chrono::milliseconds wait) { pool->get().pauser()(wait); };
   context.hand_back = [loop](std::function<void()> closure) { loop->post(std::move(closure)); };
-  context.emit_event = [loop](std::string name, std::string payload) {
-    loop->post(
-        [line = invoke::event_line(name, payload)] { invoke::write_output_line(kOutput, line); });
+  // An event is taken once its line is written: a stream waits while its lines queue up.
+  context.emit_event = [loop](std::string name, std::string payload,
+                              commands::EventReceipt receipt) {
+    loop->post([line = invoke::event_line(name, payload), receipt = std::move(receipt)]() mutable {
+      invoke::write_output_line(kOutput, line);
+      receipt.release();
+    });
   };
 
   // Lines are read and delivered on this thread, which is also where task answers and events

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "commands/dispatch.h"
 #include "commands/json_write.h"
@@ -35,8 +36,8 @@ Answer slow_echo(CommandArgs& args, const CommandContext&) {
 }
 
 Answer emits_then_answers(CommandArgs&, const CommandContext& context) {
-  context.emit_event("test-chunk-1", R"("a")");
-  context.emit_event("test-chunk-1", R"("b")");
+  context.emit_event("test-chunk-1", R"("a")", {});
+  context.emit_event("test-chunk-1", R"("b")", {});
   return Answer::null();
 }
 
@@ -103,7 +104,7 @@ class TaskDispatch : public ::testing::Test {
     g_body_runs = 0;
     context.spawn_task = executor.spawner();
     context.hand_back = [this](std::function<void()> f) { host.post(std::move(f)); };
-    context.emit_event = [this](std::string name, std::string payload) {
+    context.emit_event = [this](std::string name, std::string payload, EventReceipt) {
       host.post([this, name, payload] { host.log.push_back("event " + name + " " + payload); });
     };
   }
@@ -432,6 +433,74 @@ TEST(TaskExecutorShutdown, SpawnerOutlivingTheExecutorDropsTasks) {
   spawn([&ran] { ran = true; });
   std::this_thread::sleep_for(20ms);
   EXPECT_FALSE(ran);
+}
+
+}  // namespace
+}  // namespace quorvel::commands
+
+namespace quorvel::commands {
+namespace {
+
+// Tasks that note when they start and wait until the test lets them finish.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<int> started;
+  int running = 0;
+  int most_running = 0;
+  int released = 0;
+
+  std::function<void()> task(int id) {
+    return [this, id] {
+      std::unique_lock lock(mutex);
+      started.push_back(id);
+      most_running = std::max(most_running, ++running);
+      changed.notify_all();
+      changed.wait(lock, [&] { return released > 0; });
+      --released;
+      --running;
+    };
+  }
+  bool wait_started(std::size_t count) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, 60s, [&] { return started.size() >= count; });
+  }
+  void release(int count) {
+    std::lock_guard lock(mutex);
+    released += count;
+    changed.notify_all();
+  }
+};
+
+TEST(TaskExecutorLimit, RunsAtMostTheLimitAtOnceAndStartsTheRestInOrder) {
+  auto gate = std::make_shared<Gate>();  // outlives the executor: its workers end on their own
+  TaskExecutor executor(1, PoolGrowth::WhenBusy, 2);
+  for (int i = 0; i < 6; ++i) executor.submit(gate->task(i));
+  ASSERT_TRUE(gate->wait_started(2));
+  for (std::size_t done = 1; done <= 4; ++done) {
+    gate->release(1);
+    ASSERT_TRUE(gate->wait_started(2 + done));
+  }
+  gate->release(2);
+  std::lock_guard lock(gate->mutex);
+  EXPECT_EQ(gate->most_running, 2);
+  EXPECT_EQ(gate->started, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST(TaskExecutorLimit, APausedTaskLetsTheNextOneRun) {
+  auto gate = std::make_shared<Gate>();
+  TaskExecutor executor(1, PoolGrowth::WhenBusy, 1);
+  auto pause = executor.pauser();
+  auto resumed = std::make_shared<std::atomic<bool>>(false);
+  executor.submit([pause, resumed] {
+    pause(std::chrono::milliseconds(1));
+    *resumed = true;
+  });
+  executor.submit(gate->task(1));
+  // The queued task starts although the first has not finished: its pause gave up the place.
+  ASSERT_TRUE(gate->wait_started(1));
+  EXPECT_FALSE(*resumed);
+  gate->release(1);
 }
 
 }  // namespace

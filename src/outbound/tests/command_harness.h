@@ -41,7 +41,8 @@ struct Harness {
     };
     context.spawn_task = [](std::function<void()> f) { f(); };
     context.hand_back = [](std::function<void()> f) { f(); };
-    context.emit_event = [mutex = mutex, events = events](std::string name, std::string payload) {
+    context.emit_event = [mutex = mutex, events = events](std::string name, std::string payload,
+                                                          commands::EventReceipt) {
       std::lock_guard lock(*mutex);
       events->push_back(Event{std::move(name), json::parse(payload)});
     };

@@ -164,6 +164,20 @@ TEST(ImageGenerate, RetriesBusyRepliesThenReadsTheThird) {
   }
 }
 
+TEST(ImageGenerate, RetryWaitsGoThroughTheHostsPauseOffTheRunningTasks) {
+  std::atomic<int> seen{0};
+  ScriptedServer server([&](const ReceivedRequest&) {
+    return ++seen < 3 ? Script::reply(503, "busy")
+                      : Script::reply(200, R"({"data":[{"b64_json":"QUJD"}]})");
+  });
+  Harness h;
+  std::vector<std::chrono::milliseconds> pauses;
+  h.context.pause_task = [&pauses](std::chrono::milliseconds wait) { pauses.push_back(wait); };
+  const commands::Answer answer = h.call("image_generate", generate_args(server.url()));
+  EXPECT_EQ(json::parse(answer.text), "data:image/png;base64,QUJD");
+  EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{2000ms, 4000ms}));
+}
+
 TEST(ImageGenerate, RealWaitsOfTwoAndFourSeconds) {
   std::atomic<int> seen{0};
   ScriptedServer server([&](const ReceivedRequest&) {

@@ -4,7 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -483,6 +488,32 @@ TEST(HostileReplies, EndlessBodiesAndHeadsEndWithAnError) {
   const commands::Answer heads = h.call("llm_stream", stream_args(server.url("/heads")));
   EXPECT_FALSE(heads.ok);
   EXPECT_TRUE(heads.text.starts_with("error sending request")) << heads.text;
+}
+
+TEST(Descriptors, RunningOutOfThemIsReportedAsSuch) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ScriptedServer server = reply_server(200, "ok");
+        Harness h;
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 64;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        std::vector<int> taken;
+        for (int fd = 0; fd >= 0;) {
+          fd = dup(0);
+          if (fd >= 0) taken.push_back(fd);
+        }
+        const commands::Answer answer = h.call("fetch_text", json{{"url", server.url()}});
+        for (int fd : taken) close(fd);
+        std::fprintf(stderr, "%s\n", answer.text.c_str());
+        std::exit(answer.text.find("no file descriptor left for a connection: Too many open "
+                                   "files") != std::string::npos
+                      ? 0
+                      : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(HostileRequests, LargeHeaderValuesAreSentIntactUpToABoundThenRefused) {
