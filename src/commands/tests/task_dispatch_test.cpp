@@ -450,15 +450,16 @@ struct Gate {
   int most_running = 0;
   int released = 0;
 
-  std::function<void()> task(int id) {
-    return [this, id] {
-      std::unique_lock lock(mutex);
-      started.push_back(id);
-      most_running = std::max(most_running, ++running);
-      changed.notify_all();
-      changed.wait(lock, [&] { return released > 0; });
-      --released;
-      --running;
+  // The task keeps the gate alive: it may still wait after the test has ended.
+  static std::function<void()> task(std::shared_ptr<Gate> gate, int id) {
+    return [gate, id] {
+      std::unique_lock lock(gate->mutex);
+      gate->started.push_back(id);
+      gate->most_running = std::max(gate->most_running, ++gate->running);
+      gate->changed.notify_all();
+      gate->changed.wait(lock, [&] { return gate->released > 0; });
+      --gate->released;
+      --gate->running;
     };
   }
   bool wait_started(std::size_t count) {
@@ -475,7 +476,7 @@ struct Gate {
 TEST(TaskExecutorLimit, RunsAtMostTheLimitAtOnceAndStartsTheRestInOrder) {
   auto gate = std::make_shared<Gate>();  // outlives the executor: its workers end on their own
   TaskExecutor executor(1, PoolGrowth::WhenBusy, 2);
-  for (int i = 0; i < 6; ++i) executor.submit(gate->task(i));
+  for (int i = 0; i < 6; ++i) executor.submit(Gate::task(gate, i));
   ASSERT_TRUE(gate->wait_started(2));
   for (std::size_t done = 1; done <= 4; ++done) {
     gate->release(1);
@@ -493,10 +494,10 @@ TEST(TaskExecutorLimit, APausedTaskLetsTheNextOneRun) {
   auto pause = executor.pauser();
   auto resumed = std::make_shared<std::atomic<bool>>(false);
   executor.submit([pause, resumed] {
-    pause(std::chrono::milliseconds(1));
+    pause(std::chrono::milliseconds(60s));  // longer than the next task needs to start
     *resumed = true;
   });
-  executor.submit(gate->task(1));
+  executor.submit(Gate::task(gate, 1));
   // The queued task starts although the first has not finished: its pause gave up the place.
   ASSERT_TRUE(gate->wait_started(1));
   EXPECT_FALSE(*resumed);

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <vector>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "command_harness.h"
 #include "commands/dispatch.h"
@@ -40,9 +40,7 @@ TEST(StreamBacklog, CountsBytesUntilTheLastCopyOfEachReceiptIsGone) {
   copy.release();
   EXPECT_EQ(backlog.pending(), 50u);
   EXPECT_TRUE(backlog.wait_for_room(std::chrono::steady_clock::now()));
-  {
-    commands::EventReceipt dropped = backlog.hold(1000);
-  }
+  { commands::EventReceipt dropped = backlog.hold(1000); }
   EXPECT_EQ(backlog.pending(), 50u);
 }
 
