@@ -49,7 +49,8 @@ bool is_self_closing(std::string_view text) {
 void add_sample(TextSamples& samples, std::string_view run) {
   ++samples.count;
   if (samples.examples.size() < TextSamples::kMaxExamples) {
-    samples.examples.emplace_back(text_sample(text::trim(run)));
+    const std::string typed = decode_char_refs(text::trim(run));
+    samples.examples.emplace_back(text_sample(typed));
   }
 }
 
@@ -163,6 +164,64 @@ class TagScanner {
 }  // namespace
 
 std::string_view tag_name(std::string_view rest) { return read_tag_name(rest).text; }
+
+std::string decode_char_refs(std::string_view text) {
+  static constexpr struct {
+    std::string_view name;
+    char32_t cp;
+  } kNamed[] = {{"lt", U'<'},  {"gt", U'>'},      {"amp", U'&'},
+                {"quot", U'"'}, {"apos", U'\''}, {"nbsp", U'\u00A0'}};
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t amp = text.find('&', i);
+    if (amp == std::string_view::npos) break;
+    out.append(text, i, amp - i);
+    i = amp + 1;
+    const std::size_t semi = text.find(';', i);
+    // Names and numbers of references are short; a longer run is plain text.
+    if (semi == std::string_view::npos || semi - i > 10 || semi == i) {
+      out.push_back('&');
+      continue;
+    }
+    const std::string_view ref = text.substr(i, semi - i);
+    char32_t cp = 0;
+    bool known = false;
+    if (ref[0] == '#') {
+      const bool hex = ref.size() > 1 && (ref[1] == 'x' || ref[1] == 'X');
+      const std::string_view digits = ref.substr(hex ? 2 : 1);
+      known = !digits.empty();
+      for (const char c : digits) {
+        int value = -1;
+        if (c >= '0' && c <= '9') value = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') value = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') value = c - 'A' + 10;
+        if (value < 0 || cp > 0x10FFFF) {
+          known = false;
+          break;
+        }
+        cp = cp * (hex ? 16 : 10) + static_cast<char32_t>(value);
+      }
+      if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) known = false;
+    } else {
+      for (const auto& entry : kNamed) {
+        if (entry.name == ref) {
+          cp = entry.cp;
+          known = true;
+        }
+      }
+    }
+    if (!known) {
+      out.push_back('&');
+      continue;
+    }
+    text::append_utf8(out, cp);
+    i = semi + 1;
+  }
+  if (i < text.size()) out.append(text, i, std::string_view::npos);
+  return out;
+}
 
 std::string_view text_sample(std::string_view text) {
   return text::first_chars(text, kSampleChars);

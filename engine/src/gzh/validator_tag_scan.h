@@ -29,6 +29,10 @@ struct TagScanResult {
 // Name at the start of a tag's text: the longest run of ASCII letters, digits and "_".
 std::string_view tag_name(std::string_view rest);
 
+// The text as the writer typed it: the renderer's character references (&lt; &gt; &amp; &quot;
+// &apos; &nbsp; and numeric ones) read back; anything else is left as it is.
+std::string decode_char_refs(std::string_view text);
+
 // The first 24 characters of a text (the whole text when it is shorter).
 std::string_view text_sample(std::string_view text);
 

@@ -4,6 +4,7 @@ import { SettingsDialog } from '../dialogs/SettingsDialog';
 import { TipDialog } from '../dialogs/tip/TipDialog';
 import { openTipDialog } from '../dialogs/tip/tipStore';
 import { ArticlePage } from '../pages/article/ArticlePage';
+import { hasUnsavedWorkingText, replaceDraft } from '../pages/article/draft';
 import {
   CardStore,
   CardStudio,
@@ -16,7 +17,7 @@ import { MaterialsPage } from '../pages/materials/MaterialsPage';
 import { useConfigStore } from '../store/configStore';
 import { loadStoredKeys } from '../store/storedKeys';
 import { PageRail } from './PageRail';
-import { ARTICLE_DRAFT_KEY, pageForTarget, type PageKey } from '../store/pages';
+import { pageForTarget, type PageKey } from '../store/pages';
 import { TitleBar } from './TitleBar';
 import { checkForUpdate } from './updateCheck';
 
@@ -52,16 +53,14 @@ export function applyTheme(theme: string): void {
   meta.setAttribute('content', getComputedStyle(root).getPropertyValue('--bg-primary').trim());
 }
 
-function writeArticleDraft(text: string): void {
-  try {
-    localStorage.setItem(ARTICLE_DRAFT_KEY, text);
-  } catch {
-    // Storage unavailable: the article page opens with what it finds.
-  }
-}
-
 export function MainLayout() {
   const [page, setPage] = useState<PageKey>('inspiration');
+  // Notes handed to the card studio open it in AI mode, where they are the source.
+  const [notesForCards, setNotesForCards] = useState(false);
+  const showPage = useCallback((next: PageKey) => {
+    setNotesForCards(false);
+    setPage(next);
+  }, []);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [updateVersion, setUpdateVersion] = useState<string | null>(null);
   const theme = useConfigStore((s) => s.theme);
@@ -82,9 +81,10 @@ export function MainLayout() {
   }, []);
 
   const onMaterialsOutput = useCallback((text: string, target: string) => {
-    if (target === 'article') writeArticleDraft(text);
+    if (target === 'article') replaceDraft(text);
     if (target === 'card') quietly(() => CardStore.setSource(text));
     setPage(pageForTarget(target));
+    setNotesForCards(target === 'card');
   }, []);
 
   return (
@@ -95,13 +95,16 @@ export function MainLayout() {
         onOpenSettings={() => setSettingsOpen(true)}
       />
       <div style={rowStyle}>
-        <PageRail current={page} onSelect={setPage} />
+        <PageRail current={page} onSelect={showPage} />
         <main className="page-host" style={hostStyle}>
           {page === 'inspiration' && <InspirationPage onOpenTip={openTipDialog} />}
-          {page === 'materials' && <MaterialsPage onOutput={onMaterialsOutput} />}
+          {page === 'materials' && (
+            <MaterialsPage onOutput={onMaterialsOutput} articleUnsaved={hasUnsavedWorkingText} />
+          )}
           {page === 'gzh' && <ArticlePage />}
           {page === 'card' && (
             <CardStudio
+              openMode={notesForCards ? 'ai' : 'manual'}
               pictureBlock={<StudioPictureBlock />}
               exportBlock={<StudioExportButtons />}
             />

@@ -19,6 +19,8 @@ export const RAIL_ENTRIES: readonly RailEntry[] = [
 export type OutputTarget = 'article' | 'card';
 
 export const ARTICLE_DRAFT_KEY = 'quorvel-markdown-draft';
+/** The article editor's text while it differs from the draft. */
+export const ARTICLE_WORKING_KEY = 'quorvel-markdown-working';
 
 /** The page that shows the materials output of a target. */
 export function pageForTarget(target: string): PageKey {

@@ -12,8 +12,20 @@ export const llmSaveKey = (provider: ProviderId, apiKey: string) =>
 export const llmClearKey = (provider: ProviderId) =>
   invokeCommand<null>('llm_clear_key', { provider });
 export const wereadKeyStatus = () => invokeCommand<boolean>('weread_key_status', {});
-export const wereadSaveKey = (apiKey: string) => invokeCommand<null>('weread_save_key', { apiKey });
-export const wereadClearKey = () => invokeCommand<null>('weread_clear_key', {});
+
+const wereadKeyListeners = new Set<() => void>();
+const wereadKeyChanged = () => wereadKeyListeners.forEach((listener) => listener());
+
+/** Calls `listener` after each attempt to save or remove the WeChat Read key; returns the undo. */
+export function onWereadKeyChange(listener: () => void): () => void {
+  wereadKeyListeners.add(listener);
+  return () => void wereadKeyListeners.delete(listener);
+}
+
+export const wereadSaveKey = (apiKey: string) =>
+  invokeCommand<null>('weread_save_key', { apiKey }).finally(wereadKeyChanged);
+export const wereadClearKey = () =>
+  invokeCommand<null>('weread_clear_key', {}).finally(wereadKeyChanged);
 
 /** The order in which loaded keys are applied to the store. */
 export const KEY_APPLY_ORDER: readonly ProviderId[] = [

@@ -15,6 +15,7 @@ import {
   utcToday,
   waitForCalls,
   waitForStatus,
+  WORKING_KEY,
 } from './articleHarness.mjs';
 import { waitUntil } from './browser.mjs';
 
@@ -149,6 +150,20 @@ describe('article page against the command layer', () => {
     await page.click('[data-tab="author"]');
     await page.fill('input[data-field="author"]', '林一');
     assert.equal((await nextRender(page, before + 2)).author, '林一');
+    await assertNoPolicyProblems(problems);
+    await page.close();
+  });
+
+  it('quotes the validator samples as the text typed, not as HTML', async () => {
+    const draft = '正文一段。\n\n代码里有 `海是"河流"的<归宿>` 一句。';
+    const { page, problems } = await openArticlePage(harness, { draft });
+    await waitForStatus(page);
+    const lines = await page.locator('.article-findings li').allInnerTexts();
+    assert.ok(
+      lines.some((line) => line.includes('例：海是"河流"的<归宿>')),
+      JSON.stringify(lines),
+    );
+    assert.ok(!lines.some((line) => /&(lt|gt|quot|amp);/.test(line)), JSON.stringify(lines));
     await assertNoPolicyProblems(problems);
     await page.close();
   });
@@ -599,10 +614,61 @@ describe('article page against the command layer', () => {
     await page.click('button[title="分隔线"]');
     assert.equal(await editor(page).inputValue(), '## **第一行**\n1. 甲\n2. 乙\n---\n');
 
-    // Unsaved edits live only in the page: switching away and back shows the draft again.
+    await assertNoPolicyProblems(problems);
+    await page.close();
+  });
+
+  it('keeps unsaved text across page switches and restarts, apart from the draft', async () => {
+    const { page, problems } = await openArticlePage(harness, { draft: '旧草稿' });
+    const unsaved = page.locator('.article-unsaved');
+    const stored = (key) => page.evaluate((k) => localStorage.getItem(k), key);
+    assert.equal(await unsaved.count(), 0);
+    // A long pasted article, not saved: a page switch right after it loses nothing.
+    const pasted = `# 长文\n\n${'这是一段粘贴进来的正文。'.repeat(210)}`;
+    await editor(page).fill(pasted);
+    await unsaved.waitFor();
+    assert.equal(await unsaved.innerText(), '● 未保存的修改');
     await page.click('.page-rail-button[data-page="card"]');
     await page.click('.page-rail-button[data-page="gzh"]');
-    assert.equal(await editor(page).inputValue(), '第一行\n- 甲\n- 乙');
+    assert.equal(await editor(page).inputValue(), pasted);
+    await unsaved.waitFor();
+    assert.equal(await stored(DRAFT_KEY), '旧草稿');
+
+    // A restart brings the working text back, still marked; the draft is untouched.
+    await editor(page).fill(`${pasted}\n\n再补一句。`);
+    await page.waitForFunction(
+      (k) => localStorage.getItem(k)?.endsWith('再补一句。'),
+      WORKING_KEY,
+    );
+    await page.reload();
+    await page.click('.page-rail-button[data-page="gzh"]');
+    assert.equal(await editor(page).inputValue(), `${pasted}\n\n再补一句。`);
+    await unsaved.waitFor();
+
+    // Save makes it the draft: no mark, no working text; typing back to the draft drops both.
+    await page.click('[data-action="save"]');
+    assert.equal(await closeMessage(page), 'Markdown 草稿已保存');
+    assert.equal(await unsaved.count(), 0);
+    assert.equal(await stored(DRAFT_KEY), `${pasted}\n\n再补一句。`);
+    assert.equal(await stored(WORKING_KEY), null);
+    await editor(page).fill('改动');
+    await unsaved.waitFor();
+    await editor(page).fill(`${pasted}\n\n再补一句。`);
+    await unsaved.waitFor({ state: 'detached' });
+    await page.click('.page-rail-button[data-page="card"]');
+    assert.equal(await stored(WORKING_KEY), null);
+
+    // Reset drops the working text with the draft.
+    await page.click('.page-rail-button[data-page="gzh"]');
+    await editor(page).fill('又改了');
+    await page.waitForFunction((k) => localStorage.getItem(k) === '又改了', WORKING_KEY);
+    await page.click('[data-action="reset"]');
+    await page.click('.reset-article-confirm');
+    assert.equal(await unsaved.count(), 0);
+    await page.click('.page-rail-button[data-page="card"]');
+    await page.click('.page-rail-button[data-page="gzh"]');
+    assert.match(await editor(page).inputValue(), /^# （示例）/);
+    assert.equal(await stored(WORKING_KEY), null);
     await assertNoPolicyProblems(problems);
     await page.close();
   });

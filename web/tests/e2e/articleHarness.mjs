@@ -8,6 +8,7 @@ import { INVOKE_PATH, startStaticServer } from './server.mjs';
 
 export const DIST = fileURLToPath(new URL('../../../dist', import.meta.url));
 export const DRAFT_KEY = 'quorvel-markdown-draft';
+export const WORKING_KEY = 'quorvel-markdown-working';
 
 /** The built UI on loopback, its bridge forwarded to a quorvel-invoke process, and Chromium. */
 export async function startArticleHarness() {

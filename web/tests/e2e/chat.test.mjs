@@ -117,6 +117,71 @@ describe('inspiration chat page', () => {
     await page.close();
   });
 
+  // The relayed road (llm_stream through the command layer), to an OpenAI-compatible server.
+  const relayedConfig = (model, fallbacks = []) => ({
+    llmConfig: { provider: 'custom', baseUrl: '', model },
+    providerConfigs: { custom: { baseUrl: `${harness.fake.origin}/v1`, model } },
+    fallbacks: fallbacks.map((m) => ({ provider: 'custom', model: m })),
+    theme: 'dark',
+  });
+  const completions = () =>
+    harness.fake.requests.filter((r) => r.path.endsWith('/chat/completions'));
+
+  it("ends with the server's own message for an error sent inside a 200 stream", async () => {
+    harness.fake.clear();
+    harness.fake.script('*', { streamError: 'Incorrect API key provided.' });
+    const { page, problems } = await openModelPage(harness, {
+      config: relayedConfig('bad-key', ['also-bad']),
+    });
+    await ask(page, 'q');
+    await page.locator('.chat-message.assistant').waitFor();
+    assert.equal(await lastAnswer(page).innerText(), '错误：Error: Incorrect API key provided.');
+    // Each attempt ended at the error and the chain went on to the fallback.
+    assert.deepEqual(
+      completions().map((r) => r.body.model),
+      ['bad-key', 'also-bad'],
+    );
+    assert.equal(await page.locator('.chat-answered-by').count(), 0);
+    await assertClean(problems);
+    await page.close();
+  });
+
+  it('tells which model answered when it is not the chosen one', async () => {
+    harness.fake.clear();
+    harness.fake.script('chosen', { streamError: 'Incorrect API key provided.' });
+    harness.fake.script('backup', { reply: '备用模型的回答' });
+    const { page, problems } = await openModelPage(harness, {
+      config: relayedConfig('chosen', ['backup']),
+    });
+    await ask(page, 'q1');
+    await page.locator('.chat-message.assistant .chat-copy').waitFor();
+    assert.equal(await lastAnswer(page).innerText(), '备用模型的回答');
+    assert.equal(
+      await page.locator('.chat-answered-by').innerText(),
+      '所选模型不可用，本次由 custom/backup 回答',
+    );
+    // Cooling down, the chosen model is skipped: still told. A new chat clears the notice.
+    await ask(page, 'q2');
+    await page.waitForFunction(
+      () =>
+        document.querySelectorAll('.chat-message.assistant .chat-copy').length === 1 &&
+        document.querySelectorAll('.chat-message.assistant').length === 2,
+    );
+    assert.deepEqual(
+      completions().map((r) => r.body.model),
+      ['chosen', 'backup', 'backup'],
+    );
+    assert.equal(
+      await page.locator('.chat-answered-by').innerText(),
+      '所选模型不可用，本次由 custom/backup 回答',
+    );
+    await page.click('.chat-new');
+    await page.locator('.chat-home').waitFor();
+    assert.equal(await page.locator('.chat-answered-by').count(), 0);
+    await assertClean(problems);
+    await page.close();
+  });
+
   it('adds the knowledge block from seeded chunks, best first', async () => {
     harness.fake.clear();
     const { page, problems } = await openModelPage(harness, {

@@ -14,7 +14,14 @@ import { INVOKE_PATH, startStaticServer } from './server.mjs';
 const STATE_KEY = 'quorvel-weread-state';
 const DRAFT_KEY = 'quorvel-markdown-draft';
 const CARD_KEY = 'quorvel-card-results';
-const WEREAD_COMMANDS = new Set(['weread_key_status', 'weread_call', 'lumaro_plan']);
+const WORKING_KEY = 'quorvel-markdown-working';
+const WEREAD_COMMANDS = new Set([
+  'weread_key_status',
+  'weread_call',
+  'weread_save_key',
+  'weread_clear_key',
+  'lumaro_plan',
+]);
 
 const RIVER_MARKDOWN = [
   '# 河流的记忆：划线与笔记',
@@ -200,7 +207,83 @@ describe('materials page', () => {
     await page.close();
   });
 
-  it('sends the picked notes to the card studio as its source text', async () => {
+  it('asks before the notes replace article text that is not saved', async () => {
+    await setKey(gateway.apiKey);
+    const { page, problems } = await openMaterials();
+    await page.evaluate((key) => localStorage.setItem(key, 'the saved draft'), DRAFT_KEY);
+    // Unsaved typing in the article editor, kept as its working text.
+    await page.click('.page-rail-button[data-page="gzh"]');
+    await page.locator('.article-markdown').fill('typed, never saved');
+    await page.waitForFunction(
+      (key) => localStorage.getItem(key) === 'typed, never saved',
+      WORKING_KEY,
+    );
+    await showMaterials(page);
+    await openRiver(page);
+    await page.click('[data-action="select-all"]');
+    const dialog = page.locator('[data-dialog="replace-article"]');
+    await page.click('[data-action="to-article"]');
+    await dialog.waitFor();
+    assert.equal(
+      await dialog.locator('#replace-article-title').innerText(),
+      '替换图文中未保存的文字？',
+    );
+    await dialog.locator('button:has-text("取消")').click();
+    await dialog.waitFor({ state: 'detached' });
+    assert.equal(await page.locator('.weread-importer').count(), 1);
+    assert.equal(
+      await page.evaluate((key) => localStorage.getItem(key), DRAFT_KEY),
+      'the saved draft',
+    );
+    await page.click('.page-rail-button[data-page="gzh"]');
+    assert.equal(await page.locator('.article-markdown').inputValue(), 'typed, never saved');
+
+    await showMaterials(page);
+    await page.locator('.weread-chapter').first().waitFor();
+    await settle(page);
+    await page.click('[data-action="select-all"]');
+    await page.click('[data-action="to-article"]');
+    await dialog.locator('.replace-article-confirm').click();
+    await page.locator('.article-page').waitFor();
+    assert.equal(await page.locator('.article-markdown').inputValue(), RIVER_MARKDOWN);
+    assert.equal(await page.locator('.article-unsaved').count(), 0);
+    assert.equal(
+      await page.evaluate((key) => localStorage.getItem(key), DRAFT_KEY),
+      RIVER_MARKDOWN,
+    );
+    assert.equal(await page.evaluate((key) => localStorage.getItem(key), WORKING_KEY), null);
+    await problems.collect();
+    assert.deepEqual(problems.pageErrors, []);
+    await page.close();
+  });
+
+  it('follows a key saved or removed in the settings while the page is open', async () => {
+    await setKey(null);
+    const { page, problems } = await openMaterials();
+    await page.locator('.weread-not-connected').waitFor();
+    const weread = async () => {
+      await page.click('.titlebar-button[data-action="settings"]');
+      await page.click('.settings-tabs [data-tab="weread"]');
+    };
+    await weread();
+    await page.fill('input[name="weread-api-key"]', gateway.apiKey);
+    await page.click('.settings-weread-connect');
+    await page.locator('.settings-weread-message:has-text("连接成功")').waitFor();
+    await page.click('.settings-close');
+    await books(page).first().waitFor();
+    assert.equal(await page.locator('.weread-not-connected').count(), 0);
+
+    await weread();
+    await page.click('.settings-weread-disconnect');
+    await page.click('.settings-close');
+    await page.locator('.weread-not-connected').waitFor();
+    assert.equal(await books(page).count(), 0);
+    await problems.collect();
+    assert.deepEqual(problems.pageErrors, []);
+    await page.close();
+  });
+
+  it('sends the picked notes to the card studio as its source, in AI mode', async () => {
     await setKey(gateway.apiKey);
     const { page, problems } = await openMaterials();
     await openRiver(page);
@@ -209,6 +292,13 @@ describe('materials page', () => {
     await page.locator('.card-page').waitFor();
     const stored = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)), CARD_KEY);
     assert.equal(stored.state.source, RIVER_MARKDOWN);
+    // The studio opens where the notes are: the AI mode's source field.
+    assert.equal(await page.locator('.ai-source').inputValue(), RIVER_MARKDOWN);
+    // A later visit from the rail opens it in the manual mode as before.
+    await page.click('.page-rail-button[data-page="gzh"]');
+    await page.click('.page-rail-button[data-page="card"]');
+    await page.locator('.card-page').waitFor();
+    assert.equal(await page.locator('.ai-source').count(), 0);
     // The article draft is not touched by a card output.
     assert.equal(await page.evaluate((key) => localStorage.getItem(key), DRAFT_KEY), null);
     await problems.collect();

@@ -160,6 +160,46 @@ describe('card studio', () => {
     await page.close();
   });
 
+  it('names the model that wrote the cards when the chosen one failed', async () => {
+    harness.fake.clear();
+    harness.fake.script('chosen', { streamError: 'Incorrect API key provided.' });
+    harness.fake.script('backup', {
+      reply: JSON.stringify({ highlights: '备用要点', cards: [cardJson(1)] }),
+    });
+    const model = 'chosen';
+    const { page, problems } = await openStudio({
+      config: {
+        llmConfig: { provider: 'custom', baseUrl: '', model },
+        providerConfigs: { custom: { baseUrl: `${harness.fake.origin}/v1`, model } },
+        fallbacks: [{ provider: 'custom', model: 'backup' }],
+        theme: 'dark',
+      },
+    });
+    await page.click("[data-mode='ai']");
+    await page.fill('.ai-count', '1');
+    await page.click('.card-main-button');
+    await page.locator('.card-stage-slot').waitFor();
+    assert.equal(
+      await text(page, '.card-answered-by'),
+      '所选模型不可用，本次由 custom/backup 生成',
+    );
+    assert.equal(await page.locator('.card-error').count(), 0);
+    await assertClean(problems);
+    await page.close();
+  });
+
+  it('names each card style in the interface language in its tooltip', async () => {
+    for (const [lang, title] of [
+      ['en', 'European Minimal · 欧式简洁'],
+      ['zh', '欧式简洁 · European Minimal'],
+    ]) {
+      const { page, problems } = await openStudio({ lang });
+      assert.equal(await page.getAttribute("[data-card-style='swiss']", 'title'), title);
+      await assertClean(problems);
+      await page.close();
+    }
+  });
+
   it("shows the model's failure and keeps the set", async () => {
     harness.fake.clear();
     harness.fake.script('*', {

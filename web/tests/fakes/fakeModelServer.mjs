@@ -27,6 +27,9 @@ import {
  *   {status: 500}          that status with a short body
  *   {hang: true}           headers and a first comment, then nothing until the client leaves
  *   {empty: true}          a stream with [DONE] only
+ *   {streamError: message} status 200 and a stream whose one event is an `error` object with
+ *                          that message, the way OpenAI-compatible servers refuse a bad key
+ *                          (after the `reply` pieces when one is given too)
  *   {delayMs: n, …}        any of the above after a wait of n ms (an answer that comes late)
  */
 const DEFAULT_SCRIPT = { reply: 'fake answer' };
@@ -82,6 +85,16 @@ export async function startFakeModelServer({
     if (!script.empty) {
       for (const piece of splitText(script.reply ?? ''))
         events.push({ choices: [{ delta: { content: piece } }] });
+    }
+    if (script.streamError) {
+      events.push({
+        error: {
+          message: script.streamError,
+          type: 'invalid_request_error',
+          param: null,
+          code: 'invalid_api_key',
+        },
+      });
     }
     const text =
       events.map((e) => `data: ${JSON.stringify(e)}\r\n\r\n`).join('') + 'data: [DONE]\r\n\r\n';

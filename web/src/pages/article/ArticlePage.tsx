@@ -35,7 +35,7 @@ import {
   setText,
   useArticleStore,
 } from './articleStore';
-import { loadDraft } from './draft';
+import { loadOpening } from './draft';
 import {
   clampEditorWidth,
   expandedEditorWidth,
@@ -69,6 +69,7 @@ export function ArticlePage() {
   const texts = articleTextsFor(lang);
   const {
     text,
+    savedText,
     annotationMode,
     aiKeywords,
     author,
@@ -101,13 +102,13 @@ export function ArticlePage() {
     setEditorWidth(width);
   }, []);
 
-  // Opening the page starts its session with the draft; closing ends it. Then the first layout
-  // gives the editor half of the page.
+  // Opening the page starts its session with the working text or the draft; closing ends it.
+  // Then the first layout gives the editor half of the page.
   useLayoutEffect(openThemeSession, []);
   useLayoutEffect(openArticleAssists, []);
   useLayoutEffect(
     () =>
-      openArticleSession(loadDraft(), {
+      openArticleSession(loadOpening(), {
         editor: () => {
           const area = textareaRef.current;
           if (!area) return null;
@@ -260,6 +261,7 @@ export function ArticlePage() {
                 <MarkdownToolbar
                   texts={texts}
                   insertingImage={insertingImage}
+                  unsaved={text !== savedText}
                   onSave={saveDraft}
                   onImport={importMarkdown}
                   onExport={exportMarkdown}

@@ -63,6 +63,7 @@ const toolButtonStyle: CSSProperties = {
 export function MarkdownToolbar({
   texts,
   insertingImage,
+  unsaved,
   onSave,
   onImport,
   onExport,
@@ -71,6 +72,8 @@ export function MarkdownToolbar({
 }: {
   texts: ArticleTexts;
   insertingImage: boolean;
+  /** The text differs from the stored draft. */
+  unsaved: boolean;
   onSave: () => void;
   onImport: () => void;
   onExport: () => void;
@@ -85,6 +88,14 @@ export function MarkdownToolbar({
       <button type="button" data-action="save" onClick={onSave} style={buttonStyle}>
         {texts.save}
       </button>
+      {unsaved && (
+        <span
+          className="article-unsaved"
+          style={{ fontSize: 12, color: 'var(--accent)', whiteSpace: 'nowrap' }}
+        >
+          ● {texts.unsaved}
+        </span>
+      )}
       <button type="button" data-action="import" onClick={onImport} style={buttonStyle}>
         {texts.import}
       </button>

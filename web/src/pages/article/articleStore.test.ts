@@ -27,13 +27,14 @@ const record = (id: string, primary: string) => ({
 });
 
 afterEach(() => {
+  localStorage.clear();
   delete (window as unknown as Record<string, unknown>)[BRIDGE_GLOBAL];
 });
 
 describe('article store', () => {
   it('opens every session afresh and drops what an earlier one learns late', async () => {
     const pending = bridge();
-    const close = openArticleSession('# 草稿', deps);
+    const close = openArticleSession({ text: '# 草稿', saved: '# 草稿' }, deps);
     setText('# 改过');
     useArticleStore.setState({
       result: { html: '<p>a</p>', errors: [], warnings: [], leaf_count: 1 },
@@ -42,7 +43,7 @@ describe('article store', () => {
     expect(useArticleStore.getState().toast?.message).toBe('复制中…');
     close();
     expect(useArticleStore.getState().text).toBe('');
-    openArticleSession('# 再次打开', deps);
+    openArticleSession({ text: '# 再次打开', saved: '# 再次打开' }, deps);
     expect(useArticleStore.getState()).toMatchObject({
       text: '# 再次打开',
       result: null,

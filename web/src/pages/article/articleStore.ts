@@ -1,6 +1,8 @@
 // The article page's state and its actions. One opening of the page is one session: opening
 // starts from the initial state, and whatever an action learns after the page closed (or opened
-// again) is dropped. The actions are plain functions that read the store when they run.
+// again) is dropped. The actions are plain functions that read the store when they run. The
+// text, while it differs from the stored draft, is kept in storage as the working text shortly
+// after each change and when the session ends, so that it outlives a page switch and a restart.
 import { create } from 'zustand';
 import { invokeCommand } from '../../bridge/commands';
 import { useLangStore } from '../../i18n/langStore';
@@ -8,7 +10,13 @@ import { openTextFile, saveTextFile } from '../../services/textFiles';
 import { articleTextsFor, type ArticleTexts } from './articleTexts';
 import { resetAssists } from './assists/assistStore';
 import { copyArticleHtml } from './clipboardCopy';
-import { removeDraft, saveDraftText } from './draft';
+import {
+  keepWorkingText,
+  removeDraft,
+  removeWorkingText,
+  saveDraftText,
+  type ArticleOpening,
+} from './draft';
 import type { RenderOptionFlags, TabKey } from './EditorPanels';
 import { failureMessage } from '../../services/failureText';
 import {
@@ -28,9 +36,13 @@ import { SAMPLE_ARTICLE } from './sampleArticle';
 import type { GzhRenderResult } from '../../services/themeTypes';
 
 const TOAST_MS = 3000;
+/** Wait after the last change of the text before the working text is stored. */
+export const WORKING_TEXT_DELAY_MS = 300;
 
 export interface ArticleState {
   text: string;
+  /** The stored draft (or the sample article) that `text` is compared with. */
+  savedText: string;
   annotationMode: AnnotationMode;
   aiKeywords: string[];
   author: string;
@@ -50,9 +62,10 @@ export interface ArticleState {
   message: string | null;
 }
 
-function initialState(text: string): ArticleState {
+function initialState(text: string, savedText = text): ArticleState {
   return {
     text,
+    savedText,
     annotationMode: 'rule',
     aiKeywords: [],
     author: '',
@@ -90,6 +103,7 @@ let session = 0;
 let renderer: PreviewRenderer | null = null;
 let toastTimer: ReturnType<typeof setTimeout> | undefined;
 let deps: ArticleSessionDeps | null = null;
+let workingTimer: ReturnType<typeof setTimeout> | undefined;
 
 const get = useArticleStore.getState;
 const set = useArticleStore.setState;
@@ -102,19 +116,41 @@ function setIn(id: number) {
   };
 }
 
+/** Stores the working text now; a refused write leaves the page's text as it is. */
+function storeWorkingText(): void {
+  clearTimeout(workingTimer);
+  workingTimer = undefined;
+  const { text, savedText } = get();
+  try {
+    keepWorkingText(text, savedText);
+  } catch (error) {
+    console.error('Failed to keep the article working text', error);
+  }
+}
+
 /**
- * Opens the page with `openingText` (the draft or the sample article): fresh state, a renderer
- * of its own, and the opening text's data-URL images moved into the image store. Returns the
- * closing function.
+ * Opens the page with `opening` (the working text or the draft, and the draft it is compared
+ * with): fresh state, a renderer of its own, and the opening text's data-URL images moved into
+ * the image store. Returns the closing function.
  */
 export function openArticleSession(
-  openingText: string,
+  opening: ArticleOpening,
   sessionDeps: ArticleSessionDeps,
 ): () => void {
   const id = ++session;
   const update = setIn(id);
   deps = sessionDeps;
-  set(initialState(openingText), true);
+  const openingText = opening.text;
+  set(initialState(openingText, opening.saved), true);
+  const stopWatching = useArticleStore.subscribe((state, before) => {
+    if (state.text === before.text && state.savedText === before.savedText) return;
+    clearTimeout(workingTimer);
+    workingTimer = setTimeout(storeWorkingText, WORKING_TEXT_DELAY_MS);
+  });
+  const flush = () => {
+    if (workingTimer !== undefined) storeWorkingText();
+  };
+  window.addEventListener('pagehide', flush);
   renderer = createPreviewRenderer(
     {
       inlineImages: (markdown) => inlineLocalImages(markdown),
@@ -130,13 +166,18 @@ export function openArticleSession(
   const ownRenderer = renderer;
   storeInlineImages(openingText).then(
     (migrated) => {
-      if (id === session && migrated !== openingText && get().text === openingText)
-        update({ text: migrated });
+      if (id !== session || migrated === openingText || get().text !== openingText) return;
+      // The draft's images moved into the store: the same article, so it stays "saved".
+      const { savedText } = get();
+      update({ text: migrated, savedText: savedText === openingText ? migrated : savedText });
     },
     (error) => console.error('Failed to migrate inline Markdown images', error),
   );
   return () => {
     if (id !== session) return;
+    stopWatching();
+    window.removeEventListener('pagehide', flush);
+    flush();
     session += 1;
     ownRenderer.dispose();
     clearTimeout(toastTimer);
@@ -225,7 +266,10 @@ export function insertLocalImage(): Promise<void> {
 
 export function saveDraft(): void {
   try {
-    saveDraftText(get().text);
+    const { text } = get();
+    saveDraftText(text);
+    set({ savedText: text });
+    removeWorkingText();
     showMessage(texts().saved);
   } catch (error) {
     showMessage(`${texts().saveFailed}: ${failureMessage(error)}`);
@@ -292,6 +336,13 @@ export function downloadArticleHtml(): Promise<void> {
  */
 export function resetArticle(): void {
   removeDraft();
-  set({ text: SAMPLE_ARTICLE, aiKeywords: [], annotationMode: 'rule', resetOpen: false });
+  removeWorkingText();
+  set({
+    text: SAMPLE_ARTICLE,
+    savedText: SAMPLE_ARTICLE,
+    aiKeywords: [],
+    annotationMode: 'rule',
+    resetOpen: false,
+  });
   resetAssists();
 }

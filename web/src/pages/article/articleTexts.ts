@@ -6,6 +6,8 @@ export interface ArticleTexts extends AssistTexts {
   tabs: [string, string, string, string, string];
   // Toolbar
   save: string;
+  /** Beside Save while the text differs from the stored draft. */
+  unsaved: string;
   import: string;
   export: string;
   insertImage: string;
@@ -79,6 +81,7 @@ export const zhArticleTexts: ArticleTexts = {
   ...zhAssistTexts,
   tabs: ['文本内容', '配色主题', '标题标签', '作者', '其它'],
   save: '保存',
+  unsaved: '未保存的修改',
   import: '导入',
   export: '导出',
   insertImage: '插入图片',
@@ -147,6 +150,7 @@ export const enArticleTexts: ArticleTexts = {
   ...enAssistTexts,
   tabs: ['Content', 'Color theme', 'Titles & tags', 'Author', 'Other'],
   save: 'Save',
+  unsaved: 'Unsaved changes',
   import: 'Import',
   export: 'Export',
   insertImage: 'Insert image',

@@ -241,6 +241,7 @@ function ConversationView() {
   const messages = useChatPageStore((s) => s.messages);
   const streaming = useChatPageStore((s) => s.streaming);
   const streamingText = useChatPageStore((s) => s.streamingText);
+  const answeredBy = useChatPageStore((s) => s.answeredBy);
   const end = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
@@ -266,6 +267,11 @@ function ConversationView() {
           ))}
           {streaming && streamingText !== '' && (
             <MessageView role="assistant" content={streamingText} streaming />
+          )}
+          {answeredBy !== '' && (
+            <div className="chat-answered-by" role="status">
+              {currentAppTexts().copilot.answeredBy(answeredBy)}
+            </div>
           )}
           <div ref={end} className="chat-end" />
         </div>

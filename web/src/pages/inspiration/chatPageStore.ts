@@ -60,6 +60,8 @@ export interface ChatPageState {
   slot: SessionSlot;
   /** The stop mark of the send that the view shows running. */
   running: { stopped: boolean } | null;
+  /** "provider/model" when the latest answer came from another model than the chosen one. */
+  answeredBy: string;
 }
 
 export interface ChatPageDeps {
@@ -91,6 +93,7 @@ function freshState(): ChatPageState {
     category: 0,
     slot: newSlot(),
     running: null,
+    answeredBy: '',
   };
 }
 
@@ -160,7 +163,14 @@ async function runSend(question: string, base: ShownMessage[]): Promise<void> {
   slot.latestSend = seq;
   const mark = { stopped: false };
   const conversation: ShownMessage[] = [...base, { role: 'user', content: question }];
-  set({ composer: '', streaming: true, streamingText: '', running: mark, messages: conversation });
+  set({
+    composer: '',
+    streaming: true,
+    streamingText: '',
+    running: mark,
+    messages: conversation,
+    answeredBy: '',
+  });
   // The view still shows this send: same slot, and no newer send began in it.
   const shown = () => get().slot === slot && get().running === mark;
 
@@ -183,6 +193,8 @@ async function runSend(question: string, base: ShownMessage[]): Promise<void> {
     for await (const piece of stream) {
       if (mark.stopped) break;
       answer += piece.content;
+      if (piece.answeredBy && shown())
+        set({ answeredBy: `${piece.answeredBy.provider}/${piece.answeredBy.model}` });
       if (shown()) set({ streamingText: answer });
     }
   } catch (error) {
@@ -236,7 +248,14 @@ export function redo(): Promise<void> {
 
 /** Back to the home view; the stored session stays as it is. */
 export function newChat(): void {
-  set({ messages: [], slot: newSlot(), streaming: false, streamingText: '', running: null });
+  set({
+    messages: [],
+    slot: newSlot(),
+    streaming: false,
+    streamingText: '',
+    running: null,
+    answeredBy: '',
+  });
 }
 
 export function openSession(session: ChatSession): void {
@@ -247,6 +266,7 @@ export function openSession(session: ChatSession): void {
     streaming: false,
     streamingText: '',
     running: null,
+    answeredBy: '',
   });
 }
 

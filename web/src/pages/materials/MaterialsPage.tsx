@@ -9,11 +9,13 @@ import { WeReadImporter } from './WeReadImporter';
 
 export interface MaterialsPageProps {
   onOutput: (text: string, target: OutputTarget) => void;
+  /** True while the article editor holds text that is not saved as the draft. */
+  articleUnsaved: () => boolean;
 }
 
 const LATER_SOURCES = ['Notion', 'Obsidian'];
 
-export function MaterialsPage({ onOutput }: MaterialsPageProps) {
+export function MaterialsPage({ onOutput, articleUnsaved }: MaterialsPageProps) {
   const t = materialsTexts(useLang());
   return (
     <PageFrame page="materials">
@@ -40,7 +42,7 @@ export function MaterialsPage({ onOutput }: MaterialsPageProps) {
           </div>
         </header>
         <div style={s.panelHostStyle}>
-          <WeReadImporter onOutput={onOutput} />
+          <WeReadImporter onOutput={onOutput} articleUnsaved={articleUnsaved} />
         </div>
       </div>
     </PageFrame>

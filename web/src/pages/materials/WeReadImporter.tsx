@@ -1,6 +1,6 @@
 // The WeChat Read importer: connection notice, book list, one book's notes by chapter, and the
 // two outputs. State and loads live in the importer store.
-import { useEffect, useMemo, useRef } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { useLang } from '../../i18n/langStore';
 import type { OutputTarget } from '../../store/pages';
 import {
@@ -25,15 +25,20 @@ import {
 import { materialsTexts, type MaterialsTexts } from './materialsTexts';
 import * as s from './materialsStyles';
 import { groupByChapter, type ChapterGroup } from './noteText';
+import { ReplaceConfirmation } from './ReplaceConfirmation';
 import { noteTotal, type WeReadBook, type WeReadNote } from './wereadApi';
 
 export interface WeReadImporterProps {
   onOutput: (markdown: string, target: OutputTarget) => void;
+  /** True while the article editor holds text that is not saved as the draft. */
+  articleUnsaved: () => boolean;
 }
 
-export function WeReadImporter({ onOutput }: WeReadImporterProps) {
+export function WeReadImporter({ onOutput, articleUnsaved }: WeReadImporterProps) {
   const t = materialsTexts(useLang());
   const state = useImporterStore();
+  // Notes for the article held back until the writer agrees to replace the unsaved text.
+  const [held, setHeld] = useState<string | null>(null);
 
   useEffect(() => {
     void openImporter();
@@ -42,7 +47,9 @@ export function WeReadImporter({ onOutput }: WeReadImporterProps) {
 
   const output = (target: OutputTarget) => {
     const markdown = takeOutput();
-    if (markdown !== null) onOutput(markdown, target);
+    if (markdown === null) return;
+    if (target === 'article' && articleUnsaved()) setHeld(markdown);
+    else onOutput(markdown, target);
   };
   const enabled = canOutput(state);
 
@@ -81,6 +88,13 @@ export function WeReadImporter({ onOutput }: WeReadImporterProps) {
           🖼️ {t.toCards}
         </button>
       </div>
+      {held !== null && (
+        <ReplaceConfirmation
+          t={t}
+          onCancel={() => setHeld(null)}
+          onConfirm={() => onOutput(held, 'article')}
+        />
+      )}
     </section>
   );
 }

@@ -3,6 +3,7 @@
 import { create } from 'zustand';
 import { invokeCommand } from '../../bridge/commands';
 import { failureString } from '../../services/failureText';
+import { onWereadKeyChange } from '../../store/storedKeys';
 import {
   normaliseSelection,
   readSelection,
@@ -52,11 +53,14 @@ export const useImporterStore = create<ImporterState>()(initial);
 export interface ImporterServices {
   keyStatus: () => Promise<boolean>;
   call: WeReadCall;
+  /** Tells of each save or removal of the key in the settings; answers the undo. */
+  onKeyChange?: (listener: () => void) => () => void;
 }
 
 const defaultServices: ImporterServices = {
   keyStatus: () => invokeCommand<boolean>('weread_key_status', {}),
   call: wereadCall,
+  onKeyChange: onWereadKeyChange,
 };
 
 let services = defaultServices;
@@ -64,6 +68,7 @@ let services = defaultServices;
 let session = 0;
 // The selection read when the page opened, used by the restore.
 let opened: ImportSelection = normaliseSelection(null);
+let stopFollowingKey = () => {};
 
 const get = useImporterStore.getState;
 const set = (fields: Partial<ImporterState>) => useImporterStore.setState(fields);
@@ -111,13 +116,8 @@ async function loadBooks(restore: boolean): Promise<void> {
   );
 }
 
-/** The page opened: read the selection once, ask for the key, and load the books when connected. */
-export async function openImporter(given: ImporterServices = defaultServices): Promise<void> {
-  services = given;
-  session += 1;
-  const mine = session;
-  opened = readSelection();
-  useImporterStore.setState({ ...initial(), query: opened.query });
+/** Asks for the key and loads the books (with the stored selection) when one is stored. */
+async function followKey(mine: number): Promise<void> {
   let connected = false;
   try {
     connected = (await services.keyStatus()) === true;
@@ -125,12 +125,39 @@ export async function openImporter(given: ImporterServices = defaultServices): P
     if (mine === session) set({ error: failureString(error) });
   }
   if (mine !== session) return;
-  set({ status: connected ? 'connected' : 'disconnected' });
-  if (connected) await loadBooks(true);
+  if (!connected) {
+    set({ status: 'disconnected', books: [], openBook: null, notes: [], picked: new Set() });
+    return;
+  }
+  set({ status: 'connected' });
+  await loadBooks(true);
+}
+
+/**
+ * The page opened: read the selection once, ask for the key, and load the books when connected.
+ * A key saved or removed in the settings while the page is open is followed at once.
+ */
+export async function openImporter(given: ImporterServices = defaultServices): Promise<void> {
+  stopFollowingKey();
+  services = given;
+  session += 1;
+  const mine = session;
+  opened = readSelection();
+  useImporterStore.setState({ ...initial(), query: opened.query });
+  stopFollowingKey =
+    services.onKeyChange?.(() => {
+      if (mine !== session) return;
+      set({ error: '' });
+      opened = readSelection();
+      void followKey(mine);
+    }) ?? (() => {});
+  await followKey(mine);
 }
 
 /** The page closed: running loads change nothing from now on. */
 export function closeImporter(): void {
+  stopFollowingKey();
+  stopFollowingKey = () => {};
   session += 1;
 }
 

@@ -30,6 +30,10 @@ const zh = {
   loading: '正在读取微信读书…',
   toArticle: '输出到图文',
   toCards: '输出到AI生成卡片',
+  replaceTitle: '替换图文中未保存的文字？',
+  replaceText: '图文编辑器里有尚未保存为草稿的文字，输出后它将被这些笔记替换。',
+  cancel: '取消',
+  replace: '替换',
 };
 
 export type MaterialsTexts = typeof zh;
@@ -63,6 +67,11 @@ const en: MaterialsTexts = {
   loading: 'Loading WeRead...',
   toArticle: 'Send to Article',
   toCards: 'Send to AI-Generated Cards',
+  replaceTitle: 'Replace the unsaved article text?',
+  replaceText:
+    'The article editor holds text that is not saved as the draft. Sending these notes replaces it.',
+  cancel: 'Cancel',
+  replace: 'Replace',
 };
 
 export function materialsTexts(lang: Lang): MaterialsTexts {

@@ -83,12 +83,55 @@ describe('fallback chain', () => {
     expect(result).toEqual({
       items: [
         { content: '', done: true },
-        { content: 'from c', done: false },
+        { content: 'from c', done: false, answeredBy: { provider: 'stepfun', model: 'c' } },
         { content: '', done: true },
       ],
     });
     expect(t.endpoints()).toEqual([A, B, C]);
     expect(t.cooling()).toEqual({ 'openai::a': [1, 60_000], 'deepseek::b': [1, 60_000] });
+  });
+
+  it('names the answering model only when it is not the chosen one, on its first output', async () => {
+    let t = setup(threeCandidates(), [answer('one'), answer('two')]);
+    expect((await drain(t.client.chat([]))).items.some((i) => i.answeredBy)).toBe(false);
+    bridge!.uninstall();
+    // The chosen model cooling down is skipped: the answer is the fallback's, and it says so.
+    t = setup(threeCandidates(), [{ chunks: [sse({ content: 'x' }), sse({ content: 'y' })] }]);
+    t.coolDowns.recordFailure('openai', 'a');
+    expect((await drain(t.client.chat([]))).items).toEqual([
+      { content: 'x', done: false, answeredBy: { provider: 'deepseek', model: 'b' } },
+      { content: 'y', done: false },
+      { content: '', done: true },
+    ]);
+  });
+
+  it('ends an attempt at an error event inside a 200 stream, with the server message', async () => {
+    const refusal = (message: string): RelayScript => ({
+      chunks: [`data: ${JSON.stringify({ error: { message, code: 'invalid_api_key' } })}\n\n`],
+    });
+    let t = setup(threeCandidates(), [
+      refusal('Incorrect API key provided.'),
+      refusal('Incorrect API key provided.'),
+      refusal('Incorrect API key provided.'),
+    ]);
+    expect(await drain(t.client.chat([]))).toEqual({
+      items: [],
+      error: 'Incorrect API key provided.',
+    });
+    expect(t.endpoints()).toEqual([A, B, C]);
+    expect(t.cooling()).toEqual({
+      'openai::a': [1, 60_000],
+      'deepseek::b': [1, 60_000],
+      'stepfun::c': [1, 60_000],
+    });
+    bridge!.uninstall();
+    // The chain goes on after it as after any failure; a bare error text is taken as it is.
+    t = setup(threeCandidates(), [
+      { chunks: ['data: {"error":"quota used up"}\n\n'] },
+      answer('b'),
+    ]);
+    expect((await drain(t.client.chat([]))).items[0]).toMatchObject({ content: 'b' });
+    expect(t.cooling()).toEqual({ 'openai::a': [1, 60_000] });
   });
 
   it('ends with the last failure, or the empty-answer text of the last candidate', async () => {

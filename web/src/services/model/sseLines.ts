@@ -24,18 +24,37 @@ function nonEmptyText(value: unknown): value is string {
   return typeof value === 'string' && value !== '';
 }
 
+/** The JSON value of a `data:` line; undefined for any other line, `[DONE]` and bad JSON. */
+function sseLineEvent(line: string): unknown {
+  const trimmed = line.trim();
+  if (!trimmed.startsWith('data:')) return undefined;
+  const payload = trimmed.slice('data:'.length).trim();
+  if (payload === '' || payload === '[DONE]') return undefined;
+  try {
+    return JSON.parse(payload);
+  } catch {
+    return undefined;
+  }
+}
+
+/**
+ * The server's message when the line is an error event (a `data:` line whose object holds
+ * `error`, as OpenAI-compatible servers send inside a 200 stream), else null.
+ */
+export function errorOfSseLine(line: string): string | null {
+  const event = sseLineEvent(line);
+  if (typeof event !== 'object' || event === null || !('error' in event)) return null;
+  const error = (event as { error: unknown }).error;
+  if (error === null || error === undefined || error === false) return null;
+  if (nonEmptyText(error)) return error;
+  const message = (error as { message?: unknown }).message;
+  return nonEmptyText(message) ? message : JSON.stringify(error);
+}
+
 /** The items of one complete event-stream line: reasoning first, then content. */
 export function chunksOfSseLine(line: string): ChatChunk[] {
-  const trimmed = line.trim();
-  if (!trimmed.startsWith('data:')) return [];
-  const payload = trimmed.slice('data:'.length).trim();
-  if (payload === '' || payload === '[DONE]') return [];
-  let event: unknown;
-  try {
-    event = JSON.parse(payload);
-  } catch {
-    return [];
-  }
+  const event = sseLineEvent(line);
+  if (event === undefined) return [];
   const choices = (event as { choices?: unknown } | null)?.choices;
   const first: unknown = Array.isArray(choices) ? choices[0] : undefined;
   const delta = (first as { delta?: unknown } | null | undefined)?.delta as

@@ -61,8 +61,18 @@ describe('parseTitleReply', () => {
     ['JSON null', 'null'],
     ['braces in the prose before the JSON', `注意 {这里} 然后 ${reply([{ title: '标题一号' }])}`],
   ];
-  it.each(failures)("fails with the reader's text on %s", (_name, text) => {
+  it.each(failures)('fails as a reply not in the expected form on %s', (_name, text) => {
     expect(() => parseTitleReply(text)).toThrow(TitleReplyError);
+    expect(() => parseTitleReply(text)).toThrow(/^模型的回复不是预期的格式：/);
+    expect(() => parseTitleReply(text)).not.toThrow(/JSON|token|Unexpected/);
+  });
+
+  it('shows the first 80 characters of the reply, whole characters only', () => {
+    const long = `${'这'.repeat(79)}😀尾巴在这里`;
+    expect(() => parseTitleReply(long)).toThrow(
+      new TitleReplyError(`${'这'.repeat(79)}😀`).message,
+    );
+    expect(new TitleReplyError(long).message).toBe(`模型的回复不是预期的格式：${'这'.repeat(79)}😀`);
   });
 });
 

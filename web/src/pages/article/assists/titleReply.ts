@@ -1,6 +1,7 @@
 // Title replies: the ranked candidates of a model's JSON answer, and the edit that puts one of
 // them in place of the article's main heading.
 import { cleanModelReply } from '../../../services/replyCleaners';
+import { parseReplyJsonText, UnreadableReplyError } from '../../../services/replyForm';
 
 export interface TitleCandidate {
   title: string;
@@ -12,25 +13,20 @@ export const MAX_TITLE_CANDIDATES = 5;
 const MIN_TITLE = 4;
 const MAX_TITLE = 80;
 
-/** A title reply that is not JSON, or is the JSON value null; the message is the reader's. */
-export class TitleReplyError extends Error {}
+/** A title reply that is not JSON, or is the JSON value null. */
+export { UnreadableReplyError as TitleReplyError };
 
 const trimmedText = (value: unknown) => (typeof value === 'string' ? value.trim() : '');
 const withoutHashes = (text: string) => text.replace(/^#+\s*/, '');
 
-/** The candidates of a reply, in reply order; throws `TitleReplyError` when it is no JSON. */
+/** The candidates of a reply, in reply order; throws `UnreadableReplyError` when it is no JSON. */
 export function parseTitleReply(reply: string): TitleCandidate[] {
   const cleaned = cleanModelReply(reply);
   const open = cleaned.indexOf('{');
   const close = cleaned.lastIndexOf('}');
   const json = open >= 0 && close > open ? cleaned.slice(open, close + 1) : cleaned;
-  let value: unknown;
-  try {
-    value = JSON.parse(json);
-  } catch (error) {
-    throw new TitleReplyError(error instanceof Error ? error.message : String(error));
-  }
-  if (value === null) throw new TitleReplyError('JSON value is null');
+  const value = parseReplyJsonText(json, cleaned);
+  if (value === null) throw new UnreadableReplyError(cleaned);
 
   const titles =
     typeof value === 'object' && !Array.isArray(value)

@@ -29,7 +29,7 @@ import { PANEL_MIN, type PanelSide } from './panelWidths';
 import { SAMPLE_CARD } from '../frame/sampleCard';
 import { SettingsPanel } from './SettingsPanel';
 import { resetStage } from '../stage/stageStore';
-import { studio, useStudio } from './studioStore';
+import { studio, useStudio, type GenerationMode } from './studioStore';
 
 // Each side panel keeps its width while the page has room; on a narrow window the content
 // panel gives way to its minimum first, so that the settings keep room for their choices.
@@ -53,9 +53,15 @@ export interface CardStudioProps {
   /** Blocks of the settings panel that other parts of the studio add. */
   pictureBlock?: ReactNode;
   exportBlock?: ReactNode;
+  /** The mode the page opens in. */
+  openMode?: GenerationMode;
 }
 
-export function CardStudio({ pictureBlock, exportBlock }: CardStudioProps = {}) {
+export function CardStudio({
+  pictureBlock,
+  exportBlock,
+  openMode = 'manual',
+}: CardStudioProps = {}) {
   const lang = useLang();
   const pageRef = useRef<HTMLDivElement>(null);
   const { themeList, themeDetails, selectedDetail } = useCardThemeSources();
@@ -77,7 +83,7 @@ export function CardStudio({ pictureBlock, exportBlock }: CardStudioProps = {}) 
 
   // Before the first paint: every opening starts from the defaults.
   useLayoutEffect(() => {
-    studio.openStudio();
+    studio.openStudio(openMode);
     resetStage();
     void loadCardThemes();
     return () => {
@@ -85,6 +91,7 @@ export function CardStudio({ pictureBlock, exportBlock }: CardStudioProps = {}) 
       resetCardThemes();
       resetStage();
     };
+    // The mode applies only when the page opens.
   }, []);
 
   useEffect(() => {

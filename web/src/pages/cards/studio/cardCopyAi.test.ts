@@ -134,8 +134,10 @@ describe('parseCardReply', () => {
     expect(() => parseCardReply(text, min)).toThrow(message);
   });
 
-  it("fails on broken JSON with the parser's own text", () => {
-    expect(() => parseCardReply('{"cards": [', 1)).toThrow(SyntaxError);
+  it('fails on broken JSON as a reply not in the expected form, with its start', () => {
+    expect(() => parseCardReply('{"cards": [', 1)).toThrow(
+      '模型的回复不是预期的格式：{"cards": [',
+    );
   });
 });
 

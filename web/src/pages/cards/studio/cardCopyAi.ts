@@ -2,6 +2,7 @@
 // The parsers' messages are Chinese in both interface languages.
 import { isPlainObject } from '../../../store/persistence';
 import { cleanModelReply } from '../../../services/replyCleaners';
+import { parseReplyJsonText } from '../../../services/replyForm';
 import type { CardCopy, CardSection } from '../frame/cardTables';
 
 export interface WritingStyle {
@@ -160,8 +161,8 @@ function span(text: string, open: string, close: string): string | null {
  */
 function parseReplyJson(text: string): unknown {
   const arraySpan = span(text, '[', ']');
-  if (arraySpan !== null && text.startsWith('[')) return JSON.parse(arraySpan);
-  return JSON.parse(span(text, '{', '}') ?? arraySpan ?? text);
+  if (arraySpan !== null && text.startsWith('[')) return parseReplyJsonText(arraySpan, text);
+  return parseReplyJsonText(span(text, '{', '}') ?? arraySpan ?? text, text);
 }
 
 export function normalizeCardCopy(value: unknown): CardCopy {

@@ -61,6 +61,8 @@ export interface StudioState extends StudioSettings {
   instruction: string;
   selectedModel: string;
   highlights: string;
+  /** "provider/model" when the last AI copy came from another model than the chosen one. */
+  answeredBy: string;
   copied: boolean;
   // Layout presets
   selectedPresetId: string;
@@ -93,6 +95,7 @@ export function initialStudioState(): StudioState {
     ...cardCopyAiDefaults(),
     selectedModel: '',
     highlights: '',
+    answeredBy: '',
     copied: false,
     selectedPresetId: '',
     presetName: '',
@@ -157,10 +160,11 @@ export function createStudio(deps: StudioDeps) {
     if (own === session) set(patch);
   };
 
-  function openStudio(): void {
+  /** Opens the page afresh in `mode` (the materials hand-over opens it in AI mode). */
+  function openStudio(mode: GenerationMode = 'manual'): void {
     session += 1;
     endPanelResize();
-    useStore.setState(initialStudioState(), true);
+    useStore.setState({ ...initialStudioState(), mode }, true);
     syncTextModel();
   }
 
@@ -310,7 +314,7 @@ export function createStudio(deps: StudioDeps) {
     if (s.selectedModel === '') return set({ error: texts.modelRequired });
     const own = session;
     const page = live(own);
-    set({ busy: true, highlights: '', error: '' });
+    set({ busy: true, highlights: '', error: '', answeredBy: '' });
     const before = cards.useStore.getState().cards;
     try {
       const system = cardSystemPrompt({
@@ -329,6 +333,8 @@ export function createStudio(deps: StudioDeps) {
         provider,
       )) {
         reply += item.content;
+        if (item.answeredBy)
+          page({ answeredBy: `${item.answeredBy.provider}/${item.answeredBy.model}` });
       }
       const copies = parseCardReply(reply, s.minCount);
       const highlights = parseHighlights(reply);
