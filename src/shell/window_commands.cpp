@@ -30,13 +30,29 @@ Json physical_size(int width, int height, int factor) {
 
 Json physical_position(int x, int y, int factor) { return {{"x", x * factor}, {"y", y * factor}}; }
 
+// Whether the primary button is held now. The page asks for a drag after its press arrived; a
+// quick click is over by then, and a move begun without a held button would follow the pointer
+// until the next click.
+bool primary_button_held(Shell& shell, GdkDevice* pointer) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(shell.window));
+  if (gdk == nullptr) return false;
+  GdkModifierType mask = static_cast<GdkModifierType>(0);
+  gdk_window_get_device_position(gdk, pointer, nullptr, nullptr, &mask);
+  return (mask & GDK_BUTTON1_MASK) != 0;
+}
+
 void start_dragging(Shell& shell, const Json&, commands::Resolver& resolve) {
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(shell.window)));
+  GdkDevice* pointer = gdk_seat_get_pointer(seat);
+  if (!primary_button_held(shell, pointer)) {
+    answer_json(resolve, nullptr);
+    return;
+  }
   PointerPress press = shell.last_press;
   if (press.button == 0) {
-    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(shell.window)));
     gint x = 0;
     gint y = 0;
-    gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, &x, &y);
+    gdk_device_get_position(pointer, nullptr, &x, &y);
     press = {1, static_cast<double>(x), static_cast<double>(y), GDK_CURRENT_TIME};
   }
   gtk_window_begin_move_drag(shell.window, static_cast<gint>(press.button),

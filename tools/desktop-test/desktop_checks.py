@@ -399,6 +399,47 @@ def scale_checks(build, env, work):
             os.environ["DISPLAY"] = outer_display
 
 
+def title_bar_checks(build, env, work):
+    """A quick click on the empty part of the title bar leaves the window where it is; only a
+    press that is held drags it."""
+    program, wid, driver, s = page_session(build, env, work, free_port_pair(), "titlebar")
+    try:
+        check("the title bar renders", s.wait_for("return !!document.querySelector('.titlebar-drag')"))
+        s.execute("window.__downs = 0; document.addEventListener('mousedown', () => {"
+                  " window.__downs += 1; }, true); return true;")
+        run("xdotool", "windowactivate", "--sync", wid)
+        x, y, _, _ = geometry(wid)
+        box = s.execute("const r = document.querySelector('.titlebar-drag').getBoundingClientRect();"
+                        " return [r.left, r.top, r.width, r.height];")
+        grab = (x + int(box[0] + box[2] / 2), y + int(box[1] + box[3] / 2))
+
+        def pressed(count):
+            # The page saw the press, and the drag request it sent then has been handled: the
+            # shell answers the page's calls in order.
+            ok = s.wait_for(f"return window.__downs >= {count}")
+            s.execute_async("return await window.__QUORVEL_BRIDGE__.invoke('plugin:app|version', {});")
+            return ok
+
+        run("xdotool", "mousemove", str(grab[0]), str(grab[1]))
+        run("xdotool", "click", "1")
+        check("the quick click reaches the page", pressed(1))
+        run("xdotool", "mousemove", str(grab[0] + 150), str(grab[1] + 100))
+        moved = wait(lambda: geometry(wid)[:2] != (x, y), timeout=3)
+        check("after a quick click the window does not follow the pointer", moved is None,
+              f"moved to {geometry(wid)[:2]} from {(x, y)}")
+
+        run("xdotool", "mousemove", str(grab[0]), str(grab[1]))
+        run("xdotool", "mousedown", "1")
+        check("the held press reaches the page", pressed(2))
+        run("xdotool", "mousemove", str(grab[0] + 80), str(grab[1] + 50))
+        dragged = wait(lambda: geometry(wid)[:2] == (x + 80, y + 50), timeout=10)
+        run("xdotool", "mouseup", "1")
+        check("a held press drags the window with the pointer", dragged is not None,
+              f"at {geometry(wid)[:2]}, expected {(x + 80, y + 50)}")
+    finally:
+        end_session(program, driver, s)
+
+
 def page_checks(build, env, work, screenshot):
     nonce = secrets.token_hex(8)
     program, wid, driver, s = page_session(build, env, work, free_port_pair(), "page1")
@@ -614,6 +655,7 @@ def stream_checks(build, env, work):
 
 def desktop_run(r):
     window_checks(r.build, r.env, r.work)
+    title_bar_checks(r.build, r.env, r.work)
     page_checks(r.build, r.env, r.work, os.path.join(r.shots, "desktop-window.png"))
     scale_checks(r.build, r.env, r.work)
     stream_checks(r.build, r.env, r.work)
@@ -623,4 +665,4 @@ if __name__ == "__main__":
     # The user's folders as xdg-user-dirs writes them: a download folder and no music folder.
     sys.exit(harness.main("desktop", desktop_run,
                           user_dirs='XDG_DOWNLOAD_DIR="$HOME/下载"\nXDG_DESKTOP_DIR="$HOME/Desktop"\n',
-                          logs=("plain.log", "page1.log", "page2.log", "stream.log")))
+                          logs=("plain.log", "titlebar.log", "page1.log", "page2.log", "stream.log")))

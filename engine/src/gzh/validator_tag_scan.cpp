@@ -169,7 +169,7 @@ std::string decode_char_refs(std::string_view text) {
   static constexpr struct {
     std::string_view name;
     char32_t cp;
-  } kNamed[] = {{"lt", U'<'},  {"gt", U'>'},      {"amp", U'&'},
+  } kNamed[] = {{"lt", U'<'},   {"gt", U'>'},    {"amp", U'&'},
                 {"quot", U'"'}, {"apos", U'\''}, {"nbsp", U'\u00A0'}};
   std::string out;
   out.reserve(text.size());
@@ -194,9 +194,12 @@ std::string decode_char_refs(std::string_view text) {
       known = !digits.empty();
       for (const char c : digits) {
         int value = -1;
-        if (c >= '0' && c <= '9') value = c - '0';
-        else if (hex && c >= 'a' && c <= 'f') value = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F') value = c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+          value = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+          value = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+          value = c - 'A' + 10;
         if (value < 0 || cp > 0x10FFFF) {
           known = false;
           break;

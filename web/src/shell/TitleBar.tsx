@@ -63,7 +63,13 @@ export function TitleBar({ updateVersion, onOpenTip, onOpenSettings }: TitleBarP
 
   return (
     <div className="titlebar" style={barStyle}>
-      <div className="titlebar-drag" style={dragStyle} onMouseDown={() => startDragging()}>
+      <div
+        className="titlebar-drag"
+        style={dragStyle}
+        onMouseDown={(event) => {
+          if (event.button === 0) startDragging();
+        }}
+      >
         <img src="/quorvel.svg" alt="" width={16} height={16} draggable={false} />
         <span style={titleStyle}>{t.app.title}</span>
       </div>

@@ -14,6 +14,7 @@ import {
   useCardThemeSources,
 } from '../pages/cards/themes/cardThemeSources';
 import { galleryOptions } from '../pages/cards/themes/galleryOptions';
+import { CANVAS_BOUNDS } from '../pages/cards/studio/layoutPresets';
 import { SAMPLE_CARD } from '../pages/cards/frame/sampleCard';
 import { cardFrameElement } from '../pages/cards/stage/stageStore';
 import { steppedIndex } from '../components/ringMath';
@@ -79,6 +80,7 @@ function Controls() {
     <div className="harness-controls" style={{ display: 'grid', gap: 8, padding: 8 }}>
       <FieldLabel caption="宽度">
         <SizeInput
+          bounds={CANVAS_BOUNDS}
           value={useHarness((s) => s.settings.width)}
           onChange={(width) => show({ settings: { width } })}
         />

@@ -636,10 +636,7 @@ describe('article page against the command layer', () => {
 
     // A restart brings the working text back, still marked; the draft is untouched.
     await editor(page).fill(`${pasted}\n\n再补一句。`);
-    await page.waitForFunction(
-      (k) => localStorage.getItem(k)?.endsWith('再补一句。'),
-      WORKING_KEY,
-    );
+    await page.waitForFunction((k) => localStorage.getItem(k)?.endsWith('再补一句。'), WORKING_KEY);
     await page.reload();
     await page.click('.page-rail-button[data-page="gzh"]');
     assert.equal(await editor(page).inputValue(), `${pasted}\n\n再补一句。`);

@@ -768,18 +768,21 @@ describe('colour-theme gallery', () => {
 });
 
 describe('panel controls', () => {
-  it('report sizes of at least 1, colours unchecked and the divider press', async () => {
+  it('report sizes within the canvas bounds, colours unchecked and the divider press', async () => {
     const { page } = await openKitPage(harness, { themes: THEMES });
     const size = page.locator('.size-input');
     // While the field has the focus it shows the text typed; on leaving, the value reported.
     await size.fill('0');
     assert.equal(await size.inputValue(), '0');
     await size.blur();
-    assert.equal(await size.inputValue(), '1');
+    assert.equal(await size.inputValue(), '320');
     await size.fill('');
     assert.equal(await size.inputValue(), '');
     await size.blur();
-    assert.equal(await size.inputValue(), '1');
+    assert.equal(await size.inputValue(), '320');
+    await size.fill('20000');
+    await size.blur();
+    assert.equal(await size.inputValue(), '10000');
     await size.fill('1350');
     assert.equal(await page.evaluate(() => document.querySelector('.size-input').value), '1350');
     await page.click('.field-label span');

@@ -142,36 +142,56 @@ describe('card studio', () => {
     assert.match(system, /^你是专业社交媒体卡片编辑。/);
     assert.match(system, /\n生成 3-10 张卡片。/);
     assert.match(system, /\n用户补充要求：忠于原文，语言简洁有力，避免夸张和虚构。$/);
-    // The page opens again in manual mode on the stored set.
+    // The page opens again in manual mode on the stored set, the form on the active card's copy:
+    // the first keystroke edits that card, never the sample.
     await page.click(".page-rail [data-page='gzh']");
     await page.click(".page-rail [data-page='card']");
     await page.locator('.card-page .card-stage').waitFor();
-    assert.equal(
-      await page.locator('.manual-title').inputValue(),
-      '（示例）一个周末学会番茄工作法',
-    );
+    assert.equal(await page.locator('.manual-title').inputValue(), '第1张：番茄节奏');
+    assert.equal(await text(page, '.card-main-button'), '更新卡片');
     assert.equal(await page.locator('.card-stage-slot').count(), 3);
+    await page.locator('.manual-title').press('End');
+    await page.keyboard.type('！');
+    const typed = await storedCards(page);
+    assert.equal(typed.state.cards[0].copy.title, '第1张：番茄节奏！');
+    assert.deepEqual(typed.state.cards[0].copy.sections, cardJson(1).sections);
+    // The arrows move the form with the active card; typing edits that card only.
+    await page.click('.card-stage-next');
+    assert.equal(await page.locator('.manual-title').inputValue(), '第2张：番茄节奏');
+    await page.locator('.manual-title').press('End');
+    await page.keyboard.type('？');
+    const stepped = await storedCards(page);
+    assert.deepEqual(
+      stepped.state.cards.map((c) => c.copy.title),
+      ['第1张：番茄节奏！', '第2张：番茄节奏？', '第3张：番茄节奏'],
+    );
+    await page.click('.card-stage-prev');
+    assert.equal(await page.locator('.manual-title').inputValue(), '第1张：番茄节奏！');
+    // The cards have come to rest before the next one is measured.
+    await page.waitForFunction(() =>
+      document.getAnimations().every((animation) => animation.playState !== 'running'),
+    );
     // The next card stands half behind the current one: click its visible right edge.
     const next = page.locator('.card-stage-card[data-card-index="1"]');
     const box = await next.boundingBox();
     await next.click({ position: { x: box.width - 12, y: box.height / 2 } });
-    assert.equal(await page.locator('.manual-title').inputValue(), '第2张：番茄节奏');
+    assert.equal(await page.locator('.manual-title').inputValue(), '第2张：番茄节奏？');
     await assertClean(problems);
     await page.close();
   });
 
   it('names the model that wrote the cards when the chosen one failed', async () => {
     harness.fake.clear();
-    harness.fake.script('chosen', { streamError: 'Incorrect API key provided.' });
+    harness.fake.script('down', { status: 500 });
     harness.fake.script('backup', {
       reply: JSON.stringify({ highlights: '备用要点', cards: [cardJson(1)] }),
     });
-    const model = 'chosen';
+    const baseUrl = harness.fake.origin;
     const { page, problems } = await openStudio({
       config: {
-        llmConfig: { provider: 'custom', baseUrl: '', model },
-        providerConfigs: { custom: { baseUrl: `${harness.fake.origin}/v1`, model } },
-        fallbacks: [{ provider: 'custom', model: 'backup' }],
+        llmConfig: { provider: 'ollama', baseUrl, model: 'down' },
+        providerConfigs: { ollama: { baseUrl, model: 'down' } },
+        fallbacks: [{ provider: 'ollama', model: 'backup' }],
         theme: 'dark',
       },
     });
@@ -181,11 +201,34 @@ describe('card studio', () => {
     await page.locator('.card-stage-slot').waitFor();
     assert.equal(
       await text(page, '.card-answered-by'),
-      '所选模型不可用，本次由 custom/backup 生成',
+      '所选模型不可用，本次由 ollama/backup 生成',
     );
     assert.equal(await page.locator('.card-error').count(), 0);
-    await assertClean(problems);
+    await assertClean(problems, [/status of 500/]);
     await page.close();
+  });
+
+  it('fits the carousel card into a narrow stage at 900 x 600 and keeps the fixed scale at 1440 x 1000', async () => {
+    for (const [viewport, fixed] of [
+      [{ width: 900, height: 600 }, false],
+      [{ width: 1440, height: 1000 }, true],
+    ]) {
+      const { page, problems } = await openStudio({ viewport });
+      await page.click('.card-main-button');
+      await page.locator('.card-stage-slot').waitFor();
+      const stage = await page.locator('.card-stage').boundingBox();
+      const card = await page
+        .locator('.card-stage-slot[data-offset="0"] .card-stage-card')
+        .boundingBox();
+      assert.ok(
+        card.x >= stage.x && card.x + card.width <= stage.x + stage.width,
+        `card ${JSON.stringify(card)} in stage ${JSON.stringify(stage)}`,
+      );
+      // 1080 × 1440 at the fixed scale is 510 px wide; a narrower stage scales it down.
+      assert.equal(Math.round(card.width) === 510, fixed, `card width ${card.width}`);
+      await assertClean(problems);
+      await page.close();
+    }
   });
 
   it('names each card style in the interface language in its tooltip', async () => {
@@ -215,6 +258,67 @@ describe('card studio', () => {
         '生成失败: 模型返回了 1 张卡片，至少需要 2 张',
     );
     assert.equal(await page.locator('.card-stage-slot').count(), 0);
+    await assertClean(problems);
+    await page.close();
+  });
+
+  it('keeps a preset saved with sizes at the edge of what the fields take, after a restart', async () => {
+    const { page, problems } = await openStudio({
+      // A preset stored while the fields took any size of at least 1 comes back in bounds.
+      entries: {
+        'quorvel-card-results': {
+          layoutPresets: [
+            {
+              id: 'old',
+              name: '旧的窄版',
+              updatedAt: 1,
+              config: {
+                cardStyle: 'swiss',
+                emphasisMode: 'default',
+                themeId: 'family-default',
+                customPalette: {
+                  background: '#111111',
+                  foreground: '#eeeeee',
+                  accent: '#ff0000',
+                  muted: '#888888',
+                },
+                width: 300,
+                height: 1440,
+                titleFont: 600,
+                bodyFont: 28,
+                hasFooter: true,
+              },
+            },
+          ],
+        },
+      },
+    });
+    const sizes = page.locator('.size-input');
+    await sizes.nth(0).fill('300');
+    await sizes.nth(0).blur();
+    assert.equal(await sizes.nth(0).inputValue(), '320');
+    await sizes.nth(2).fill('600');
+    await sizes.nth(2).blur();
+    assert.equal(await sizes.nth(2).inputValue(), '500');
+    await page.fill('.preset-name', '最窄');
+    await page.click('.preset-save');
+    assert.equal(await text(page, '.preset-status'), '常用配置已保存');
+    await page.reload();
+    await page.click(".page-rail [data-page='card']");
+    await page.locator('.card-page .card-stage').waitFor();
+    assert.deepEqual(await page.locator('.preset-select option').allInnerTexts(), [
+      '选择常用配置',
+      '旧的窄版',
+      '最窄',
+    ]);
+    const stored = (await storedCards(page)).state.layoutPresets;
+    assert.deepEqual(
+      stored.map((p) => [p.name, p.config.width, p.config.titleFont]),
+      [
+        ['旧的窄版', 320, 500],
+        ['最窄', 320, 500],
+      ],
+    );
     await assertClean(problems);
     await page.close();
   });

@@ -242,6 +242,7 @@ function ConversationView() {
   const streaming = useChatPageStore((s) => s.streaming);
   const streamingText = useChatPageStore((s) => s.streamingText);
   const answeredBy = useChatPageStore((s) => s.answeredBy);
+  const t = currentAppTexts().copilot;
   const end = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
@@ -270,7 +271,7 @@ function ConversationView() {
           )}
           {answeredBy !== '' && (
             <div className="chat-answered-by" role="status">
-              {currentAppTexts().copilot.answeredBy(answeredBy)}
+              {t.answeredBy(answeredBy)}
             </div>
           )}
           <div ref={end} className="chat-end" />

@@ -217,7 +217,7 @@ describe('titles', () => {
       /^模型未返回有效标题，请重试$/,
     ],
     ['a reply that is no JSON', (m) => m.answer('抱歉'), /^标题生成失败: .+/],
-    ['a null reply', (m) => m.answer('null'), /^标题生成失败: JSON value is null$/],
+    ['a null reply', (m) => m.answer('null'), /^标题生成失败: 模型的回复不是预期的格式：null$/],
     [
       'a failing model',
       async (m) => m.pending[0].fail('所有模型均不可用'),

@@ -72,7 +72,9 @@ describe('parseTitleReply', () => {
     expect(() => parseTitleReply(long)).toThrow(
       new TitleReplyError(`${'这'.repeat(79)}😀`).message,
     );
-    expect(new TitleReplyError(long).message).toBe(`模型的回复不是预期的格式：${'这'.repeat(79)}😀`);
+    expect(new TitleReplyError(long).message).toBe(
+      `模型的回复不是预期的格式：${'这'.repeat(79)}😀`,
+    );
   });
 });
 

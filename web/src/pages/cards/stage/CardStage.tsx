@@ -164,7 +164,7 @@ export function CardStage({
   useEffect(() => endImageDrag, []);
 
   const { width: W, height: H } = settings;
-  const s = viewMode === 'carousel' ? carouselScale(W, H) : gridScale(W, H, stageWidth);
+  const s = viewMode === 'carousel' ? carouselScale(W, H, stageWidth) : gridScale(W, H, stageWidth);
   const shownW = W * s;
   const shownH = H * s;
   const n = cards.length;

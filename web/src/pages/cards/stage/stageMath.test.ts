@@ -6,6 +6,13 @@ describe('scales', () => {
     ['3:4 in the carousel, bound by the height', carouselScale(1080, 1440), 680 / 1440],
     ['16:9 in the carousel, bound by the width', carouselScale(1920, 1080), 560 / 1920],
     ['a small canvas stops at 0.48', carouselScale(400, 400), 0.48],
+    ['a stage wide enough keeps the fixed scale', carouselScale(1080, 1440, 700), 680 / 1440],
+    [
+      'a narrow stage fits the card with room at the sides',
+      carouselScale(1080, 1440, 400),
+      376 / 1080,
+    ],
+    ['an unmeasured stage keeps the fixed scale', carouselScale(1080, 1440, 0), 680 / 1440],
     ['3:4 in the grid of a 600 px stage', gridScale(1080, 1440, 600), 536 / 3 / 1080],
     ['a narrow stage keeps columns of 96 px', gridScale(1080, 1080, 100), 96 / 1080],
     ['a small canvas in the grid stops at 0.28', gridScale(300, 300, 2000), 0.28],

@@ -5,9 +5,16 @@ export function clampPercent(value: number): number {
   return Math.min(95, Math.max(5, value));
 }
 
-/** Scale of a W × H canvas in the carousel. */
-export function carouselScale(width: number, height: number): number {
-  return Math.min(0.48, 560 / width, 680 / height);
+/** Room kept free on each side of the carousel's card. */
+export const CAROUSEL_SIDE_ROOM = 12;
+
+/**
+ * Scale of a W × H canvas in the carousel; on a stage `stageWidth` wide (0: not yet measured)
+ * too narrow for it, the card is scaled to fit the stage.
+ */
+export function carouselScale(width: number, height: number, stageWidth = 0): number {
+  const fit = stageWidth > 0 ? Math.max(0, stageWidth - 2 * CAROUSEL_SIDE_ROOM) / width : Infinity;
+  return Math.min(0.48, 560 / width, 680 / height, fit);
 }
 
 /** Scale of a W × H canvas in the three-column grid of a stage `stageWidth` wide. */

@@ -27,6 +27,7 @@ import {
   TwoColumns,
 } from './controls';
 import type { ThemeOption } from '../themes/galleryOptions';
+import { CANVAS_BOUNDS, FONT_BOUNDS } from './layoutPresets';
 import { PresetsBlock } from './PresetsBlock';
 import { quietly, studio, useStudio } from './studioStore';
 import { studioTexts, type StudioTexts } from './studioTexts';
@@ -158,12 +159,14 @@ function CanvasFields({ t }: { t: StudioTexts }) {
           <span style={{ display: 'flex', alignItems: 'center', gap: 6 }}>
             <SizeInput
               label={`${t.canvas} W`}
+              bounds={CANVAS_BOUNDS}
               value={width}
               onChange={(value) => studio.setSettings({ width: value })}
             />
             <span aria-hidden="true">×</span>
             <SizeInput
               label={`${t.canvas} H`}
+              bounds={CANVAS_BOUNDS}
               value={height}
               onChange={(value) => studio.setSettings({ height: value })}
             />
@@ -175,6 +178,7 @@ function CanvasFields({ t }: { t: StudioTexts }) {
         <FieldLabel caption={t.titleSize}>
           <SizeInput
             label={t.titleSize}
+            bounds={FONT_BOUNDS}
             value={titleFont}
             onChange={(value) => studio.setSettings({ titleFont: value })}
           />
@@ -182,6 +186,7 @@ function CanvasFields({ t }: { t: StudioTexts }) {
         <FieldLabel caption={t.bodySize}>
           <SizeInput
             label={t.bodySize}
+            bounds={FONT_BOUNDS}
             value={bodyFont}
             onChange={(value) => studio.setSettings({ bodyFont: value })}
           />

@@ -135,9 +135,7 @@ describe('parseCardReply', () => {
   });
 
   it('fails on broken JSON as a reply not in the expected form, with its start', () => {
-    expect(() => parseCardReply('{"cards": [', 1)).toThrow(
-      '模型的回复不是预期的格式：{"cards": [',
-    );
+    expect(() => parseCardReply('{"cards": [', 1)).toThrow('模型的回复不是预期的格式：{"cards": [');
   });
 });
 

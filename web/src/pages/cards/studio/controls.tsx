@@ -5,6 +5,7 @@ import {
   type PointerEvent as ReactPointerEvent,
   type ReactNode,
 } from 'react';
+import { clampSize, type SizeBounds } from './layoutPresets';
 
 const inputLook: CSSProperties = {
   border: '1px solid var(--border)',
@@ -59,9 +60,9 @@ export function CheckboxField({
 }
 
 /** The number a size field reports for its text: at least 1, and 1 for an emptied field. */
-export function sizeFromInput(text: string): number {
+export function sizeFromInput(text: string, bounds: SizeBounds): number {
   const value = text.trim() === '' ? NaN : Number(text);
-  return Number.isFinite(value) ? Math.max(1, value) : 1;
+  return Number.isFinite(value) ? clampSize(value, bounds) : bounds.min;
 }
 
 /**
@@ -107,20 +108,23 @@ export function NumberField({
 
 export function SizeInput({
   value,
+  bounds,
   onChange,
   label,
 }: {
   value: number;
+  bounds: SizeBounds;
   onChange: (value: number) => void;
   label?: string;
 }) {
   return (
     <NumberField
       className="size-input"
-      min={1}
+      min={bounds.min}
+      max={bounds.max}
       label={label}
       value={value}
-      parse={sizeFromInput}
+      parse={(text) => sizeFromInput(text, bounds)}
       onChange={onChange}
     />
   );

@@ -24,8 +24,22 @@ const PALETTE_FIELDS = ['background', 'foreground', 'accent', 'muted'] as const;
 const styleIds = new Set(cardStyles.map((style) => style.id));
 const layoutIds = new Set(visualLayouts.map((layout) => layout.id));
 
-const inRange = (value: unknown, min: number, max: number): value is number =>
+/** Bounds of a size, inclusive; one set for the size fields, stored presets and preset files. */
+export interface SizeBounds {
+  min: number;
+  max: number;
+}
+/** Canvas width and height, in pixels. */
+export const CANVAS_BOUNDS: SizeBounds = { min: 320, max: 10_000 };
+/** Title and body font sizes, in pixels of the canvas. */
+export const FONT_BOUNDS: SizeBounds = { min: 8, max: 500 };
+
+const inRange = (value: unknown, { min, max }: SizeBounds): value is number =>
   typeof value === 'number' && Number.isFinite(value) && value >= min && value <= max;
+
+/** `value` moved into `bounds`. */
+export const clampSize = (value: number, { min, max }: SizeBounds): number =>
+  Math.min(max, Math.max(min, value));
 
 /** A palette colour: a text of 1 to 64 characters. */
 const isColourText = (value: unknown): value is string =>
@@ -43,8 +57,9 @@ export function isValidLayoutPreset(value: unknown): value is LayoutPreset {
   const palette = config.customPalette;
   if (!isPlainObject(palette) || !PALETTE_FIELDS.every((field) => isColourText(palette[field])))
     return false;
-  if (!inRange(config.width, 320, 10_000) || !inRange(config.height, 320, 10_000)) return false;
-  if (!inRange(config.titleFont, 8, 500) || !inRange(config.bodyFont, 8, 500)) return false;
+  if (!inRange(config.width, CANVAS_BOUNDS) || !inRange(config.height, CANVAS_BOUNDS)) return false;
+  if (!inRange(config.titleFont, FONT_BOUNDS) || !inRange(config.bodyFont, FONT_BOUNDS))
+    return false;
   return typeof config.hasFooter === 'boolean';
 }
 
@@ -79,10 +94,31 @@ export function copyLayoutPreset(preset: LayoutPreset): LayoutPreset {
   };
 }
 
+const SIZE_FIELDS = [
+  ['width', CANVAS_BOUNDS],
+  ['height', CANVAS_BOUNDS],
+  ['titleFont', FONT_BOUNDS],
+  ['bodyFont', FONT_BOUNDS],
+] as const;
+
+/**
+ * A stored preset with its finite sizes moved into the bounds: one saved while the fields took
+ * any size of at least 1 comes back with the nearest size the studio takes now.
+ */
+function sizesInBounds(value: unknown): unknown {
+  if (!isPlainObject(value) || !isPlainObject(value.config)) return value;
+  const config = { ...value.config };
+  for (const [field, bounds] of SIZE_FIELDS) {
+    const size = config[field];
+    if (typeof size === 'number' && Number.isFinite(size)) config[field] = clampSize(size, bounds);
+  }
+  return { ...value, config };
+}
+
 /** The stored presets that pass the check, copied; the others are left out. */
 export function readStoredPresets(value: unknown): LayoutPreset[] | undefined {
   if (!Array.isArray(value)) return undefined;
-  return value.filter(isValidLayoutPreset).map(copyLayoutPreset);
+  return value.map(sizesInBounds).filter(isValidLayoutPreset).map(copyLayoutPreset);
 }
 
 /** A random UUID when the web view offers one, else "layout-" and the time in milliseconds. */

@@ -165,6 +165,8 @@ export function createStudio(deps: StudioDeps) {
     session += 1;
     endPanelResize();
     useStore.setState({ ...initialStudioState(), mode }, true);
+    // The form shows the copy of the card it edits: the active card's, the sample without one.
+    loadActiveCopy();
     syncTextModel();
   }
 
@@ -226,6 +228,7 @@ export function createStudio(deps: StudioDeps) {
     const { cards: list, activeCardIndex } = cards.useStore.getState();
     if (list.length < 2) return;
     quietly(() => cards.setActiveCardIndex((activeCardIndex + step + list.length) % list.length));
+    if (get().mode === 'manual') loadActiveCopy();
   }
 
   function moveImage(x: number, y: number): void {
