@@ -3,7 +3,7 @@
 import { invokeCommand, listenEvent } from '../../bridge/commands';
 import type { Unlisten } from '../../bridge/shellBridge';
 import { failureMessage } from '../failureText';
-import { chunksOfSseLine, errorOfSseLine, LineBuffer } from './sseLines';
+import { LineBuffer, readSseLine } from './sseLines';
 import { END_MARKER, ModelChatError, Stopped, type ChatChunk, type StopSignal } from './types';
 
 export interface RelayRequest {
@@ -104,9 +104,9 @@ export async function* relayStream(
         return;
       }
       for (const line of lines.push(event.text)) {
-        const refused = errorOfSseLine(line);
-        if (refused !== null) throw new ModelChatError(refused);
-        for (const chunk of chunksOfSseLine(line)) yield chunk;
+        const { error, chunks } = readSseLine(line);
+        if (error !== null) throw new ModelChatError(error);
+        for (const chunk of chunks) yield chunk;
       }
     }
   } finally {

@@ -41,8 +41,7 @@ function sseLineEvent(line: string): unknown {
  * The server's message when the line is an error event (a `data:` line whose object holds
  * `error`, as OpenAI-compatible servers send inside a 200 stream), else null.
  */
-export function errorOfSseLine(line: string): string | null {
-  const event = sseLineEvent(line);
+function errorOfEvent(event: unknown): string | null {
   if (typeof event !== 'object' || event === null || !('error' in event)) return null;
   const error = (event as { error: unknown }).error;
   if (error === null || error === undefined || error === false) return null;
@@ -53,7 +52,17 @@ export function errorOfSseLine(line: string): string | null {
 
 /** The items of one complete event-stream line: reasoning first, then content. */
 export function chunksOfSseLine(line: string): ChatChunk[] {
+  return chunksOfEvent(sseLineEvent(line));
+}
+
+/** One line read once: the server's error message when it is an error event, else its items. */
+export function readSseLine(line: string): { error: string | null; chunks: ChatChunk[] } {
   const event = sseLineEvent(line);
+  const error = errorOfEvent(event);
+  return { error, chunks: error === null ? chunksOfEvent(event) : [] };
+}
+
+function chunksOfEvent(event: unknown): ChatChunk[] {
   if (event === undefined) return [];
   const choices = (event as { choices?: unknown } | null)?.choices;
   const first: unknown = Array.isArray(choices) ? choices[0] : undefined;
