@@ -35,6 +35,25 @@ Answer slow_echo(CommandArgs& args, const CommandContext&) {
   return Answer::value(json_string(value));
 }
 
+// A task that says when it has started and then holds its worker until the test opens it.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool started = false;
+  bool open = false;
+};
+Gate g_gate;
+
+Answer gated_echo(CommandArgs& args, const CommandContext&) {
+  std::string value;
+  if (ReadError err = arg_string(args, "value", value)) return Answer::error(*err);
+  std::unique_lock lock(g_gate.mutex);
+  g_gate.started = true;
+  g_gate.changed.notify_all();
+  g_gate.changed.wait(lock, [] { return g_gate.open; });
+  return Answer::value(json_string(value));
+}
+
 Answer emits_then_answers(CommandArgs&, const CommandContext& context) {
   context.emit_event("test-chunk-1", R"("a")", {});
   context.emit_event("test-chunk-1", R"("b")", {});
@@ -59,7 +78,7 @@ Answer store_echo(CommandArgs& args, const CommandContext& context) {
 constexpr CommandEntry kTable[] = {
     {"slow_echo", RunMode::Task, slow_echo},        {"emits", RunMode::Task, emits_then_answers},
     {"inline_one", RunMode::Inline, inline_answer}, {"store_echo", RunMode::Store, store_echo},
-    {"throws_other", RunMode::Task, throws_other},
+    {"throws_other", RunMode::Task, throws_other},  {"gated_echo", RunMode::Task, gated_echo},
 };
 
 // The host side: a queue of handed-back closures drained by the test thread.
@@ -283,8 +302,8 @@ TEST(TaskExecutorShutdown, AQueuedTaskThatIsDroppedStillAnswersOnTheHostThread) 
   auto executor = std::make_unique<TaskExecutor>(1, PoolGrowth::Never);
   context.spawn_task = executor->spawner();
   context.hand_back = [&host](std::function<void()> f) { host.post(std::move(f)); };
-  auto start = [&](const std::string& payload, std::string tag) {
-    Invocation invocation{"slow_echo", payload, false,
+  auto start = [&](const char* command, const std::string& payload, std::string tag) {
+    Invocation invocation{command, payload, false,
                           [&host, tag](Answer answer) {
                             EXPECT_EQ(std::this_thread::get_id(), host.host_thread);
                             host.log.push_back(tag + (answer.ok ? " ok " : " err ") + answer.text);
@@ -292,16 +311,28 @@ TEST(TaskExecutorShutdown, AQueuedTaskThatIsDroppedStillAnswersOnTheHostThread) 
                           std::nullopt};
     ASSERT_TRUE(dispatch_with_table(kTable, invocation, context));
   };
-  start(R"({"waitMs":"200","value":"running"})", "a");
-  std::this_thread::sleep_for(50ms);  // the only worker is busy with `a`
-  start(R"({"waitMs":"0","value":"queued"})", "b");
+  {
+    std::lock_guard lock(g_gate.mutex);
+    g_gate.started = g_gate.open = false;
+  }
+  start("gated_echo", R"({"value":"running"})", "a");
+  {
+    std::unique_lock lock(g_gate.mutex);  // the only worker is busy with `a`
+    ASSERT_TRUE(g_gate.changed.wait_for(lock, 30s, [] { return g_gate.started; }));
+  }
+  start("slow_echo", R"({"waitMs":"0","value":"queued"})", "b");
   executor.reset();  // `b` is dropped unrun
+  {
+    std::lock_guard lock(g_gate.mutex);
+    g_gate.open = true;
+  }
+  g_gate.changed.notify_all();
   host.run_until(2);
   ASSERT_EQ(host.log.size(), 2u);
   EXPECT_EQ(host.log[0], "b err command `slow_echo` ended without an answer");
   EXPECT_EQ(host.log[1], R"(a ok "running")");
   // Once the executor is gone, a new task is refused the same way.
-  start(R"({"waitMs":"0","value":"late"})", "c");
+  start("slow_echo", R"({"waitMs":"0","value":"late"})", "c");
   host.run_until(3);
   ASSERT_EQ(host.log.size(), 3u);
   EXPECT_EQ(host.log[2], "c err command `slow_echo` ended without an answer");

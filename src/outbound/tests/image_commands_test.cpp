@@ -193,11 +193,16 @@ TEST(ImageGenerate, RealWaitsOfTwoAndFourSeconds) {
 }
 
 TEST(ImageGenerate, TheDeadlineCutsASlowSecondAttempt) {
-  ScriptedServer server([](const ReceivedRequest&) {
-    return Script().delay(1000ms).send("HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n");
+  // Deadline 6 s, attempts 5.5 s, first wait 0.1 s: the first attempt is answered at 2.5 s, well
+  // inside its own time-out; the second would run past the deadline, which cuts it.
+  std::atomic<int> seen{0};
+  ScriptedServer server([&](const ReceivedRequest&) {
+    return Script()
+        .delay(++seen == 1 ? 2500ms : 8000ms)
+        .send("HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n");
   });
   Harness h;
-  h.context.outbound.time_scale = 0.01;  // deadline 1.2 s, attempts 1.1 s, first wait 20 ms
+  h.context.outbound.time_scale = 0.05;
   EXPECT_EQ(h.call("image_generate", generate_args(server.url())).text, kGenerationDeadline);
   EXPECT_EQ(server.requests().size(), 2u);
 }
