@@ -10,7 +10,7 @@ import { after, before, describe } from 'node:test';
 import { it } from './boundedTest.mjs';
 import { startFakeModelServer } from '../fakes/fakeModelServer.mjs';
 import { startFakePaymentService } from '../fakes/fakePaymentService.mjs';
-import { launchBrowser, waitUntil } from './browser.mjs';
+import { launchBrowser } from './browser.mjs';
 import { startInvokeRelay } from './invokeRelay.mjs';
 import { assertClean, buildForFake, openModelPage } from './modelHarness.mjs';
 import { startStaticServer } from './server.mjs';
@@ -73,14 +73,68 @@ const reads = (orderId) =>
   h.pay.requests.filter((r) => r.method === 'GET' && r.path === `${ORDERS}/${orderId}`);
 const lastOrder = () => [...h.pay.orders.values()].at(-1);
 
-async function openTip(t, mode) {
-  const opened = await openModelPage(h, { config: config(), desktop: mode === 'desktop' });
+async function openTip(t, mode, browser = h.browser) {
+  const opened = await openModelPage(
+    { ...h, browser },
+    { config: config(), desktop: mode === 'desktop' },
+  );
   // A failed check still closes its page, so that its polling ends with it.
   t.after(() => opened.page.close());
   await opened.page.click('.titlebar-button[data-action="tip"]');
   await opened.page.locator('.tip-dialog').waitFor();
   return opened;
 }
+
+/**
+ * Page side (an init script): notes the page-clock time of every order read the page starts (a
+ * request to the service in browser mode, a payment_get_order call through the relayed bridge
+ * in desktop mode), and marks it answered once its response has arrived.
+ */
+function noteOrderReads() {
+  const reads = [];
+  window.__orderReads = reads;
+  const send = window.fetch.bind(window);
+  window.fetch = (input, init) => {
+    const body = typeof init?.body === 'string' ? init.body : '';
+    const isRead =
+      /\/api\/payments\/orders\/./.test(String(input)) ||
+      body.includes('"cmd":"payment_get_order"');
+    if (!isRead) return send(input, init);
+    const read = { at: Date.now(), answered: false };
+    reads.push(read);
+    return send(input, init).finally(() => {
+      read.answered = true;
+    });
+  };
+}
+
+/**
+ * A browser of its own, closed after the test, whose page clock the test can hold and move: the
+ * clock is the context's, so no other test may share it.
+ */
+async function clockedBrowser(t) {
+  const browser = await launchBrowser();
+  t.after(() => browser.close());
+  await browser.context.clock.install();
+  await browser.context.addInitScript(noteOrderReads);
+  return browser;
+}
+
+/**
+ * Stops the page clock, a little ahead of its time so that it cannot fall behind it before it
+ * stops; answers the time it stands at.
+ */
+async function holdClock(page) {
+  const at = (await page.evaluate(() => Date.now())) + 10_000;
+  await page.context().clock.pauseAt(at);
+  return at;
+}
+
+/** The page-clock times of the order reads the page started, in ms after `since`. */
+const readTimes = (page, since) =>
+  page.evaluate((t0) => window.__orderReads.map((r) => r.at - t0), since);
+const readsAnswered = (page) =>
+  page.waitForFunction(() => window.__orderReads.every((r) => r.answered));
 
 /** The QR code drawn in the page, rasterised there and decoded here. */
 async function decodeQr(page) {
@@ -122,7 +176,9 @@ for (const mode of ['browser', 'desktop']) {
       h.pay.clear();
       h.model.clear();
       h.model.script('*', { reply: '“一包辣条！”' });
-      const { page, problems } = await openTip(t, mode);
+      const browser = await clockedBrowser(t);
+      const { clock } = browser.context;
+      const { page, problems } = await openTip(t, mode, browser);
       await page.waitForFunction(
         () => document.querySelector('.tip-caption-text')?.textContent === '一包辣条',
       );
@@ -131,6 +187,8 @@ for (const mode of ['browser', 'desktop']) {
       assert.equal(ask.body.messages[0].role, 'system');
 
       await page.fill('.tip-amount-field input', '12.345');
+      // From here the page's timers move only with the test's clock steps.
+      const held = await holdClock(page);
       await page.click('.tip-submit');
       await page.locator('.tip-qr-frame svg').waitFor();
       const [create] = creates();
@@ -139,17 +197,19 @@ for (const mode of ['browser', 'desktop']) {
       assert.equal(await page.locator('.tip-order-amount').innerText(), '¥12.35');
       assert.equal(await decodeQr(page), order.qrCode);
 
-      await page.locator('.tip-paid-heading').waitFor({ timeout: 10_000 });
+      await clock.runFor(2999);
+      assert.deepEqual(await readTimes(page, held), [], 'a read before 3 s');
+      await clock.runFor(1);
+      assert.deepEqual(await readTimes(page, held), [3000]);
+      // The "pending" answer is in before the read that answers "paid" starts.
+      await readsAnswered(page);
+      await clock.runFor(3000);
+      assert.deepEqual(await readTimes(page, held), [3000, 6000]);
+      await page.locator('.tip-paid-heading').waitFor();
       assert.equal(await page.locator('.tip-paid-heading').innerText(), '支付成功');
-      const [first, second] = reads(order.orderId);
-      const shown = create.at;
-      assert.ok(Math.abs(first.at - shown - 3000) < 700, `first read after ${first.at - shown} ms`);
-      assert.ok(
-        Math.abs(second.at - shown - 6000) < 900,
-        `second read after ${second.at - shown} ms`,
-      );
-      await page.waitForTimeout(3500);
-      assert.equal(reads(order.orderId).length, 2, 'no read after "paid"');
+      assert.equal(reads(order.orderId).length, 2);
+      await clock.runFor(9000);
+      assert.deepEqual(await readTimes(page, held), [3000, 6000], 'a read after "paid"');
       await page.click('.tip-paid-done');
       assert.equal(await page.locator('.tip-dialog').count(), 0);
       await assertClean(problems);
@@ -176,16 +236,22 @@ for (const mode of ['browser', 'desktop']) {
       if (skip()) return t.skip(skip());
       h.pay.clear();
       h.pay.setStatuses(['pending']);
-      const { page, problems } = await openTip(t, mode);
+      const browser = await clockedBrowser(t);
+      const { clock } = browser.context;
+      const { page, problems } = await openTip(t, mode, browser);
       const lucky = await page.locator('.tip-reel').allInnerTexts();
+      const held = await holdClock(page);
       await page.click('.tip-submit');
       await page.locator('.tip-qr-frame svg').waitFor();
       const { orderId } = lastOrder();
-      await waitUntil(() => reads(orderId).length > 0, 'the first read of the order');
+      await clock.runFor(3000);
+      assert.deepEqual(await readTimes(page, held), [3000]);
+      await readsAnswered(page);
+      assert.equal(reads(orderId).length, 1);
       await page.click('.tip-close');
-      const seen = reads(orderId).length;
-      await page.waitForTimeout(7000);
-      assert.equal(reads(orderId).length, seen, 'no read after closing');
+      await page.locator('.tip-dialog').waitFor({ state: 'detached' });
+      await clock.runFor(9000);
+      assert.deepEqual(await readTimes(page, held), [3000], 'a read after closing');
       await page.click('.titlebar-button[data-action="tip"]');
       await page.locator('.tip-dialog').waitFor();
       assert.equal(await page.locator('.tip-qr-frame').count(), 0);
