@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "outbound/ascii.h"
+
 namespace quorvel::outbound {
 
 namespace {
@@ -9,11 +11,7 @@ namespace {
 bool is_local_host(const UrlHost& host) {
   if (host.kind == UrlHost::Kind::Domain) {
     if (host.text.size() != 9) return false;
-    std::string folded = host.text;
-    for (char& c : folded) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return folded == "localhost";
+    return ascii_iequal(host.text, "localhost");
   }
   if (host.kind == UrlHost::Kind::Ipv4) return host.ip.bytes[0] == 127;
   if (host.kind == UrlHost::Kind::Ipv6) {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 
+#include "outbound/ascii.h"
+
 namespace quorvel::outbound {
 
 namespace {
@@ -26,14 +28,6 @@ constexpr std::size_t kMaxRequestHeaderBytes = std::size_t{256} * 1024;
 bool is_token_char(unsigned char c) {
   if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
   return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return ascii_lower(x) == ascii_lower(y);
-         });
 }
 
 struct CurlHandle {
@@ -108,7 +102,7 @@ std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void
     }
   } else if (const std::size_t colon = line.find(':');
              colon != std::string_view::npos && !transfer->pending_content_type &&
-             same_name(line.substr(0, colon), "content-type")) {
+             ascii_iequal(line.substr(0, colon), "content-type")) {
     transfer->pending_content_type = std::string(trim_ows(line.substr(colon + 1)));
   }
   return length;
@@ -302,7 +296,7 @@ std::optional<std::string_view> client_owned_header(std::string_view name) {
   static constexpr std::string_view kOwned[] = {
       "Content-Length", "Transfer-Encoding", "Host", "Connection", "TE", "Upgrade"};
   for (std::string_view owned : kOwned) {
-    if (same_name(owned, name)) return owned;
+    if (ascii_iequal(owned, name)) return owned;
   }
   return std::nullopt;
 }
@@ -311,7 +305,7 @@ std::optional<std::string> HeaderMap::set(std::string name, std::string value) {
   if (!is_valid_header_name(name)) return std::string(kInvalidHeaderName);
   if (!is_valid_header_value(value)) return std::string(kInvalidHeaderValue);
   for (auto& entry : entries_) {
-    if (same_name(entry.first, name)) {
+    if (ascii_iequal(entry.first, name)) {
       entry.second = std::move(value);
       return std::nullopt;
     }
@@ -322,7 +316,7 @@ std::optional<std::string> HeaderMap::set(std::string name, std::string value) {
 
 bool HeaderMap::contains(std::string_view name) const {
   return std::any_of(entries_.begin(), entries_.end(),
-                     [&](const auto& entry) { return same_name(entry.first, name); });
+                     [&](const auto& entry) { return ascii_iequal(entry.first, name); });
 }
 
 void HeaderMap::wipe_values() {

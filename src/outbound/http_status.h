@@ -6,6 +6,9 @@
 
 namespace quorvel::outbound {
 
+// A 2xx status: the reply carries what was asked for.
+constexpr bool is_success(long status) { return status >= 200 && status <= 299; }
+
 // The standard reason phrase of a status code, or empty.
 std::string_view reason_phrase(long status);
 

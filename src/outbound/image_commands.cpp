@@ -7,6 +7,7 @@
 #include "commands/json_write.h"
 #include "commands/value_readers.h"
 #include "credentials/entry.h"
+#include "outbound/ascii.h"
 #include "outbound/base64.h"
 #include "outbound/guard.h"
 #include "outbound/http_status.h"
@@ -81,13 +82,8 @@ constexpr commands::FieldReader<ImageEditResponse> kResponseFields[] = {
 };
 
 bool is_agnes_model(std::string_view model) {
-  if (model.size() < kAgnesPrefix.size()) return false;
-  for (std::size_t i = 0; i < kAgnesPrefix.size(); ++i) {
-    char c = model[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != kAgnesPrefix[i]) return false;
-  }
-  return true;
+  return model.size() >= kAgnesPrefix.size() &&
+         ascii_iequal(model.substr(0, kAgnesPrefix.size()), kAgnesPrefix);
 }
 
 bool is_visible_ascii(std::string_view text) {

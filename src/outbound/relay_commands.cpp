@@ -123,8 +123,6 @@ Prepared prepare_model_request(ModelCall& call, std::chrono::milliseconds timeou
   return Prepared{std::move(request), {}};
 }
 
-bool is_success(long status) { return status >= 200 && status <= 299; }
-
 void wipe_headers(HttpRequest& request) { request.headers.wipe_values(); }
 
 }  // namespace

@@ -36,8 +36,6 @@ constexpr auto kPaymentTotal = std::chrono::milliseconds(30s);
 constexpr std::size_t kExcerpt = 300;
 constexpr std::size_t kMaxReplyBytes = std::size_t{32} * 1024 * 1024;
 
-bool is_success(long status) { return status >= 200 && status <= 299; }
-
 std::string fetch_error(const WholeResult& result) {
   return request_failure_message(*result.failure);
 }

@@ -7,19 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "outbound/ascii.h"
 #include "outbound/utf8_decode.h"
 
 namespace quorvel::outbound {
 
 namespace {
-
-std::string ascii_folded(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return out;
-}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -126,7 +119,7 @@ struct Encoding {
 };
 
 Encoding encoding_for_label(std::string_view label) {
-  const std::string folded = ascii_folded(trim(label));
+  const std::string folded = ascii_lowered(trim(label));
   for (const Label& entry : kLabels) {
     if (entry.label == folded) return Encoding{true, entry.converter};
   }
@@ -179,7 +172,7 @@ std::string charset_of(std::string_view content_type) {
     std::string_view param = trim(rest.substr(0, next));
     const std::size_t equals = param.find('=');
     if (equals != std::string_view::npos &&
-        ascii_folded(trim(param.substr(0, equals))) == "charset") {
+        ascii_lowered(trim(param.substr(0, equals))) == "charset") {
       std::string_view value = trim(param.substr(equals + 1));
       if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
         value = value.substr(1, value.size() - 2);

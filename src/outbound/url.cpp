@@ -9,19 +9,12 @@
 #include <cstring>
 #include <memory>
 
+#include "outbound/ascii.h"
 #include "outbound/utf8_decode.h"
 
 namespace quorvel::outbound {
 
 namespace {
-
-constexpr std::string_view kEmptyHost = "empty host";
-constexpr std::string_view kInvalidDomain = "invalid domain character";
-constexpr std::string_view kInvalidIdna = "invalid international domain name";
-constexpr std::string_view kInvalidIpv4 = "invalid IPv4 address";
-constexpr std::string_view kInvalidIpv6 = "invalid IPv6 address";
-constexpr std::string_view kInvalidPort = "invalid port number";
-constexpr std::string_view kNoBase = "relative URL without a base";
 
 struct SpecialScheme {
   std::string_view name;
@@ -46,10 +39,9 @@ const SpecialScheme* special_scheme(std::string_view scheme) {
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 int hex_value(char c) {
   if (is_digit(c)) return c - '0';
-  return lower(c) - 'a' + 10;
+  return ascii_lower(c) - 'a' + 10;
 }
 
 // Percent-encode sets, as predicates over one byte.
@@ -390,16 +382,16 @@ std::optional<std::string> domain_to_ascii(const std::string& domain) {
 
 struct HostResult {
   std::optional<UrlHost> host;
-  std::string_view error;
+  UrlError error = UrlError::None;
 };
 
-HostResult host_failure(std::string_view error) { return HostResult{std::nullopt, error}; }
+HostResult host_failure(UrlError error) { return HostResult{std::nullopt, error}; }
 
 HostResult parse_host(std::string_view input, bool special) {
   if (!input.empty() && input.front() == '[') {
-    if (input.back() != ']') return host_failure(kInvalidIpv6);
+    if (input.back() != ']') return host_failure(UrlError::InvalidIpv6);
     auto pieces = parse_ipv6(input.substr(1, input.size() - 2));
-    if (!pieces) return host_failure(kInvalidIpv6);
+    if (!pieces) return host_failure(UrlError::InvalidIpv6);
     UrlHost host;
     host.kind = UrlHost::Kind::Ipv6;
     host.ip = IpAddress::v6(*pieces);
@@ -408,7 +400,7 @@ HostResult parse_host(std::string_view input, bool special) {
   if (!special) {
     for (char c : input) {
       if (is_forbidden_host_byte(static_cast<unsigned char>(c)))
-        return host_failure(kInvalidDomain);
+        return host_failure(UrlError::InvalidDomain);
     }
     UrlHost host;
     host.kind = input.empty() ? UrlHost::Kind::Empty : UrlHost::Kind::Opaque;
@@ -417,14 +409,14 @@ HostResult parse_host(std::string_view input, bool special) {
   }
   const std::string domain = utf8_with_replacement(percent_decode(input));
   std::optional<std::string> ascii = domain_to_ascii(domain);
-  if (!ascii) return host_failure(kInvalidIdna);
+  if (!ascii) return host_failure(UrlError::InvalidIdna);
   for (char c : *ascii) {
     if (is_forbidden_domain_byte(static_cast<unsigned char>(c)))
-      return host_failure(kInvalidDomain);
+      return host_failure(UrlError::InvalidDomain);
   }
   if (ends_in_a_number(*ascii)) {
     std::optional<std::uint32_t> v4 = parse_ipv4(*ascii);
-    if (!v4) return host_failure(kInvalidIpv4);
+    if (!v4) return host_failure(UrlError::InvalidIpv4);
     UrlHost host;
     host.kind = UrlHost::Kind::Ipv4;
     host.ip = IpAddress::v4(*v4);
@@ -440,19 +432,13 @@ bool is_windows_drive_letter(std::string_view s, bool normalized) {
   return s.size() == 2 && is_alpha(s[0]) && (s[1] == ':' || (!normalized && s[1] == '|'));
 }
 
-std::string fold_case(std::string_view s) {
-  std::string folded;
-  for (char c : s) folded += lower(c);
-  return folded;
-}
-
 bool is_single_dot(std::string_view s) {
-  return s.size() <= 3 && (s == "." || fold_case(s) == "%2e");
+  return s.size() <= 3 && (s == "." || ascii_lowered(s) == "%2e");
 }
 
 bool is_double_dot(std::string_view s) {
   if (s.size() > 6) return false;
-  const std::string f = fold_case(s);
+  const std::string f = ascii_lowered(s);
   return f == ".." || f == ".%2e" || f == "%2e." || f == "%2e%2e";
 }
 
@@ -509,15 +495,15 @@ class Parser {
       switch (state) {
         case State::SchemeStart:
           if (!eof && is_alpha(c)) {
-            buffer += lower(c);
+            buffer += ascii_lower(c);
             state = State::Scheme;
           } else {
-            return fail(kNoBase);
+            return fail(UrlError::NoBase);
           }
           break;
         case State::Scheme:
           if (!eof && (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.')) {
-            buffer += lower(c);
+            buffer += ascii_lower(c);
           } else if (!eof && c == ':') {
             url_.scheme = std::move(buffer);
             buffer.clear();
@@ -533,7 +519,7 @@ class Parser {
               state = State::OpaquePath;
             }
           } else {
-            return fail(kNoBase);
+            return fail(UrlError::NoBase);
           }
           break;
         case State::SpecialAuthoritySlashes:
@@ -572,7 +558,7 @@ class Parser {
             }
             buffer.clear();
           } else if (eof || slashy || c == '?' || c == '#') {
-            if (at_sign_seen && buffer.empty()) return fail(kEmptyHost);
+            if (at_sign_seen && buffer.empty()) return fail(UrlError::EmptyHost);
             p -= static_cast<long>(buffer.size()) + 1;
             buffer.clear();
             state = State::Host;
@@ -582,7 +568,7 @@ class Parser {
           break;
         case State::Host:
           if (!eof && c == ':' && !inside_brackets) {
-            if (buffer.empty()) return fail(kEmptyHost);
+            if (buffer.empty()) return fail(UrlError::EmptyHost);
             HostResult host = parse_host(buffer, special);
             if (!host.host) return fail(host.error);
             url_.host = std::move(host.host);
@@ -590,7 +576,7 @@ class Parser {
             state = State::Port;
           } else if (eof || slashy || c == '?' || c == '#') {
             --p;
-            if (special && buffer.empty()) return fail(kEmptyHost);
+            if (special && buffer.empty()) return fail(UrlError::EmptyHost);
             HostResult host = parse_host(buffer, special);
             if (!host.host) return fail(host.error);
             url_.host = std::move(host.host);
@@ -610,7 +596,7 @@ class Parser {
               unsigned long port = 0;
               for (char d : buffer) {
                 port = port * 10 + static_cast<unsigned long>(d - '0');
-                if (port > 65535) return fail(kInvalidPort);
+                if (port > 65535) return fail(UrlError::InvalidPort);
               }
               const SpecialScheme* scheme = special_scheme(url_.scheme);
               if (scheme != nullptr && scheme->port && *scheme->port == port) {
@@ -623,7 +609,7 @@ class Parser {
             state = State::PathStart;
             --p;
           } else {
-            return fail(kInvalidPort);
+            return fail(UrlError::InvalidPort);
           }
           break;
         case State::File:
@@ -740,12 +726,12 @@ class Parser {
       }
       if (p >= size) break;
     }
-    return UrlParseResult{std::move(url_), {}};
+    return UrlParseResult{std::move(url_), UrlError::None, {}};
   }
 
  private:
-  UrlParseResult fail(std::string_view error) {
-    return UrlParseResult{std::nullopt, std::string(error)};
+  UrlParseResult fail(UrlError kind) {
+    return UrlParseResult{std::nullopt, kind, std::string(url_error_text(kind))};
   }
 
   bool remaining_starts_with(char c) const {
@@ -812,6 +798,20 @@ std::string Url::serialize() const {
 }
 
 UrlParseResult parse_url(std::string_view input) { return Parser(preprocess(input)).run(); }
+
+std::string_view url_error_text(UrlError kind) {
+  switch (kind) {
+    case UrlError::None: return {};
+    case UrlError::EmptyHost: return "empty host";
+    case UrlError::InvalidDomain: return "invalid domain character";
+    case UrlError::InvalidIdna: return "invalid international domain name";
+    case UrlError::InvalidIpv4: return "invalid IPv4 address";
+    case UrlError::InvalidIpv6: return "invalid IPv6 address";
+    case UrlError::InvalidPort: return "invalid port number";
+    case UrlError::NoBase: return "relative URL without a base";
+  }
+  return {};
+}
 
 std::optional<UrlHost> parse_special_host(std::string_view input) {
   return parse_host(input, true).host;

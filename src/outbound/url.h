@@ -42,9 +42,25 @@ struct Url {
   std::uint16_t port_or_known_default() const;
 };
 
+// Why a text is not a URL.
+enum class UrlError {
+  None,
+  EmptyHost,
+  InvalidDomain,
+  InvalidIdna,
+  InvalidIpv4,
+  InvalidIpv6,
+  InvalidPort,
+  NoBase
+};
+
+// The parser's own text of a failure ("invalid port number"); empty for None.
+std::string_view url_error_text(UrlError kind);
+
 struct UrlParseResult {
   std::optional<Url> url;
-  std::string error;  // the parser's own failure text when `url` is empty
+  UrlError kind = UrlError::None;  // why `url` is empty
+  std::string error;               // the parser's own failure text when `url` is empty
 };
 
 UrlParseResult parse_url(std::string_view input);

@@ -81,6 +81,38 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"", nullptr}, ParseCase{"//example.com/", nullptr},
         ParseCase{"\xFF\xFE://x", nullptr}));
 
+struct FailureCase {
+  const char* input;
+  UrlError kind;
+};
+
+// Each kind of failure, with the parser's text of it beside it.
+TEST(UrlParse, NamesWhyItFails) {
+  const FailureCase cases[] = {
+      {"https://", UrlError::EmptyHost},
+      {"https://user@/", UrlError::EmptyHost},
+      {"https://exa mple.com/", UrlError::InvalidDomain},
+      {"https://\xE2\x80\x8D.com/", UrlError::InvalidIdna},
+      {"https://1.2.3.4.5/", UrlError::InvalidIpv4},
+      {"https://256.256.256.256/", UrlError::InvalidIpv4},
+      {"https://[::1/", UrlError::InvalidIpv6},
+      {"https://example.com:65536/", UrlError::InvalidPort},
+      {"https://example.com:12a/", UrlError::InvalidPort},
+      {"not a url", UrlError::NoBase},
+      {"", UrlError::NoBase},
+  };
+  for (const FailureCase& c : cases) {
+    UrlParseResult result = parse_url(c.input);
+    EXPECT_FALSE(result.url) << c.input;
+    EXPECT_EQ(result.kind, c.kind) << c.input;
+    EXPECT_EQ(result.error, url_error_text(c.kind)) << c.input;
+    EXPECT_FALSE(result.error.empty()) << c.input;
+  }
+  UrlParseResult fine = parse_url("https://example.com/");
+  EXPECT_EQ(fine.kind, UrlError::None);
+  EXPECT_TRUE(fine.error.empty());
+}
+
 struct CheckCase {
   const char* url;
   std::string_view error;  // empty: accepted

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "outbound/ascii.h"
+
 namespace quorvel::outbound::testing {
 
 namespace {
@@ -159,13 +161,6 @@ class Connection {
   SSL* ssl_ = nullptr;
 };
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return lower(x) == lower(y); });
-}
-
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
@@ -248,7 +243,7 @@ std::optional<std::string> ReceivedRequest::header(std::string_view name) const 
     const std::size_t end = rest.find("\r\n");
     const std::string_view line = rest.substr(0, end);
     const std::size_t colon = line.find(':');
-    if (colon != std::string_view::npos && iequals(line.substr(0, colon), name)) {
+    if (colon != std::string_view::npos && ascii_iequal(line.substr(0, colon), name)) {
       return std::string(trim(line.substr(colon + 1)));
     }
     if (end == std::string_view::npos) break;

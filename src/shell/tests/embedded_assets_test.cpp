@@ -2,26 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "asset_server.h"
 #include "embedded_assets.h"
+#include "tests/test_files.h"
 
 namespace quorvel::shell {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream data;
-  data << in.rdbuf();
-  return data.str();
-}
 
 TEST(EmbeddedAssets, EveryDistFileRoundTrips) {
   config::FrontendAssets assets = config::embedded_frontend_assets();
@@ -36,7 +28,7 @@ TEST(EmbeddedAssets, EveryDistFileRoundTrips) {
     ASSERT_NE(file, nullptr) << path;
     std::string body;
     ASSERT_TRUE(decompress_asset(*file, body)) << path;
-    EXPECT_EQ(body, read(entry.path())) << path;
+    EXPECT_EQ(body, file_contents(entry.path())) << path;
   }
   EXPECT_EQ(assets.files.size(), files);
   EXPECT_EQ(assets.script_hashes.size(), scripts);

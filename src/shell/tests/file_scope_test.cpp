@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/test_files.h"
 #include "text_files.h"
 
 namespace quorvel::shell {
@@ -130,11 +131,6 @@ TEST_F(TextFiles, FailuresAreMessages) {
   EXPECT_FALSE(write_text_file(scope, no_folder, "x").ok);
 }
 
-std::string contents_of(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST_F(TextFiles, SavingOverAFileKeepsItsModeAndStaysAtomic) {
   FileScope scope;
   struct Case {
@@ -149,7 +145,7 @@ TEST_F(TextFiles, SavingOverAFileKeepsItsModeAndStaysAtomic) {
     ASSERT_EQ(lstat(file_.c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(info.st_mode & 07777, c.mode) << std::oct << c.mode;
-    EXPECT_EQ(contents_of(file_), "new text");
+    EXPECT_EQ(file_contents(file_), "new text");
   }
   // The owner stays where the process may set it (only a privileged one may give files away).
   if (geteuid() == 0) {
@@ -188,7 +184,7 @@ TEST_F(TextFiles, SavingAtAPickedLinkWritesThroughToItsTarget) {
   scope.allow_file(link.string());
   ASSERT_EQ(write_text_file(scope, link.string(), "through"), commands::Answer::null());
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(contents_of(target), "through");
+  EXPECT_EQ(file_contents(target), "through");
   struct stat info {};
   ASSERT_EQ(stat(target.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
@@ -226,7 +222,7 @@ TEST_F(TextFiles, APickedFileSwappedAfterThePickIsRefused) {
     swap.apply(file_, secret);
     EXPECT_EQ(read_text_file(scope, path), forbidden) << swap.label;
     EXPECT_EQ(write_text_file(scope, path, "overwrite"), forbidden) << swap.label;
-    EXPECT_EQ(contents_of(secret), "secret") << swap.label;
+    EXPECT_EQ(file_contents(secret), "secret") << swap.label;
     fs::remove(file_);
   }
   // A path that did not exist when picked, where a link appears before the save.
@@ -235,7 +231,7 @@ TEST_F(TextFiles, APickedFileSwappedAfterThePickIsRefused) {
   fs::create_symlink(secret, file_);
   EXPECT_EQ(write_text_file(scope, path, "overwrite"), forbidden);
   EXPECT_EQ(read_text_file(scope, path), forbidden);
-  EXPECT_EQ(contents_of(secret), "secret");
+  EXPECT_EQ(file_contents(secret), "secret");
 }
 
 }  // namespace
