@@ -45,20 +45,42 @@ export function readStoredState(key: string): StoredFields | null {
   return isPlainObject(parsed.state) ? parsed.state : null;
 }
 
-/** Writes one entry; throws the storage's own error (quota, access) when the write fails. */
+/** A write that the storage refused (quota, access), with the storage's own name and message. */
+export class StorageRefused extends Error {
+  constructor(cause: unknown) {
+    const refusal = cause instanceof Error || cause instanceof DOMException ? cause : undefined;
+    super(refusal ? refusal.message : String(cause));
+    this.name = refusal?.name ?? 'Error';
+  }
+}
+
+/** Writes one entry; throws StorageRefused when the storage refuses the write. */
 export function writeStoredStateOrThrow(key: string, state: unknown): void {
   const storage = localStore();
   if (!storage) return;
-  storage.setItem(key, JSON.stringify({ state, version: STORED_VERSION }));
+  const text = JSON.stringify({ state, version: STORED_VERSION });
+  try {
+    storage.setItem(key, text);
+  } catch (error) {
+    throw new StorageRefused(error);
+  }
+}
+
+/** Runs a store change whose refused storage write leaves it in memory, unreported; any other
+ * failure is thrown on. */
+export function quietly(write: () => void): void {
+  try {
+    write();
+  } catch (error) {
+    if (!(error instanceof StorageRefused)) throw error;
+    // The change stays in memory; the stored copy keeps its last written state.
+  }
 }
 
 /** Writes one entry; a storage that cannot be used leaves the store working in memory. */
 export function writeStoredState(key: string, state: unknown): void {
-  try {
-    writeStoredStateOrThrow(key, state);
-  } catch {
-    // Quota or access failure: the running page keeps the value.
-  }
+  // Quota or access failure: the running page keeps the value.
+  quietly(() => writeStoredStateOrThrow(key, state));
 }
 
 /**

@@ -5,6 +5,7 @@ import { create } from 'zustand';
 import type { CardCopy, CardImage, ImageMode } from '../frame/cardTables';
 import type { LlmConfig, ProviderConfig } from '../../../store/configStore';
 import { failureMessage } from '../../../services/failureText';
+import { quietly } from '../../../store/persistence';
 import { pictureTexts } from './pictureTexts';
 import {
   artStyle,
@@ -166,11 +167,8 @@ export function createPictures(deps: PictureDeps) {
     const index = activeIndex();
     const picture = index === -1 ? undefined : cardAt(index).image;
     if (!picture) return;
-    try {
-      deps.setCardImage(index, { ...picture, ...fields });
-    } catch {
-      // The change stays in memory; the stored set keeps its last written state.
-    }
+    // A refused write leaves the change in memory; the stored set keeps its last written state.
+    quietly(() => deps.setCardImage(index, { ...picture, ...fields }));
   }
 
   const restore = () => {
@@ -182,11 +180,7 @@ export function createPictures(deps: PictureDeps) {
   function remove(): void {
     const index = activeIndex();
     if (index === -1) return;
-    try {
-      deps.setCardImage(index);
-    } catch {
-      // As for editPicture.
-    }
+    quietly(() => deps.setCardImage(index));
   }
 
   /** Stores the moved picture of a card (the stage reports a drag of the active card's). */

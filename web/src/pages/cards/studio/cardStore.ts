@@ -6,7 +6,7 @@
 // change was made in memory.
 import { create } from 'zustand';
 import { persist } from 'zustand/middleware';
-import { isPlainObject, localPersistence } from '../../../store/persistence';
+import { isPlainObject, localPersistence, quietly } from '../../../store/persistence';
 import { fieldsOf, listOf, text, type Reader } from '../../../store/storedFields';
 import type { CardCopy, CardImage, CardPalette, CardSection, ImageMode } from '../frame/cardTables';
 import { imageModes } from '../frame/cardTables';
@@ -222,10 +222,4 @@ export const CardStore: CardStoreApi = createCardStore();
 export const useCardStore = CardStore.useStore;
 
 /** A store change outside a copy flow: a refused storage write leaves it in memory, unreported. */
-export function quietly(write: () => void): void {
-  try {
-    write();
-  } catch {
-    // The change stays in memory; the stored copy keeps its last written state.
-  }
-}
+export { quietly };
