@@ -1,12 +1,8 @@
 // The settings dialog: model providers, fallbacks, the WeChat Read key and the about page.
 // Every edit goes to the settings store at once; Save, Cancel and the close button only close.
-import { useRef, useState } from 'react';
+import { useEffect } from 'react';
 import { APP_VERSION } from '../buildSettings';
 import { currentAppTexts } from '../i18n/appTexts';
-import { listProviderModels } from '../services/model';
-import { useConfigStore } from '../store/configStore';
-import type { ProviderId } from '../store/providers';
-import { failureString } from '../services/failureText';
 import { DialogButton } from './settings/DialogButton';
 import { FallbackTab } from './settings/FallbackTab';
 import { LlmTab } from './settings/LlmTab';
@@ -23,28 +19,29 @@ import {
   tabStyle,
   titleStyle,
 } from './settings/settingsStyles';
+import {
+  changeProvider,
+  chooseTab,
+  resetSettingsSession,
+  setSettingsBusy,
+  SETTINGS_TABS,
+  testConnection,
+  useSettingsDialog,
+  type SettingsTab,
+} from './settings/settingsDialogStore';
 import { WeReadTab } from './settings/WeReadTab';
 
-export const SETTINGS_TABS = [
-  'llm',
-  'fallback',
-  'weread',
-  'skills',
-  'kb',
-  'memory',
-  'about',
-] as const;
-export type SettingsTab = (typeof SETTINGS_TABS)[number];
+export { SETTINGS_TABS, type SettingsTab };
 
 export function SettingsDialog({ onClose }: { onClose: () => void }) {
   const texts = currentAppTexts();
   const t = texts.settings;
-  const [tab, setTab] = useState<SettingsTab>('llm');
-  const [fetchedModels, setFetchedModels] = useState<string[]>([]);
-  const [listing, setListing] = useState(false);
-  const [testMessage, setTestMessage] = useState('');
-  const [busy, setBusy] = useState(false);
-  const mounted = useRef(true);
+  const { tab, fetchedModels, listing, testMessage, busy } = useSettingsDialog();
+  // A fresh session for each opening; closing ends it, so a late answer changes nothing.
+  useEffect(() => {
+    resetSettingsSession();
+    return resetSettingsSession;
+  }, []);
 
   const labels: Record<SettingsTab, string> = {
     llm: t.tabLlm,
@@ -60,38 +57,6 @@ export function SettingsDialog({ onClose }: { onClose: () => void }) {
     if (!busy) onClose();
   };
 
-  const changeProvider = (provider: ProviderId) => {
-    const record = useConfigStore.getState().providerConfigs[provider];
-    useConfigStore.getState().setLlmConfig({
-      provider,
-      model: record?.model ?? '',
-      apiKey: record?.apiKey,
-    });
-    setFetchedModels([]);
-    setTestMessage('');
-  };
-
-  const testConnection = async () => {
-    const provider = useConfigStore.getState().llmConfig.provider;
-    const record = useConfigStore.getState().providerConfigs[provider] ?? {};
-    setListing(true);
-    setFetchedModels([]);
-    setTestMessage('');
-    // Answers for a provider that is no longer the active one are kept in its record only.
-    const stillActive = () =>
-      mounted.current && useConfigStore.getState().llmConfig.provider === provider;
-    try {
-      const models = await listProviderModels(provider, record.baseUrl, record.apiKey);
-      if (stillActive()) setFetchedModels(models);
-      const fresh = useConfigStore.getState().providerConfigs[provider] ?? {};
-      useConfigStore.getState().setProviderConfig(provider, { ...fresh, models });
-    } catch (error) {
-      if (stillActive()) setTestMessage(t.testFail(failureString(error)));
-    } finally {
-      if (mounted.current) setListing(false);
-    }
-  };
-
   return (
     <div
       className="settings-overlay"
@@ -99,9 +64,6 @@ export function SettingsDialog({ onClose }: { onClose: () => void }) {
       style={overlayStyle}
       onClick={(event) => {
         if (event.target === event.currentTarget) close();
-      }}
-      ref={(node) => {
-        mounted.current = node !== null;
       }}
     >
       <div
@@ -132,7 +94,7 @@ export function SettingsDialog({ onClose }: { onClose: () => void }) {
               data-tab={id}
               aria-selected={tab === id}
               style={tabStyle(tab === id)}
-              onClick={() => setTab(id)}
+              onClick={() => chooseTab(id)}
             >
               {labels[id]}
             </button>
@@ -150,7 +112,7 @@ export function SettingsDialog({ onClose }: { onClose: () => void }) {
             />
           )}
           {tab === 'fallback' && <FallbackTab t={t} />}
-          {tab === 'weread' && <WeReadTab t={t} onBusy={setBusy} />}
+          {tab === 'weread' && <WeReadTab t={t} onBusy={setSettingsBusy} />}
           {(tab === 'skills' || tab === 'kb' || tab === 'memory') && (
             <p className="settings-coming-soon" style={{ ...mutedCentreStyle, marginTop: 40 }}>
               {t.comingSoon(labels[tab])}
