@@ -66,7 +66,7 @@ constexpr std::string_view kTemplate = R"JS((function () {
 
   const define = (key, value) => Object.defineProperty(window, key,
     { value, enumerable: false, writable: false, configurable: false });
-  define('__QUORVEL_BRIDGE__', Object.freeze({ invoke, listen }));
+  define('__QUORVEL_BRIDGE__', Object.freeze({ invoke, listen, drawing: '@DRAWING@' }));
   define('__QUORVEL_EVENT__', deliver);
   const text = (message) => (message === undefined ? '' : String(message));
   window.alert = function alert(message) {
@@ -84,10 +84,13 @@ constexpr std::string_view kTemplate = R"JS((function () {
 
 }  // namespace
 
-std::string bridge_script(std::string_view token) {
+std::string bridge_script(std::string_view token, Drawing drawing) {
   std::string script(kTemplate);
-  const std::string_view marker = "@TOKEN@";
-  script.replace(script.find(marker), marker.size(), token);
+  auto fill = [&script](std::string_view marker, std::string_view value) {
+    script.replace(script.find(marker), marker.size(), value);
+  };
+  fill("@TOKEN@", token);
+  fill("@DRAWING@", drawing == Drawing::Gpu ? "gpu" : "software");
   return script;
 }
 

@@ -285,9 +285,11 @@ WebKitWebView* create_web_view(Shell& shell) {
   const config::WindowSettings& window = shell.context.config.app.windows.front();
   shell.content = webkit_user_content_manager_new();
   const gchar* app_pages[] = {"quorvel://localhost/*", nullptr};
+  const bool gpu = has_gpu_render_node();
   WebKitUserScript* script = webkit_user_script_new(
-      bridge_script(shell.token).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, app_pages, nullptr);
+      bridge_script(shell.token, gpu ? Drawing::Gpu : Drawing::Software).c_str(),
+      WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, app_pages,
+      nullptr);
   webkit_user_content_manager_add_script(shell.content, script);
   webkit_user_script_unref(script);
   g_signal_connect(shell.content, "script-message-with-reply-received::quorvel",
@@ -302,7 +304,7 @@ WebKitWebView* create_web_view(Shell& shell) {
       "allow-file-access-from-file-urls", FALSE, "allow-universal-access-from-file-urls", FALSE,
       nullptr);
   if (window.user_agent) webkit_settings_set_user_agent(settings, window.user_agent->c_str());
-  if (!has_gpu_render_node()) composite_on_demand(settings);
+  if (!gpu) composite_on_demand(settings);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context, "user-content-manager", shell.content,

@@ -1,5 +1,7 @@
 import { createRoot } from 'react-dom/client';
 import { MainLayout } from './shell/MainLayout';
+import { markWindowActivity } from './shell/windowActivity';
 import './styles.css';
 
+markWindowActivity();
 createRoot(document.getElementById('root')!).render(<MainLayout />);

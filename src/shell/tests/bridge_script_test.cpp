@@ -6,7 +6,7 @@ namespace quorvel::shell {
 namespace {
 
 TEST(BridgeScript, CarriesTheTokenAndTheGlobals) {
-  std::string script = bridge_script("0123456789abcdef0123456789abcdef");
+  std::string script = bridge_script("0123456789abcdef0123456789abcdef", Drawing::Gpu);
   EXPECT_EQ(script.find("@TOKEN@"), std::string::npos);
   EXPECT_NE(script.find("const token = '0123456789abcdef0123456789abcdef';"), std::string::npos);
   EXPECT_NE(script.find("'__QUORVEL_BRIDGE__'"), std::string::npos);
@@ -14,6 +14,14 @@ TEST(BridgeScript, CarriesTheTokenAndTheGlobals) {
   EXPECT_NE(script.find("plugin:dialog|message"), std::string::npos);
   EXPECT_NE(std::string(kDeliverEventBody).find("__QUORVEL_EVENT__(name, payload)"),
             std::string::npos);
+}
+
+TEST(BridgeScript, TellsThePageHowTheViewDraws) {
+  std::string gpu = bridge_script("0123456789abcdef0123456789abcdef", Drawing::Gpu);
+  std::string software = bridge_script("0123456789abcdef0123456789abcdef", Drawing::Software);
+  EXPECT_NE(gpu.find("drawing: 'gpu' })"), std::string::npos);
+  EXPECT_NE(software.find("drawing: 'software' })"), std::string::npos);
+  EXPECT_EQ(software.find("@DRAWING@"), std::string::npos);
 }
 
 TEST(BridgeScript, TokensAreRandomHex) {

@@ -6,6 +6,7 @@
  *   window.__QUORVEL_BRIDGE__ = {
  *     invoke(cmd: string, args: object): Promise<BridgeReply>,
  *     listen(event: string, handler: (payload: unknown) => void): Promise<() => void>,
+ *     drawing: 'gpu' | 'software',
  *   }
  *
  *   BridgeReply = { ok: true, value: unknown } | { ok: false, error: string }
@@ -19,6 +20,8 @@
  *   from then on, in emission order; the handler receives the payload (text for
  *   `llm-chunk-…` and `llm-error-…`, undefined for `llm-done-…`). The promise resolves once the
  *   registration is in place, with a function that ends the listening.
+ * drawing: whether the web view draws on a GPU or in software, where every frame of an
+ *   animation costs the whole view's drawing on the CPU.
  *
  * Shell operations that the page sends through `invoke` (all act on the calling window):
  *
@@ -49,9 +52,15 @@ export type Unlisten = () => void;
 export interface ShellBridge {
   invoke(cmd: string, args: Record<string, unknown>): Promise<BridgeReply>;
   listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten>;
+  drawing?: 'gpu' | 'software';
 }
 
 /** The injected bridge, or undefined in browser mode. */
 export function shellBridge(): ShellBridge {
   return (window as unknown as Record<string, ShellBridge>)[BRIDGE_GLOBAL];
+}
+
+/** True where the desktop shell's web view draws without a GPU: the page's motion stays still. */
+export function drawsInSoftware(): boolean {
+  return shellBridge()?.drawing === 'software';
 }

@@ -1,6 +1,8 @@
 // The flying energy star over the inspiration page's home view: it crosses the view, pauses
-// under the pointer, and opens the tip dialog when caught. Under reduced motion it stands still.
+// under the pointer, and opens the tip dialog when caught. Under reduced motion, and where the web
+// view draws in software, it stands still.
 import { useEffect, useState, type CSSProperties } from 'react';
+import { drawsInSoftware } from '../../bridge/shellBridge';
 import { starFlight, type StarFlight } from './starFlight';
 import { openTipDialog } from './tipStore';
 import './supportStar.css';
@@ -26,15 +28,16 @@ export function SupportStar({
 }: SupportStarProps) {
   const [flight, setFlight] = useState<StarFlight>(() => starFlight(0, random));
   const [hint, setHint] = useState(true);
-  const [still, setStill] = useState(prefersReducedMotion);
+  const software = drawsInSoftware();
+  const [still, setStill] = useState(() => software || prefersReducedMotion());
 
   useEffect(() => {
-    if (typeof window.matchMedia !== 'function') return;
+    if (software || typeof window.matchMedia !== 'function') return;
     const query = window.matchMedia(REDUCED_MOTION);
     const follow = () => setStill(query.matches);
     query.addEventListener('change', follow);
     return () => query.removeEventListener('change', follow);
-  }, []);
+  }, [software]);
 
   useEffect(() => {
     onHintChange?.(hint);

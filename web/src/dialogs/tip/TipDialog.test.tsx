@@ -147,6 +147,19 @@ describe('flying star', () => {
     expect(next.style.animationDelay).toBe(`${1.5 + 3.5 * 0.5}s`);
   });
 
+  it.each([
+    { drawing: 'software', still: true },
+    { drawing: 'gpu', still: false },
+  ])('on a web view that draws on the $drawing, still: $still', ({ drawing, still }) => {
+    vi.stubGlobal('__QUORVEL_BRIDGE__', { invoke: vi.fn(), listen: vi.fn(), drawing });
+    try {
+      mount(<SupportStar onOpenTip={() => undefined} />);
+      expect($('.support-star-layer')!.classList.contains('support-star-still')).toBe(still);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it('stands still under reduced motion', () => {
     const matchMedia = vi.fn(() => ({
       matches: true,

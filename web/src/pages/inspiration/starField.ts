@@ -1,7 +1,8 @@
 // The home view's star field: a noise nebula behind 2,400 additive star sprites flying towards
 // the camera, drawn with three.js into a canvas that fills its host element. It follows the
 // pointer and the colour theme, draws one still frame under reduced motion, pauses while the
-// page is hidden and releases everything (the WebGL context included) when stopped.
+// window is hidden, minimised or unfocused and releases everything (the WebGL context included)
+// when stopped.
 import {
   ACESFilmicToneMapping,
   AdditiveBlending,
@@ -22,6 +23,7 @@ import {
   Vector2,
   WebGLRenderer,
 } from 'three';
+import { watchWindowActivity, windowActive } from '../../shell/windowActivity';
 
 export const STAR_COUNT = 2400;
 export const MAX_PIXEL_RATIO = 1.8;
@@ -164,6 +166,9 @@ export interface StarFieldOptions {
   random?: () => number;
   /** Called when the field stops animating because the web view draws it too slowly. */
   onStill?: () => void;
+  /** Whether the window is in use; the field animates only while it is. */
+  windowActive?: () => boolean;
+  watchWindowActivity?: (onChange: (active: boolean) => void) => () => void;
 }
 
 /** Two windows of a second in a row below this rate, and the field stays still. */
@@ -206,7 +211,13 @@ export function frameRateWatch() {
  */
 export function startStarField(
   host: HTMLElement,
-  { reducedMotion, random = Math.random, onStill }: StarFieldOptions,
+  {
+    reducedMotion,
+    random = Math.random,
+    onStill,
+    windowActive: active = windowActive,
+    watchWindowActivity: watchActivity = watchWindowActivity,
+  }: StarFieldOptions,
 ): () => void {
   const renderer = new WebGLRenderer({
     alpha: true,
@@ -337,17 +348,18 @@ export function startStarField(
     target.y = 1.15 * py;
   };
 
-  // A hidden page draws nothing; the clock restarts when it shows again.
-  const onVisibility = () => {
-    if (document.hidden) {
+  // A window out of use draws nothing; the clock restarts when it is back.
+  const onActivity = (isActive: boolean) => {
+    if (!isActive) {
       if (frame) cancelAnimationFrame(frame);
       frame = 0;
-    } else if (!frame && !still) {
+    } else if (!frame && !still && !stopped) {
       last = 0;
       rate.restart();
       frame = requestAnimationFrame(tick);
     }
   };
+  let stopWatching: (() => void) | null = null;
 
   const onContextLost = (event: Event) => {
     event.preventDefault();
@@ -374,8 +386,8 @@ export function startStarField(
       draw();
     } else {
       window.addEventListener('pointermove', onPointer, { passive: true });
-      document.addEventListener('visibilitychange', onVisibility);
-      if (!document.hidden) frame = requestAnimationFrame(tick);
+      stopWatching = watchActivity(onActivity);
+      if (active()) frame = requestAnimationFrame(tick);
     }
   };
   renderer.compileAsync(scene, camera).then(begin, begin);
@@ -385,7 +397,7 @@ export function startStarField(
     if (frame) cancelAnimationFrame(frame);
     frame = 0;
     window.removeEventListener('pointermove', onPointer);
-    document.removeEventListener('visibilitychange', onVisibility);
+    stopWatching?.();
     canvas.removeEventListener('webglcontextlost', onContextLost);
     resizeObserver?.disconnect();
     themeObserver.disconnect();
