@@ -1,20 +1,26 @@
-import { useCallback, useEffect, useLayoutEffect, useState, type CSSProperties } from 'react';
-import { isDesktop } from '../bridge/commands';
-import { SettingsDialog } from '../dialogs/SettingsDialog';
-import { TipDialog } from '../dialogs/tip/TipDialog';
-import { openTipDialog } from '../dialogs/tip/tipStore';
-import { ArticlePage } from '../pages/article/ArticlePage';
-import { hasUnsavedWorkingText, replaceDraft } from '../pages/article/draft';
 import {
-  CardStore,
-  CardStudio,
-  quietly,
-  StudioExportButtons,
-  StudioPictureBlock,
-} from '../pages/cards';
+  Suspense,
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useState,
+  type CSSProperties,
+} from 'react';
+import { isDesktop } from '../bridge/commands';
+import { openTipDialog, useTipStore } from '../dialogs/tip/tipStore';
+// The card store alone: the studio itself is a chunk of the card page.
+import { hasUnsavedWorkingText, replaceDraft } from '../pages/article/draft';
+import { CardStore, quietly } from '../pages/cards/studio/cardStore';
 import { InspirationPage } from '../pages/inspiration/InspirationPage';
-import { MaterialsPage } from '../pages/materials/MaterialsPage';
 import { useConfigStore } from '../store/configStore';
+import {
+  ArticlePage,
+  CardPage,
+  fetchPageChunks,
+  MaterialsPage,
+  SettingsDialog,
+  TipDialog,
+} from './pageChunks';
 import { loadStoredKeys } from '../store/storedKeys';
 import { PageRail } from './PageRail';
 import { pageForTarget, type PageKey } from '../store/pages';
@@ -64,11 +70,13 @@ export function MainLayout() {
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [updateVersion, setUpdateVersion] = useState<string | null>(null);
   const theme = useConfigStore((s) => s.theme);
+  const tipOpen = useTipStore((s) => s.open);
 
   useLayoutEffect(() => applyTheme(theme), [theme]);
 
   useEffect(() => {
     if (isDesktop()) loadStoredKeys().catch(() => undefined);
+    const stopFetching = fetchPageChunks();
     const timer = window.setTimeout(() => {
       checkForUpdate().then(
         (version) => {
@@ -77,7 +85,10 @@ export function MainLayout() {
         () => undefined,
       );
     }, UPDATE_CHECK_DELAY_MS);
-    return () => window.clearTimeout(timer);
+    return () => {
+      window.clearTimeout(timer);
+      stopFetching();
+    };
   }, []);
 
   const onMaterialsOutput = useCallback((text: string, target: string) => {
@@ -99,20 +110,32 @@ export function MainLayout() {
         <main className="page-host" style={hostStyle}>
           {page === 'inspiration' && <InspirationPage onOpenTip={openTipDialog} />}
           {page === 'materials' && (
-            <MaterialsPage onOutput={onMaterialsOutput} articleUnsaved={hasUnsavedWorkingText} />
+            <Suspense fallback={null}>
+              <MaterialsPage onOutput={onMaterialsOutput} articleUnsaved={hasUnsavedWorkingText} />
+            </Suspense>
           )}
-          {page === 'gzh' && <ArticlePage />}
+          {page === 'gzh' && (
+            <Suspense fallback={null}>
+              <ArticlePage />
+            </Suspense>
+          )}
           {page === 'card' && (
-            <CardStudio
-              openMode={notesForCards ? 'ai' : 'manual'}
-              pictureBlock={<StudioPictureBlock />}
-              exportBlock={<StudioExportButtons />}
-            />
+            <Suspense fallback={null}>
+              <CardPage openMode={notesForCards ? 'ai' : 'manual'} />
+            </Suspense>
           )}
         </main>
       </div>
-      {settingsOpen && <SettingsDialog onClose={() => setSettingsOpen(false)} />}
-      <TipDialog />
+      {settingsOpen && (
+        <Suspense fallback={null}>
+          <SettingsDialog onClose={() => setSettingsOpen(false)} />
+        </Suspense>
+      )}
+      {tipOpen && (
+        <Suspense fallback={null}>
+          <TipDialog />
+        </Suspense>
+      )}
     </div>
   );
 }

@@ -1,7 +1,22 @@
 // The home view's backdrop: CSS glows and gradients, and the WebGL star field over them when the
-// web view can draw it. Without WebGL the glows stay and the page works on.
+// web view can draw it. Without WebGL the glows stay and the page works on. A web view that draws
+// in software shows the field's still frame: its flight would cost a core.
+// The field's code (three.js) is a chunk of its own, fetched once the page's first frame is
+// drawn, so that neither it nor the WebGL set-up delays that frame.
 import { useEffect, useRef } from 'react';
-import { startStarField } from './starField';
+import { drawsInSoftware } from '../../bridge/shellBridge';
+
+/** Runs `then` after the next frame has been drawn; answers the function that cancels it. */
+export function afterNextFrame(then: () => void): () => void {
+  let timer = 0;
+  const frame = requestAnimationFrame(() => {
+    timer = window.setTimeout(then, 0);
+  });
+  return () => {
+    cancelAnimationFrame(frame);
+    window.clearTimeout(timer);
+  };
+}
 
 export function DeepSpaceBackground() {
   const host = useRef<HTMLDivElement>(null);
@@ -9,20 +24,38 @@ export function DeepSpaceBackground() {
   useEffect(() => {
     const element = host.current;
     if (!element) return undefined;
-    const reducedMotion = window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false;
+    const reducedMotion =
+      (window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false) ||
+      drawsInSoftware();
+    let gone = false;
     let stopField: (() => void) | null = null;
-    try {
-      element.dataset.field = reducedMotion ? 'still' : 'on';
-      stopField = startStarField(element, {
-        reducedMotion,
-        onStill: () => {
-          element.dataset.field = 'still';
+    element.dataset.field = 'loading';
+    const cancel = afterNextFrame(() => {
+      import('./starField').then(
+        ({ startStarField }) => {
+          if (gone) return;
+          try {
+            element.dataset.field = reducedMotion ? 'still' : 'on';
+            stopField = startStarField(element, {
+              reducedMotion,
+              onStill: () => {
+                element.dataset.field = 'still';
+              },
+            });
+          } catch {
+            element.dataset.field = 'off';
+          }
         },
-      });
-    } catch {
-      element.dataset.field = 'off';
-    }
-    return () => stopField?.();
+        () => {
+          if (!gone) element.dataset.field = 'off';
+        },
+      );
+    });
+    return () => {
+      gone = true;
+      cancel();
+      stopField?.();
+    };
   }, []);
 
   return <div ref={host} className="deep-space-background" aria-hidden="true" />;

@@ -1,6 +1,7 @@
 // The inspiration page: a home view over the star field while the conversation is empty, then
 // the conversation with the composer below; a history panel of saved sessions.
 import {
+  Suspense,
   useEffect,
   useMemo,
   useRef,
@@ -33,7 +34,7 @@ import {
 import { useChatHistoryStore, useKnowledgeStore, useSkillStore } from './chatStores';
 import { SupportStar } from '../../dialogs/tip/SupportStar';
 import { DeepSpaceBackground } from './DeepSpaceBackground';
-import { MessageView } from './MessageView';
+import { MessageView } from './messageChunk';
 import './inspiration.css';
 
 /** What the home view hands to the layer of the flying star that opens the tip dialog. */
@@ -254,21 +255,23 @@ function ConversationView() {
     <div className="chat-conversation">
       <div className="chat-scroll">
         <div className="chat-messages">
-          {messages.map((message, index) => (
-            <MessageView
-              key={index}
-              role={message.role}
-              content={message.content}
-              onRedo={
-                index === last && message.role === 'assistant' && !streaming
-                  ? () => void redo()
-                  : undefined
-              }
-            />
-          ))}
-          {streaming && streamingText !== '' && (
-            <MessageView role="assistant" content={streamingText} streaming />
-          )}
+          <Suspense fallback={null}>
+            {messages.map((message, index) => (
+              <MessageView
+                key={index}
+                role={message.role}
+                content={message.content}
+                onRedo={
+                  index === last && message.role === 'assistant' && !streaming
+                    ? () => void redo()
+                    : undefined
+                }
+              />
+            ))}
+            {streaming && streamingText !== '' && (
+              <MessageView role="assistant" content={streamingText} streaming />
+            )}
+          </Suspense>
           {answeredBy !== '' && (
             <div className="chat-answered-by" role="status">
               {t.answeredBy(answeredBy)}
