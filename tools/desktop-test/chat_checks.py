@@ -12,6 +12,7 @@ process's CPU use while the home view idles.
 """
 import json
 import os
+import subprocess
 import sys
 import time
 
@@ -60,6 +61,42 @@ def reloaded(s, script):
         return False
 
 
+MOTION = """
+    const star = document.querySelector('.support-star');
+    return { motion: document.documentElement.dataset.motion, field: document.querySelector(
+               '.deep-space-background').dataset.field,
+             still: !!document.querySelector('.support-star-layer.support-star-still'),
+             state: star ? getComputedStyle(star).animationPlayState : null };
+"""
+
+
+def motion_checks(a):
+    """Xvfb has no GPU: the field and the flying star stand still; animations pause while
+    another window has the focus and run again when the window has it back."""
+    s = a.s
+    shown = s.execute(MOTION)
+    check("without a GPU the star field and the flying star stand still",
+          shown.get("field") == "still" and shown.get("still"), str(shown))
+    check("the focused window's animations run", shown.get("motion") == "on" and shown.get("state") == "running",
+          str(shown))
+    other = subprocess.Popen(["xmessage", "-center", "elsewhere"])
+    try:
+        windows = wait(lambda: run("xdotool", "search", "--pid", str(other.pid)).split(), timeout=15)
+        for wid in windows or []:
+            run("xdotool", "windowactivate", wid)
+        paused = s.wait_for("return document.documentElement.dataset.motion === 'paused';", timeout=15)
+        left = s.execute(MOTION)
+        check("with another window focused every animation is paused",
+              paused and left.get("state") == "paused", str(left))
+    finally:
+        other.kill()
+        other.wait()
+    run("xdotool", "windowactivate", a.wid)
+    check("the animations run again when the window has the focus back",
+          s.wait_for("return document.documentElement.dataset.motion === 'on';", timeout=15),
+          str(s.execute(MOTION)))
+
+
 def ask(a, question):
     a.click(".chat-input")
     a.type(".chat-input", question + ENTER)
@@ -72,6 +109,8 @@ def chat_checks(a, shots, fake):
     check("the window takes 900 x 600", wait(lambda: geometry(a.wid)[2:] == (900, 600), timeout=10) is not None)
     check("the program opens on the chat page's home view",
           s.wait_for("return !!document.querySelector('.chat-home .chat-heading');"))
+    # The field's script comes after the first frame.
+    s.wait_for("return !!document.querySelector('.chat-home .deep-space-background canvas');", timeout=30)
     field = s.execute(FIELD)
     check("the star field draws into a live WebGL canvas", field.get("field") in ("on", "still") and field.get("canvas")
           and field.get("lost") is False, str(field))
@@ -92,6 +131,7 @@ def chat_checks(a, shots, fake):
     print(f"INFO without the flying star's layer: {field_share:.1f} %", flush=True)
     check("the idle star field stays light on the CPU", mode == "on" or field_share < 25,
           f"{mode}, {field_share:.1f} %")
+    motion_checks(a)
 
     # The local model server at the fake; the page reads the settings when it starts.
     s.execute("localStorage.setItem('quorvel-config', JSON.stringify({ state: {"

@@ -36,15 +36,14 @@ TEST(EmbeddedAssets, EveryDistFileRoundTrips) {
   EXPECT_TRUE(config::page_hashes(assets, "/index.html").empty());
 }
 
-// Nine files: the page, one style sheet, three scripts, three images and the preview frame's
-// scroll keeper. The scripts and the style sheet are "/assets/index-" + 8-character hash; the
-// application script loads the file-dialog and file-system scripts on first use.
-TEST(EmbeddedAssets, TheNineFilesOfTheWebInterface) {
+// The page loads one start script; every other script is a chunk that a script imports when it
+// is first needed (the other pages, the dialogs, the star field, the file-dialog and file-system
+// scripts). Scripts and style sheets are "/assets/index-" + 8-character hash, and every script,
+// the preview frame's scroll keeper included, has its hash in the page's policy.
+TEST(EmbeddedAssets, TheStartScriptAndItsChunks) {
   config::FrontendAssets assets = config::embedded_frontend_assets();
-  ASSERT_EQ(assets.files.size(), 9u);
   const std::regex hashed(R"(/assets/index-[A-Za-z0-9_-]{8}\.(js|css))");
   std::vector<std::string> scripts;
-  std::size_t styles = 0;
   for (const config::AssetFile& file : assets.files) {
     const std::string path(file.path);
     if (path == "/index.html" || path == "/flag-us.svg" || path == "/flag-cn.svg" ||
@@ -52,46 +51,48 @@ TEST(EmbeddedAssets, TheNineFilesOfTheWebInterface) {
       continue;
     }
     ASSERT_TRUE(std::regex_match(path, hashed)) << path;
-    if (path.ends_with(".js"))
-      scripts.push_back(path);
-    else
-      ++styles;
+    if (path.ends_with(".js")) scripts.push_back(path);
   }
-  ASSERT_EQ(scripts.size(), 3u);
-  EXPECT_EQ(styles, 1u);
-  // Every script file has its hash: the three above and the scroll keeper.
-  EXPECT_EQ(assets.script_hashes.size(), 4u);
+  EXPECT_EQ(assets.script_hashes.size(), scripts.size() + 1);
 
   std::string page;
   ASSERT_TRUE(decompress_asset(*config::find_asset(assets, "/index.html"), page));
   std::vector<std::string> loaded_by_page;
-  std::vector<std::string> small;
+  std::vector<std::string> chunks;
   for (const std::string& script : scripts) {
-    (page.find(script) != std::string::npos ? loaded_by_page : small).push_back(script);
+    (page.find(script) != std::string::npos ? loaded_by_page : chunks).push_back(script);
   }
   ASSERT_EQ(loaded_by_page.size(), 1u);
-  std::string app;
-  ASSERT_TRUE(decompress_asset(*config::find_asset(assets, loaded_by_page[0]), app));
-  for (const std::string& script : small) {
-    std::string body;
-    ASSERT_TRUE(decompress_asset(*config::find_asset(assets, script), body));
-    EXPECT_LT(body.size(), 16u * 1024) << script;
-    const std::string name = script.substr(std::string("/assets/").size());
-    EXPECT_NE(app.find("import(\"./" + name + "\")"), std::string::npos) << name;
+  std::string start;
+  ASSERT_TRUE(decompress_asset(*config::find_asset(assets, loaded_by_page[0]), start));
+  // The star field's three.js is fetched after the first frame, not with the start script.
+  EXPECT_EQ(start.find("THREE.WebGLRenderer"), std::string::npos);
+
+  std::vector<std::string> bodies{start};
+  for (const std::string& chunk : chunks) {
+    ASSERT_TRUE(decompress_asset(*config::find_asset(assets, chunk), bodies.emplace_back()));
   }
-  // One dialog script and one file-system script.
   std::size_t dialog = 0;
   std::size_t file_system = 0;
-  for (const std::string& script : small) {
-    std::string body;
-    ASSERT_TRUE(decompress_asset(*config::find_asset(assets, script), body));
+  std::size_t star_field = 0;
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    const std::string& body = bodies[i + 1];
+    // Some other script imports it.
+    const std::string import = "\"./" + chunks[i].substr(std::string("/assets/").size()) + "\"";
+    std::size_t importers = 0;
+    for (std::size_t j = 0; j < bodies.size(); ++j) {
+      importers += j != i + 1 && bodies[j].find(import) != std::string::npos;
+    }
+    EXPECT_GT(importers, 0u) << chunks[i];
     dialog += body.find("plugin:dialog|") != std::string::npos &&
               body.find("plugin:fs|") == std::string::npos;
     file_system += body.find("plugin:fs|") != std::string::npos &&
                    body.find("plugin:dialog|") == std::string::npos;
+    star_field += body.find("THREE.WebGLRenderer") != std::string::npos;
   }
   EXPECT_EQ(dialog, 1u);
   EXPECT_EQ(file_system, 1u);
+  EXPECT_EQ(star_field, 1u);
 
   config::AppContext context = config::build_app_context(config::embedded_frontend_assets());
   const std::string policy = serve_asset(context, "/index.html").content_security_policy;
@@ -100,7 +101,7 @@ TEST(EmbeddedAssets, TheNineFilesOfTheWebInterface) {
        at = policy.find("'sha256-", at + 1)) {
     ++hashes;
   }
-  EXPECT_EQ(hashes, 4u) << policy;
+  EXPECT_EQ(hashes, scripts.size() + 1) << policy;
 }
 
 TEST(EmbeddedAssets, TheStartPageIsServedWithThePolicy) {
