@@ -140,6 +140,8 @@ describe('browser mode', () => {
     assert.deepEqual(await hosted(), ['inspiration']);
     for (const key of ['materials', 'gzh', 'card', 'gzh', 'inspiration']) {
       await page.click(`.page-rail-button[data-page="${key}"]`);
+      // A page's script may still be on its way: the page host shows it alone once it is there.
+      await page.waitForSelector(`.page-host > [data-page="${key}"]`);
       assert.deepEqual(await hosted(), [key]);
       assert.equal(
         await page.locator('.page-rail-button[aria-current="page"]').getAttribute('data-page'),
