@@ -2,6 +2,7 @@
 // with its bridge, navigation lock and page signals.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "asset_server.h"
@@ -225,16 +226,19 @@ bool has_gpu_render_node() {
 
 // Without a GPU the web view composites only while a page needs it, not always: 3-D transforms
 // (the card gallery's ring) and WebGL (the chat page's star field) still draw as they should,
-// and a view that never had such a layer draws without compositing. Switching compositing off
-// altogether draws the ring flat, and a view that starts without it cannot take it up later.
-// Once a page needed it the view keeps compositing, so after the star field the article preview
-// pays for it too.
+// and the view leaves compositing once no layer needs it. Switching compositing off altogether
+// draws the ring flat, and a view that starts without it cannot take it up later. Scrolling
+// off the main thread gives every scrolling box and frame a layer of its own, which would keep
+// the view compositing on every page; without a GPU those boxes scroll by repainting.
 void composite_on_demand(WebKitSettings* settings) {
+  static constexpr std::string_view kOff[] = {"ForceCompositingMode", "AsyncOverflowScrolling",
+                                              "AsyncFrameScrolling"};
   WebKitFeatureList* features = webkit_settings_get_all_features();
   for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
     WebKitFeature* feature = webkit_feature_list_get(features, i);
-    if (g_strcmp0(webkit_feature_get_identifier(feature), "ForceCompositingMode") == 0) {
-      webkit_settings_set_feature_enabled(settings, feature, FALSE);
+    const std::string_view name = webkit_feature_get_identifier(feature);
+    for (std::string_view off : kOff) {
+      if (name == off) webkit_settings_set_feature_enabled(settings, feature, FALSE);
     }
   }
   webkit_feature_list_unref(features);
