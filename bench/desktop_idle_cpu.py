@@ -22,9 +22,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools", "desktop-test"))
 
-from article_checks import test_env  # noqa: E402
-from desktop_checks import main_window, run, wait  # noqa: E402
 from desktop_startup import LEFT, TOP, process_tree  # noqa: E402
+from driver import main_window  # noqa: E402
+from harness import run, test_env, wait  # noqa: E402
 
 START = 6.0  # seconds after the window appears before the first measurement
 RAIL = {"materials": (31, 131), "article": (31, 202), "cards": (31, 273)}
