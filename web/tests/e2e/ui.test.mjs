@@ -169,6 +169,11 @@ function fakeBridge() {
         return { ok: true, value: keys[args.provider] ?? null };
       }
       if (cmd === 'fetch_text') {
+        // Held until the test has looked at the page while the check is under way.
+        calls[calls.length - 1].at = performance.now();
+        await new Promise((resolve) => {
+          window.__releaseFetch = resolve;
+        });
         return {
           ok: true,
           value: '<a href="/q/releases/tag/v0.1.10">v0.1.10</a> releases/tag/v0.0.1',
@@ -205,7 +210,6 @@ describe('desktop mode', () => {
         }),
       );
     });
-    const startedAt = Date.now();
     await page.reload();
     await page.waitForFunction(
       () => window.__bridgeCalls.filter((c) => c.cmd === 'llm_get_key').length === 13,
@@ -233,11 +237,16 @@ describe('desktop mode', () => {
     );
     assert.doesNotMatch(everything, /secret|apiKey/);
 
-    // No notice before the check, then "↑ v0.1.10" once it ran.
+    // The check starts 5 s after the page; no notice until it has answered, then "↑ v0.1.10".
     const notice = page.locator('.update-notice');
+    await page.waitForFunction(() => window.__bridgeCalls.some((c) => c.cmd === 'fetch_text'));
     assert.equal(await notice.count(), 0);
+    const checkedAt = await page.evaluate(
+      () => window.__bridgeCalls.find((c) => c.cmd === 'fetch_text').at,
+    );
+    assert.ok(checkedAt >= 5000, `the check waits 5 s (started at ${checkedAt} ms)`);
+    await page.evaluate(() => window.__releaseFetch());
     await notice.waitFor({ timeout: 15000 });
-    assert.ok(Date.now() - startedAt >= 5000, 'the check waits 5 s');
     assert.equal(await notice.innerText(), '↑ v0.1.10 可更新');
     const fetches = await page.evaluate(() =>
       window.__bridgeCalls.filter((c) => c.cmd === 'fetch_text').map((c) => c.args.url),
