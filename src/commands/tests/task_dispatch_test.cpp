@@ -36,13 +36,13 @@ Answer slow_echo(CommandArgs& args, const CommandContext&) {
 }
 
 // A task that says when it has started and then holds its worker until the test opens it.
-struct Gate {
+struct StartGate {
   std::mutex mutex;
   std::condition_variable changed;
   bool started = false;
   bool open = false;
 };
-Gate g_gate;
+StartGate g_gate;
 
 Answer gated_echo(CommandArgs& args, const CommandContext&) {
   std::string value;
