@@ -496,6 +496,9 @@ TEST(Descriptors, RunningOutOfThemIsReportedAsSuch) {
       {
         ScriptedServer server = reply_server(200, "ok");
         Harness h;
+        // One call first, as a running program has made: the sanitizers' type checks then
+        // know the types involved, since with no descriptor left they cannot read memory.
+        if (!h.call("fetch_text", json{{"url", server.url()}}).ok) std::exit(2);
         rlimit limit{};
         getrlimit(RLIMIT_NOFILE, &limit);
         limit.rlim_cur = 64;
