@@ -261,9 +261,12 @@ describe('article assists against the fake model server', () => {
     const { page, problems } = await openAssists({ text: '# 标题\n\n正文' });
     await chooseModel(page, 'slow-model');
     const answered = [];
-    page.on('requestfinished', (request) => {
+    // Each call ends either with its answer or aborted when the page is left.
+    const ended = (request) => {
       if (new URL(request.url()).pathname === '/api/chat') answered.push(request);
-    });
+    };
+    page.on('requestfinished', ended);
+    page.on('requestfailed', ended);
     await page.click('[data-action="extractTags"]');
     await page.click('[data-action="generateTitles"]');
     await page.click('.page-rail-button[data-page="inspiration"]');
@@ -272,7 +275,7 @@ describe('article assists against the fake model server', () => {
     const reopened = await editor(page).inputValue();
     // Both answers arrive while the new opening of the page is shown; the page then runs what
     // they started before it is looked at.
-    await waitUntil(() => answered.length === 2, 'both late answers');
+    await waitUntil(() => answered.length === 2, 'both late calls to end');
     await pageTurns(page);
     assert.equal(await editor(page).inputValue(), reopened);
     assert.doesNotMatch(reopened, /迟到标签/);

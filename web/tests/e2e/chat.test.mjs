@@ -252,7 +252,8 @@ describe('inspiration chat page', () => {
       reducedMotion: 'reduce',
     });
     const field = page.locator('.deep-space-background');
-    await field.waitFor();
+    // The field's code arrives after the first frame; wait until it has drawn.
+    await page.locator('.deep-space-background:not([data-field="loading"])').waitFor();
     assert.equal(await field.getAttribute('data-field'), 'still');
     assert.equal(await field.locator('canvas').count(), 1);
     await animationFrames(page, 2);
