@@ -141,8 +141,8 @@ def materials_checks(a, gateway, shots):
     source = a.s.execute("const s = JSON.parse(localStorage.getItem('quorvel-card-results') || 'null');"
                          " return s && s.state ? s.state.source : null;")
     check("the card studio's source holds the Markdown", source == RIVER_MARKDOWN, repr(source)[:200])
-    check("the card studio opens in manual mode", a.s.execute(
-        "return document.querySelector('.card-mode-switch [aria-pressed=\"true\"]')?.dataset.mode;") == "manual")
+    check("the card studio opens in AI mode where the notes are", a.s.execute(
+        "return document.querySelector('.card-mode-switch [aria-pressed=\"true\"]')?.dataset.mode;") == "ai")
     a.click(".card-mode-switch [data-mode='ai']")
     shown = a.s.wait_for("return !!document.querySelector('textarea.ai-source');")
     value = a.s.execute("return document.querySelector('textarea.ai-source')?.value;")

@@ -618,6 +618,14 @@ describe('article page against the command layer', () => {
     await page.close();
   });
 
+  // The page's code may arrive after the rail click; wait (bounded) for the editor's text.
+  const editorHolds = (page, text) =>
+    page
+      .waitForFunction((t) => document.querySelector('.article-markdown')?.value === t, text, {
+        timeout: 30000,
+      })
+      .catch(() => {});
+
   it('keeps unsaved text across page switches and restarts, apart from the draft', async () => {
     const { page, problems } = await openArticlePage(harness, { draft: '旧草稿' });
     const unsaved = page.locator('.article-unsaved');
@@ -630,6 +638,7 @@ describe('article page against the command layer', () => {
     assert.equal(await unsaved.innerText(), '● 未保存的修改');
     await page.click('.page-rail-button[data-page="card"]');
     await page.click('.page-rail-button[data-page="gzh"]');
+    await editorHolds(page, pasted);
     assert.equal(await editor(page).inputValue(), pasted);
     await unsaved.waitFor();
     assert.equal(await stored(DRAFT_KEY), '旧草稿');
@@ -639,6 +648,7 @@ describe('article page against the command layer', () => {
     await page.waitForFunction((k) => localStorage.getItem(k)?.endsWith('再补一句。'), WORKING_KEY);
     await page.reload();
     await page.click('.page-rail-button[data-page="gzh"]');
+    await editorHolds(page, `${pasted}\n\n再补一句。`);
     assert.equal(await editor(page).inputValue(), `${pasted}\n\n再补一句。`);
     await unsaved.waitFor();
 
