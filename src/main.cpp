@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "outbound/settings.h"
-#include "run_app.h"
-#include "stack_guard.h"
+#include "runtime/stack_guard.h"
+#include "shell/run_app.h"
 
 int main(int argc, char** argv) {
   quorvel::runtime::install_stack_overflow_report();

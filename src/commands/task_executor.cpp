@@ -8,7 +8,7 @@
 #include <system_error>
 #include <thread>
 
-#include "stack_guard.h"
+#include "runtime/stack_guard.h"
 
 namespace quorvel::commands {
 

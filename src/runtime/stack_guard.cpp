@@ -1,4 +1,4 @@
-#include "stack_guard.h"
+#include "runtime/stack_guard.h"
 
 #include <pthread.h>
 #include <signal.h>

@@ -1,8 +1,8 @@
 // plugin:app: the application's name, version, identifier and the shell's own facts.
 #include "commands/arguments.h"
-#include "identity.h"
-#include "plugin_commands.h"
-#include "shell.h"
+#include "config/identity.h"
+#include "shell/plugin_commands.h"
+#include "shell/shell.h"
 
 namespace quorvel::shell {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app_context.h"
+#include "config/app_context.h"
 
 namespace quorvel::shell {
 

@@ -4,9 +4,9 @@
 
 #include "commands/arguments.h"
 #include "commands/dispatch.h"
-#include "permission_table.h"
-#include "plugin_commands.h"
-#include "shell.h"
+#include "config/permission_table.h"
+#include "shell/plugin_commands.h"
+#include "shell/shell.h"
 
 namespace quorvel::shell {
 namespace {

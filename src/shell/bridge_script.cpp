@@ -1,4 +1,4 @@
-#include "bridge_script.h"
+#include "shell/bridge_script.h"
 
 #include <sys/random.h>
 

@@ -1,9 +1,9 @@
 // `write_article_clipboard`: the article HTML and its text as exact clipboard items. The web
 // view's own copy rewrites copied HTML (colours, added styles), so the shell writes the system
 // clipboard itself. A bare name of the shell: only the app's own top frame reaches it.
-#include "clipboard_items.h"
-#include "plugin_commands.h"
-#include "shell.h"
+#include "shell/clipboard_items.h"
+#include "shell/plugin_commands.h"
+#include "shell/shell.h"
 
 namespace quorvel::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "clipboard_items.h"
+#include "shell/clipboard_items.h"
 
 namespace quorvel::shell {
 

@@ -1,10 +1,10 @@
-#include "context_thread.h"
+#include "shell/context_thread.h"
 
 #include <pthread.h>
 
 #include <cstring>
 
-#include "stack_guard.h"
+#include "runtime/stack_guard.h"
 
 namespace quorvel::shell {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app_context.h"
+#include "config/app_context.h"
 
 namespace quorvel::shell {
 

@@ -4,8 +4,8 @@
 // confirm, and the permission table decides.
 #include <memory>
 
-#include "plugin_commands.h"
-#include "shell.h"
+#include "shell/plugin_commands.h"
+#include "shell/shell.h"
 
 namespace quorvel::shell {
 namespace {

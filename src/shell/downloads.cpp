@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "download_names.h"
-#include "shell.h"
+#include "shell/download_names.h"
+#include "shell/shell.h"
 
 namespace quorvel::shell {
 namespace {

@@ -1,7 +1,7 @@
 // The asset table generated from dist/ at build time.
 #pragma once
 
-#include "frontend_assets.h"
+#include "config/frontend_assets.h"
 
 namespace quorvel::config {
 

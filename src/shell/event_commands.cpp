@@ -1,8 +1,8 @@
 // plugin:event: the page's listeners and the events it emits itself.
 #include "commands/arguments.h"
-#include "event_names.h"
-#include "plugin_commands.h"
-#include "shell.h"
+#include "shell/event_names.h"
+#include "shell/plugin_commands.h"
+#include "shell/shell.h"
 
 namespace quorvel::shell {
 namespace {

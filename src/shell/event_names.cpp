@@ -1,4 +1,4 @@
-#include "event_names.h"
+#include "shell/event_names.h"
 
 #include "commands/event_name.h"
 

@@ -1,9 +1,9 @@
 // Events to the page: from any thread through the main queue, then to the page's receiver
 // as typed arguments of one function call. An event's receipt is let go once that call has
 // run in the page (or the event is dropped), so that a stream waits for a page that lags.
-#include "bridge_script.h"
-#include "event_names.h"
-#include "shell.h"
+#include "shell/bridge_script.h"
+#include "shell/event_names.h"
+#include "shell/shell.h"
 
 namespace quorvel::shell {
 namespace {

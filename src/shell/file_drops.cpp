@@ -2,7 +2,7 @@
 // URI list (files, or links from a browser) is the shell's, and the shell takes no drop, so
 // the web view never loads what was dropped. Drags inside the page and dropped plain text
 // still reach it. Off: the web view handles every drop itself.
-#include "shell.h"
+#include "shell/shell.h"
 
 namespace quorvel::shell {
 namespace {

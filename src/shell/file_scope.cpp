@@ -1,4 +1,4 @@
-#include "file_scope.h"
+#include "shell/file_scope.h"
 
 #include <sys/stat.h>
 

@@ -1,7 +1,7 @@
 // plugin:fs: reading and writing UTF-8 text files at paths a dialog returned in this run.
-#include "plugin_commands.h"
-#include "shell.h"
-#include "text_files.h"
+#include "shell/plugin_commands.h"
+#include "shell/shell.h"
+#include "shell/text_files.h"
 
 namespace quorvel::shell {
 namespace {

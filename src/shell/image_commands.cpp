@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "commands/arguments.h"
-#include "plugin_commands.h"
-#include "resource_table.h"
-#include "shell.h"
+#include "shell/plugin_commands.h"
+#include "shell/resource_table.h"
+#include "shell/shell.h"
 
 namespace quorvel::shell {
 namespace {

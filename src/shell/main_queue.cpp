@@ -1,4 +1,4 @@
-#include "main_queue.h"
+#include "shell/main_queue.h"
 
 #include <glib.h>
 

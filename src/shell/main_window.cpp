@@ -1,6 +1,6 @@
 // The window `main`: no native frame, so it carries resize edges of its own: eight thin
 // input areas over the web view's border that start a resize drag of the window manager.
-#include "shell.h"
+#include "shell/shell.h"
 
 #if defined(GDK_WINDOWING_X11) && defined(QUORVEL_X11)
 #define QUORVEL_KEEP_X11_CONTENT 1

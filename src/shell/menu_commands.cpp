@@ -2,9 +2,9 @@
 // builds a GTK menu from it, and activating an item sends kMenuEvent with the item's id to the
 // page (predefined items do their edit or window action instead).
 #include "commands/arguments.h"
-#include "menu_tree.h"
-#include "plugin_commands.h"
-#include "shell.h"
+#include "shell/menu_tree.h"
+#include "shell/plugin_commands.h"
+#include "shell/shell.h"
 
 namespace quorvel::shell {
 namespace {

@@ -1,11 +1,11 @@
-#include "menu_tree.h"
+#include "shell/menu_tree.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 
 #include "commands/arguments.h"
-#include "menu_commands.h"
+#include "config/menu_commands.h"
 
 namespace quorvel::shell {
 namespace {

@@ -1,9 +1,9 @@
-#include "navigation_policy.h"
+#include "shell/navigation_policy.h"
 
 #include <cctype>
 #include <string>
 
-#include "identity.h"
+#include "config/identity.h"
 
 namespace quorvel::shell {
 namespace {

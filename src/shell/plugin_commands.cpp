@@ -1,4 +1,4 @@
-#include "plugin_commands.h"
+#include "shell/plugin_commands.h"
 
 #include "commands/arguments.h"
 

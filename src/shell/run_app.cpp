@@ -1,14 +1,14 @@
-#include "run_app.h"
+#include "shell/run_app.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "bridge_script.h"
-#include "context_thread.h"
 #include "credentials/secret_service_store.h"
-#include "embedded_assets.h"
-#include "shell.h"
+#include "shell/bridge_script.h"
+#include "shell/context_thread.h"
+#include "shell/embedded_assets.h"
+#include "shell/shell.h"
 
 namespace quorvel::shell {
 namespace {

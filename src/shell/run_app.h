@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "app_context.h"
 #include "commands/task_executor.h"
+#include "config/app_context.h"
 
 namespace quorvel::shell {
 

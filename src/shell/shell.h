@@ -9,16 +9,16 @@
 #include <optional>
 #include <string>
 
-#include "app_context.h"
 #include "commands/command_context.h"
 #include "commands/invocation.h"
 #include "commands/task_executor.h"
-#include "event_names.h"
-#include "file_scope.h"
-#include "main_queue.h"
-#include "menu_tree.h"
-#include "resource_table.h"
-#include "window_geometry.h"
+#include "config/app_context.h"
+#include "shell/event_names.h"
+#include "shell/file_scope.h"
+#include "shell/main_queue.h"
+#include "shell/menu_tree.h"
+#include "shell/resource_table.h"
+#include "shell/window_geometry.h"
 
 namespace quorvel::shell {
 

@@ -1,4 +1,4 @@
-#include "system_theme.h"
+#include "shell/system_theme.h"
 
 namespace quorvel::shell {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "window_settings.h"
+#include "config/window_settings.h"
 
 namespace quorvel::shell {
 

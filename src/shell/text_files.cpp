@@ -1,4 +1,4 @@
-#include "text_files.h"
+#include "shell/text_files.h"
 
 #include <fcntl.h>
 #include <glib.h>

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "commands/invocation.h"
-#include "file_scope.h"
+#include "shell/file_scope.h"
 
 namespace quorvel::shell {
 

@@ -5,13 +5,13 @@
 #include <string_view>
 #include <vector>
 
-#include "asset_server.h"
-#include "bridge_script.h"
 #include "commands/json_write.h"
-#include "cors_allowlist.h"
-#include "identity.h"
-#include "navigation_policy.h"
-#include "shell.h"
+#include "config/cors_allowlist.h"
+#include "config/identity.h"
+#include "shell/asset_server.h"
+#include "shell/bridge_script.h"
+#include "shell/navigation_policy.h"
+#include "shell/shell.h"
 
 namespace quorvel::shell {
 namespace {

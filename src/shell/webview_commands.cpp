@@ -1,7 +1,7 @@
 // plugin:webview: the one web view `main` of the window `main`, its place and size in device
 // pixels, and the developer tools where the build has them.
-#include "plugin_commands.h"
-#include "shell.h"
+#include "shell/plugin_commands.h"
+#include "shell/shell.h"
 
 namespace quorvel::shell {
 namespace {

@@ -1,10 +1,10 @@
 // plugin:window: the title bar's controls, the window's size and its limits, and the
 // window, monitor and pointer queries. Sizes and positions go out in device pixels.
 #include "commands/arguments.h"
-#include "plugin_commands.h"
-#include "shell.h"
-#include "system_theme.h"
-#include "window_geometry.h"
+#include "shell/plugin_commands.h"
+#include "shell/shell.h"
+#include "shell/system_theme.h"
+#include "shell/window_geometry.h"
 
 namespace quorvel::shell {
 namespace {

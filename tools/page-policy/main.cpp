@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "asset_server.h"
-#include "content_policy.h"
-#include "embedded_assets.h"
+#include "config/content_policy.h"
+#include "shell/asset_server.h"
+#include "shell/embedded_assets.h"
 
 int main(int argc, char**) {
   if (argc != 1) {

@@ -1,5 +1,5 @@
 // The overflow report, seen from a child process that runs out of stack on purpose.
-#include "stack_guard.h"
+#include "runtime/stack_guard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "asset_server.h"
+#include "shell/asset_server.h"
 
 #include <gtest/gtest.h>
 
-#include "content_policy.h"
+#include "config/content_policy.h"
 
 namespace quorvel::config {
 FrontendAssets fixture_frontend_assets();

@@ -2,7 +2,7 @@
 // plug-ins that are not registered and bare names to the command layer.
 #include <gtest/gtest.h>
 
-#include "shell.h"
+#include "shell/shell.h"
 
 namespace quorvel::config {
 FrontendAssets fixture_frontend_assets();

@@ -1,5 +1,5 @@
 // Which bytes each clipboard target answers for the copied article.
-#include "clipboard_items.h"
+#include "shell/clipboard_items.h"
 
 #include <gtest/gtest.h>
 

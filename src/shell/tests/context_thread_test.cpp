@@ -1,4 +1,4 @@
-#include "context_thread.h"
+#include "shell/context_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "run_app.h"
+#include "shell/run_app.h"
 
 namespace quorvel::config {
 FrontendAssets fixture_frontend_assets();

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "asset_server.h"
-#include "embedded_assets.h"
-#include "tests/test_files.h"
+#include "shell/asset_server.h"
+#include "shell/embedded_assets.h"
+#include "shell/tests/test_files.h"
 
 namespace quorvel::shell {
 namespace {

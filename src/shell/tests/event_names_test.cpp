@@ -1,4 +1,4 @@
-#include "event_names.h"
+#include "shell/event_names.h"
 
 #include <gtest/gtest.h>
 

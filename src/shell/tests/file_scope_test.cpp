@@ -1,4 +1,4 @@
-#include "file_scope.h"
+#include "shell/file_scope.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "tests/test_files.h"
-#include "text_files.h"
+#include "shell/tests/test_files.h"
+#include "shell/text_files.h"
 
 namespace quorvel::shell {
 namespace {

@@ -1,13 +1,13 @@
 // The page's menus without a window: what each command's arguments build, the tree of items,
 // their ids and the refusals.
-#include "menu_tree.h"
+#include "shell/menu_tree.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "app_context.h"
-#include "menu_commands.h"
+#include "config/app_context.h"
+#include "config/menu_commands.h"
 
 namespace quorvel::config {
 FrontendAssets fixture_frontend_assets();

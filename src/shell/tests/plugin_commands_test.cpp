@@ -9,8 +9,8 @@
 #include <fstream>
 #include <set>
 
-#include "plugin_commands.h"
-#include "shell.h"
+#include "shell/plugin_commands.h"
+#include "shell/shell.h"
 
 namespace quorvel::config {
 FrontendAssets fixture_frontend_assets();

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "run_app.h"
-#include "shell.h"
+#include "shell/run_app.h"
+#include "shell/shell.h"
 
 namespace quorvel::config {
 FrontendAssets fixture_frontend_assets();
