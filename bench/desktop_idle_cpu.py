@@ -51,8 +51,9 @@ def share(pid, seconds):
 
 class Program:
     def __init__(self, args, env):
-        self.process = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+        self.process = subprocess.Popen(
+            args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL
+        )
         self.wid = wait(lambda: main_window(self.process.pid), timeout=30, step=0.05)
         if self.wid is None:
             raise RuntimeError(f"{args[0]}: the window did not appear")
@@ -75,8 +76,9 @@ def main():
         env = test_env(os.path.join(work, f"profile-{i}"))
         env["NO_AT_BRIDGE"] = "1"
         envs.append(env)
-    wm = subprocess.Popen(["openbox"], env=envs[0], stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
+    wm = subprocess.Popen(
+        ["openbox"], env=envs[0], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL
+    )
     time.sleep(1.0)
     figures = {p: {} for p in programs}
     running = []
@@ -114,7 +116,9 @@ def main():
         floor_share = share(floor.process.pid, seconds)
         with open("/proc/loadavg") as f:
             load = " ".join(f.read().split()[:3])
-        print(f"idle CPU in % of one core over {seconds:.0f} s per state; load average at the end {load}")
+        print(
+            f"idle CPU in % of one core over {seconds:.0f} s per state; load average at the end {load}"
+        )
         for p in programs:
             print(p)
             for state, value in figures[p].items():

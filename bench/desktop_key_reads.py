@@ -31,7 +31,9 @@ def main():
     build = os.path.abspath(sys.argv[1])
     work = tempfile.mkdtemp(prefix="quorvel-keyreads-")
     env = dict(test_env(work), NO_AT_BRIDGE="1")
-    wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wm = subprocess.Popen(
+        ["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL
+    )
     time.sleep(1.0)
     try:
         so = probe.build_probe(work)
@@ -40,10 +42,20 @@ def main():
         unlocked = probe.start_up(build, env, so, os.path.join(work, "unlocked.log"))
         print(json.dumps({"case": "13 stored keys, unlocked collection", **unlocked}), flush=True)
         probe.lock_login(env)
-        locked = probe.start_up(build, env, so, os.path.join(work, "locked.log"), PROMPT_SECONDS,
-                                os.path.join(build, "key-reads-locked.png"))
-        print(json.dumps({"case": f"locked collection, prompt answered after {PROMPT_SECONDS} s",
-                          **locked}), flush=True)
+        locked = probe.start_up(
+            build,
+            env,
+            so,
+            os.path.join(work, "locked.log"),
+            PROMPT_SECONDS,
+            os.path.join(build, "key-reads-locked.png"),
+        )
+        print(
+            json.dumps(
+                {"case": f"locked collection, prompt answered after {PROMPT_SECONDS} s", **locked}
+            ),
+            flush=True,
+        )
     finally:
         wm.kill()
         shutil.rmtree(work, ignore_errors=True)

@@ -54,8 +54,17 @@ def bench_article(target=TARGET_BYTES):
 
 def render_args(markdown):
     """What the page sends for its default options (theme ruvo-green, rule-based keywords)."""
-    return {"markdown": markdown, "theme_id": "ruvo-green", "keyword_mode": "heuristic", "author": "",
-            "bio": "", "fullwidth_punct": True, "auto_number": True, "toc": True, "ai_keywords": []}
+    return {
+        "markdown": markdown,
+        "theme_id": "ruvo-green",
+        "keyword_mode": "heuristic",
+        "author": "",
+        "bio": "",
+        "fullwidth_punct": True,
+        "auto_number": True,
+        "toc": True,
+        "ai_keywords": [],
+    }
 
 
 PAGE_PROBES = """
@@ -109,8 +118,10 @@ def percentile(values, p):
 
 
 def summary(values):
-    return (f"median {statistics.median(values):6.1f}  p95 {percentile(values, 95):6.1f}  "
-            f"min {min(values):6.1f}  max {max(values):6.1f}")
+    return (
+        f"median {statistics.median(values):6.1f}  p95 {percentile(values, 95):6.1f}  "
+        f"min {min(values):6.1f}  max {max(values):6.1f}"
+    )
 
 
 # Resolves once the preview frame has loaded and drawn a document holding the marker; it only
@@ -179,8 +190,10 @@ def cpu_ms(program_pid, web_pid):
 
 def page_rounds(a, rounds):
     area = "textarea.article-markdown"
-    a.s.execute(f"const t = document.querySelector('{area}'); t.focus();"
-                " t.setSelectionRange(t.value.length, t.value.length); return true;")
+    a.s.execute(
+        f"const t = document.querySelector('{area}'); t.focus();"
+        " t.setSelectionRange(t.value.length, t.value.length); return true;"
+    )
     figures = {"drawn": [], "loaded": [], "to_document": []}
     stages = {name: [] for name, _, _ in STAGES}
     program_pid = a.program.process.pid
@@ -199,7 +212,9 @@ def page_rounds(a, rounds):
         if isinstance(result, dict):
             raise RuntimeError(f"round {round_no}: {result}")
         fired, srcdoc, loads, drawn, marks = result
-        shown = a.in_frame("return document.getElementById('content').textContent.includes(arguments[0]);", marker)
+        shown = a.in_frame(
+            "return document.getElementById('content').textContent.includes(arguments[0]);", marker
+        )
         if not shown:
             raise RuntimeError(f"round {round_no}: the frame's text lacks {marker}")
         if round_no <= WARM_UP:
@@ -207,7 +222,13 @@ def page_rounds(a, rounds):
         extra_renders += len(fired) - fired_before - 1
         for key in cpu:
             cpu[key].append(cpu_after[key] - cpu_before[key])
-        times = {"fired": fired[-1], "document": srcdoc[-1], "loaded": loads[-1], "drawn": drawn[-1], **marks}
+        times = {
+            "fired": fired[-1],
+            "document": srcdoc[-1],
+            "loaded": loads[-1],
+            "drawn": drawn[-1],
+            **marks,
+        }
         start = times["fired"]
         figures["drawn"].append(times["drawn"] - start)
         figures["loaded"].append(times["loaded"] - start)
@@ -235,17 +256,29 @@ def split_rounds(a, rounds):
 
 def pipe_rounds(build, markdown, rounds):
     """The same two commands on quorvel-invoke's pipe: the command layer without the bridge."""
-    driver = subprocess.Popen([os.path.join(build, "quorvel-invoke")], stdin=subprocess.PIPE,
-                              stdout=subprocess.PIPE, text=True, encoding="utf-8")
+    driver = subprocess.Popen(
+        [os.path.join(build, "quorvel-invoke")],
+        stdin=subprocess.PIPE,
+        stdout=subprocess.PIPE,
+        text=True,
+        encoding="utf-8",
+    )
     figures = {"render": [], "wrap": []}
     try:
         for round_no in range(WARM_UP + rounds):
             t0 = time.perf_counter()
-            driver.stdin.write(json.dumps({"cmd": "gzh_render", "args": {"args": render_args(markdown)}}) + "\n")
+            driver.stdin.write(
+                json.dumps({"cmd": "gzh_render", "args": {"args": render_args(markdown)}}) + "\n"
+            )
             driver.stdin.flush()
             html = json.loads(driver.stdout.readline())["ok"]["html"]
             t1 = time.perf_counter()
-            driver.stdin.write(json.dumps({"cmd": "gzh_wrap_preview", "args": {"html": html, "title": PREVIEW_TITLE}}) + "\n")
+            driver.stdin.write(
+                json.dumps(
+                    {"cmd": "gzh_wrap_preview", "args": {"html": html, "title": PREVIEW_TITLE}}
+                )
+                + "\n"
+            )
             driver.stdin.flush()
             json.loads(driver.stdout.readline())["ok"]
             t2 = time.perf_counter()
@@ -265,13 +298,17 @@ def main():
     work = tempfile.mkdtemp(prefix="quorvel-latency-")
     env = test_env(work)
     env["NO_AT_BRIDGE"] = "1"
-    wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wm = subprocess.Popen(
+        ["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL
+    )
     time.sleep(1.0)
     a = None
     try:
         a = ArticleDriver(build, env, work, free_port_pair(), "latency")
         article = bench_article()
-        a.s.execute("localStorage.setItem('quorvel-markdown-draft', arguments[0]); return true;", article)
+        a.s.execute(
+            "localStorage.setItem('quorvel-markdown-draft', arguments[0]); return true;", article
+        )
         a.s.execute(PAGE_PROBES)
         if not a.open_article_page() or not a.wait_preview(lambda doc: ">总结<" in doc, timeout=30):
             raise RuntimeError(f"the article page did not show the draft: {a.status()!r}")
@@ -279,11 +316,17 @@ def main():
         status = a.status()
         split, markdown, (html_size, document_size) = split_rounds(a, rounds)
         pipe = pipe_rounds(build, markdown, rounds)
-        print(f"article: {len(markdown.encode())} bytes of Markdown, {html_size} characters of article HTML, "
-              f"{document_size} of preview document; status {status!r}")
-        print(f"machine load (1 min): {load_before:.1f} before, {os.getloadavg()[0]:.1f} after, on {os.cpu_count()} cores")
-        print(f"rounds: {rounds} (after {WARM_UP} warm-up rounds); times in ms; "
-              "target: drawn at a median of at most 70 and a p95 of at most 100")
+        print(
+            f"article: {len(markdown.encode())} bytes of Markdown, {html_size} characters of article HTML, "
+            f"{document_size} of preview document; status {status!r}"
+        )
+        print(
+            f"machine load (1 min): {load_before:.1f} before, {os.getloadavg()[0]:.1f} after, on {os.cpu_count()} cores"
+        )
+        print(
+            f"rounds: {rounds} (after {WARM_UP} warm-up rounds); times in ms; "
+            "target: drawn at a median of at most 70 and a p95 of at most 100"
+        )
         print("desktop program, the page's own path:")
         print("  request -> preview frame drawn         ", summary(page["drawn"]))
         print("  request -> preview frame loaded        ", summary(page["loaded"]))

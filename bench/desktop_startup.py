@@ -62,7 +62,9 @@ class Watch:
         args = [binary, str(seconds)]
         for x, y, w, h in PARTS.values():
             args += [str(LEFT + x), str(TOP + y), str(w), str(h)]
-        self.process = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.process = subprocess.Popen(
+            args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True
+        )
         if self.process.stdout.readline().strip() != "ready":
             raise RuntimeError("screen_watch did not start")
         self.changes = []
@@ -190,8 +192,7 @@ class Round:
         watch = Watch(os.path.join(build, "bench", "screen_watch"), 60)
         start = time.monotonic() * 1000
         log = open(log_path, "a")
-        program = subprocess.Popen([program_path], env=env, stdout=log,
-                                   stderr=subprocess.STDOUT)
+        program = subprocess.Popen([program_path], env=env, stdout=log, stderr=subprocess.STDOUT)
         try:
             wid = wait(lambda: main_window(program.pid), timeout=30, step=0.05)
             if wid is None:
@@ -199,7 +200,12 @@ class Round:
             watch.settle(SETTLE, 40)
             click = None
             if open_article:
-                run("xdotool", "mousemove", str(LEFT + ARTICLE_RAIL_ITEM[0]), str(TOP + ARTICLE_RAIL_ITEM[1]))
+                run(
+                    "xdotool",
+                    "mousemove",
+                    str(LEFT + ARTICLE_RAIL_ITEM[0]),
+                    str(TOP + ARTICLE_RAIL_ITEM[1]),
+                )
                 click = time.monotonic() * 1000
                 run("xdotool", "click", "1")
                 time.sleep(IDLE)
@@ -210,7 +216,10 @@ class Round:
                 for ms, part, digest in changes:
                     print(f"  {ms - start:8.0f} {part} {digest}", file=sys.stderr)
             until = click if click is not None else end
-            parts = {name: drawn_at(changes, name, start, until) for name in ("title bar", "rail", "page")}
+            parts = {
+                name: drawn_at(changes, name, start, until)
+                for name in ("title bar", "rail", "page")
+            }
             if None in parts.values():
                 raise RuntimeError(f"a part was never drawn: {parts}")
             self.figures["parts"] = {name: ms - start for name, ms in parts.items()}
@@ -234,8 +243,12 @@ class Round:
 def floor_memory(build, env, args):
     """memory_of a bare web view (bench/webview_floor) once it has been idle as long as the
     program is before its memory is read."""
-    floor = subprocess.Popen([os.path.join(build, "bench", "webview_floor"), *args], env=env,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    floor = subprocess.Popen(
+        [os.path.join(build, "bench", "webview_floor"), *args],
+        env=env,
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+    )
     try:
         if wait(lambda: main_window(floor.pid), timeout=30, step=0.05) is None:
             raise RuntimeError("the bare web view's window did not appear")
@@ -250,15 +263,19 @@ def memory_lines(memory):
     for label, index in (("RSS summed", 0), ("PSS summed", 1), ("pages, shared once", 2)):
         values = [m[index] for m in memory if m[index] is not None]
         if values:
-            print(f"    {label:<18} median {statistics.median(values):7.1f} MB"
-                  f"  max {max(values):7.1f} MB")
+            print(
+                f"    {label:<18} median {statistics.median(values):7.1f} MB"
+                f"  max {max(values):7.1f} MB"
+            )
 
 
 def summary(values):
     values = [v for v in values if v is not None]
     if not values:
         return "none within the wait"
-    return f"median {statistics.median(values):7.0f}  min {min(values):7.0f}  max {max(values):7.0f}"
+    return (
+        f"median {statistics.median(values):7.0f}  min {min(values):7.0f}  max {max(values):7.0f}"
+    )
 
 
 def profile_env(folder):
@@ -285,8 +302,10 @@ def report(program, first, used, fresh):
     print("    new profile   ", summary([fresh.figures["preview"]]))
     memory = [r.figures["memory"] for r in used]
     names = sorted(memory[-1][3])
-    print(f"  resident memory, idle with the article page open, {len(names)} processes"
-          f" ({', '.join(names)}):")
+    print(
+        f"  resident memory, idle with the article page open, {len(names)} processes"
+        f" ({', '.join(names)}):"
+    )
     memory_lines(memory)
 
 
@@ -296,8 +315,9 @@ def main():
     programs = [os.path.join(build, "quorvel")] + [os.path.abspath(p) for p in sys.argv[3:]]
     work = tempfile.mkdtemp(prefix="quorvel-startup-")
     envs = [profile_env(os.path.join(work, f"used-{i}")) for i in range(len(programs))]
-    wm = subprocess.Popen(["openbox"], env=envs[0], stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
+    wm = subprocess.Popen(
+        ["openbox"], env=envs[0], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL
+    )
     time.sleep(1.0)
     log = os.path.join(work, "program.log")
     try:
@@ -306,19 +326,29 @@ def main():
         for _ in range(rounds):
             for i, (p, env) in enumerate(zip(programs, envs)):
                 used[i].append(Round(build, p, env, log))
-        fresh = [Round(build, p, profile_env(os.path.join(work, f"fresh-{i}")), log)
-                 for i, p in enumerate(programs)]
-        floors = {label: floor_memory(build, profile_env(os.path.join(work, "floor")), args)
-                  for label, args in (("with accelerated compositing", []),
-                                      ("without accelerated compositing", ["--no-compositing"]))}
+        fresh = [
+            Round(build, p, profile_env(os.path.join(work, f"fresh-{i}")), log)
+            for i, p in enumerate(programs)
+        ]
+        floors = {
+            label: floor_memory(build, profile_env(os.path.join(work, "floor")), args)
+            for label, args in (
+                ("with accelerated compositing", []),
+                ("without accelerated compositing", ["--no-compositing"]),
+            )
+        }
         with open("/proc/loadavg") as f:
             load = " ".join(f.read().split()[:3])
-        print(f"rounds: {rounds} on a used profile; times in ms from the start of the process;"
-              f" load average at the end {load}")
+        print(
+            f"rounds: {rounds} on a used profile; times in ms from the start of the process;"
+            f" load average at the end {load}"
+        )
         for i, p in enumerate(programs):
             report(p, first[i], used[i], fresh[i])
         for label, memory in floors.items():
-            print(f"a bare web view showing a line of text, {label}, idle, {len(memory[3])} processes:")
+            print(
+                f"a bare web view showing a line of text, {label}, idle, {len(memory[3])} processes:"
+            )
             memory_lines([memory])
     finally:
         wm.kill()

@@ -17,9 +17,17 @@ SIZES = [("50 KB", 50 * 1024), ("1 MB", 1_000_000), ("4 MB", 4_000_000)]
 
 
 def render_line(markdown):
-    args = {"markdown": markdown, "theme_id": "ruvo-green", "keyword_mode": "heuristic",
-            "author": "作者", "bio": "简介", "fullwidth_punct": True, "auto_number": True,
-            "toc": True, "ai_keywords": []}
+    args = {
+        "markdown": markdown,
+        "theme_id": "ruvo-green",
+        "keyword_mode": "heuristic",
+        "author": "作者",
+        "bio": "简介",
+        "fullwidth_punct": True,
+        "auto_number": True,
+        "toc": True,
+        "ai_keywords": [],
+    }
     return json.dumps({"cmd": "gzh_render", "args": {"args": args}}, ensure_ascii=False) + "\n"
 
 
@@ -40,16 +48,18 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         cases = []
         for label, size in SIZES:
-            markdown = subprocess.run([generator, str(size)], check=True,
-                                      capture_output=True).stdout.decode()
+            markdown = subprocess.run(
+                [generator, str(size)], check=True, capture_output=True
+            ).stdout.decode()
             md_path = os.path.join(work, f"{size}.md")
             line_path = os.path.join(work, f"{size}.jsonl")
             with open(md_path, "w", encoding="utf-8") as f:
                 f.write(markdown)
             with open(line_path, "w", encoding="utf-8") as f:
                 f.write(render_line(markdown))
-            answer = subprocess.run([driver], stdin=open(line_path, "rb"), check=True,
-                                    capture_output=True).stdout
+            answer = subprocess.run(
+                [driver], stdin=open(line_path, "rb"), check=True, capture_output=True
+            ).stdout
             if not answer.startswith(b'{"ok":{"html":'):
                 sys.exit(f"the driver did not render the {label} article: {answer[:200]!r}")
             cases.append((label, len(markdown.encode()), line_path, md_path))
@@ -68,8 +78,10 @@ def main():
             medians[label] = (size, d)
             print(f"{label:>8} {size:>9} {d:>10.1f} {c:>9.1f} {d / c:>6.2f}")
         (s1, t1), (s4, t4) = medians["1 MB"], medians["4 MB"]
-        print(f"driver growth 1 MB -> 4 MB: time x{t4 / t1:.2f} for input x{s4 / s1:.2f} "
-              f"(median of {rounds} interleaved rounds)")
+        print(
+            f"driver growth 1 MB -> 4 MB: time x{t4 / t1:.2f} for input x{s4 / s1:.2f} "
+            f"(median of {rounds} interleaved rounds)"
+        )
 
 
 if __name__ == "__main__":

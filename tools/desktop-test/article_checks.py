@@ -58,37 +58,79 @@ ARTICLE_TAIL = [
 ]
 PICTURE_NAME = "桌面配图.png"
 # Texts of the article in reading order, as the preview must show them.
-READING_ORDER = ["桌面检查：一篇完整的文章", "导语：这一段是开篇的引言。", "第一章 排版的层次", "加粗强调",
-                 "inline_code", "高亮词语", "下划线词语", "标记词语", "小节 细节之处",
-                 "普通引用：写作是思考的延伸。", 'print("desktop check")', "桌面配图", "无序第一项",
-                 "有序第二步", "表头甲", "单元格二", "结尾的段落到此为止"]
+READING_ORDER = [
+    "桌面检查：一篇完整的文章",
+    "导语：这一段是开篇的引言。",
+    "第一章 排版的层次",
+    "加粗强调",
+    "inline_code",
+    "高亮词语",
+    "下划线词语",
+    "标记词语",
+    "小节 细节之处",
+    "普通引用：写作是思考的延伸。",
+    'print("desktop check")',
+    "桌面配图",
+    "无序第一项",
+    "有序第二步",
+    "表头甲",
+    "单元格二",
+    "结尾的段落到此为止",
+]
 
 # One entry per block kind: name, and a script over the preview's #content (`c`) that is true
 # when the block is rendered as the article templates write it.
 BLOCK_CHECKS = [
     ("title", "return leaf('桌面检查：一篇完整的文章').parentElement.matches('section > p');"),
     ("table of contents", "return text(c).includes('目录 / 导读');"),
-    ("lead quote", "return /border-left:/.test(leaf('导语：这一段是开篇的引言。').closest('section').getAttribute('style'));"),
-    ("level-2 heading with its number", "const h = lastLeaf('第一章 排版的层次').closest('section');"
-     " return h !== leaf('第一章 排版的层次').closest('section') && text(h).startsWith('01');"),
-    ("level-3 heading", "return /border-left:4px solid/.test(leaf('小节 细节之处').parentElement.getAttribute('style'));"),
+    (
+        "lead quote",
+        "return /border-left:/.test(leaf('导语：这一段是开篇的引言。').closest('section').getAttribute('style'));",
+    ),
+    (
+        "level-2 heading with its number",
+        "const h = lastLeaf('第一章 排版的层次').closest('section');"
+        " return h !== leaf('第一章 排版的层次').closest('section') && text(h).startsWith('01');",
+    ),
+    (
+        "level-3 heading",
+        "return /border-left:4px solid/.test(leaf('小节 细节之处').parentElement.getAttribute('style'));",
+    ),
     ("bold", "return /font-weight:700/.test(leaf('加粗强调').getAttribute('style'));"),
-    ("inline code", "const e = [...c.querySelectorAll('span')].find((s) => s.textContent === 'inline_code');"
-     " return !!e && !e.hasAttribute('leaf') && /monospace/.test(e.getAttribute('style'));"),
+    (
+        "inline code",
+        "const e = [...c.querySelectorAll('span')].find((s) => s.textContent === 'inline_code');"
+        " return !!e && !e.hasAttribute('leaf') && /monospace/.test(e.getAttribute('style'));",
+    ),
     ("highlight", "return /linear-gradient/.test(leaf('高亮词语').getAttribute('style'));"),
     ("underline", "return /border-bottom/.test(leaf('下划线词语').getAttribute('style'));"),
-    ("mark", "const s = leaf('标记词语').getAttribute('style');"
-     " return /border-bottom/.test(s) && /background/.test(s);"),
-    ("quote", "return /border-left/.test(leaf('普通引用：写作是思考的延伸。').closest('section').getAttribute('style'));"),
-    ("code fence with its language", "return /monospace/.test(leaf('print(\"desktop check\")').parentElement.getAttribute('style'))"
-     " && !!leaf('python');"),
-    ("image, loaded from a data URL", "const i = c.querySelector('img');"
-     " return !!i && i.getAttribute('src').startsWith('data:image/jpeg;base64,') && i.complete"
-     " && i.naturalWidth === 320 && i.parentElement.hasAttribute('leaf') && !!leaf('桌面配图');"),
+    (
+        "mark",
+        "const s = leaf('标记词语').getAttribute('style');"
+        " return /border-bottom/.test(s) && /background/.test(s);",
+    ),
+    (
+        "quote",
+        "return /border-left/.test(leaf('普通引用：写作是思考的延伸。').closest('section').getAttribute('style'));",
+    ),
+    (
+        "code fence with its language",
+        "return /monospace/.test(leaf('print(\"desktop check\")').parentElement.getAttribute('style'))"
+        " && !!leaf('python');",
+    ),
+    (
+        "image, loaded from a data URL",
+        "const i = c.querySelector('img');"
+        " return !!i && i.getAttribute('src').startsWith('data:image/jpeg;base64,') && i.complete"
+        " && i.naturalWidth === 320 && i.parentElement.hasAttribute('leaf') && !!leaf('桌面配图');",
+    ),
     ("unordered list", "return text(leaf('无序第一项').parentElement).startsWith('• ');"),
     ("ordered list", "return text(leaf('有序第二步').parentElement).startsWith('2. ');"),
-    ("table", "return /display:inline-block/.test(leaf('表头甲').parentElement.getAttribute('style'))"
-     " && !!leaf('单元格二');"),
+    (
+        "table",
+        "return /display:inline-block/.test(leaf('表头甲').parentElement.getAttribute('style'))"
+        " && !!leaf('单元格二');",
+    ),
     ("rule", "return !!c.querySelector('section > span[style*=\"width:40px;height:3px\"]');"),
     ("closing section", "return text(c).includes('我是 {作者名}，{一句话简介}');"),
 ]
@@ -101,11 +143,13 @@ const leaf = (t) => leaves(t)[0];
 const lastLeaf = (t) => leaves(t).at(-1);
 """
 
+
 def hand_picture_to_chooser(a, png_base64):
     """A web view under automation answers every native file chooser with "cancel", so the next
     file input that the page opens gets the picture the way a chooser hands it over: as its
     files, followed by a change event. Everything after the pick runs as for a user."""
-    a.s.execute("""
+    a.s.execute(
+        """
         const bytes = Uint8Array.from(atob(arguments[0]), (ch) => ch.charCodeAt(0));
         const file = new File([bytes], arguments[1], {type: 'image/png'});
         const original = HTMLInputElement.prototype.click;
@@ -117,21 +161,30 @@ def hand_picture_to_chooser(a, png_base64):
           this.files = files.files;
           setTimeout(() => this.dispatchEvent(new Event('change')), 50);
         };
-        return true;""", png_base64, PICTURE_NAME)
+        return true;""",
+        png_base64,
+        PICTURE_NAME,
+    )
 
 
 def type_article(a, work):
     area = "textarea.article-markdown"
     a.replace_text(area, "")
-    check("the text area can be emptied", a.s.execute(f"return document.querySelector('{area}').value;") == "")
+    check(
+        "the text area can be emptied",
+        a.s.execute(f"return document.querySelector('{area}').value;") == "",
+    )
     a.type(area, keys("\n".join(ARTICLE_HEAD)))
     hand_picture_to_chooser(a, picture_png(work))
     a.click("[data-action='insertImage']")
     reference = re.compile(r"!\[桌面配图\]\(qv-image://([A-Za-z0-9-]+)\)")
-    value = wait(lambda: reference.search(a.s.execute(f"return document.querySelector('{area}').value;")),
-                 timeout=15)
+    value = wait(
+        lambda: reference.search(a.s.execute(f"return document.querySelector('{area}').value;")),
+        timeout=15,
+    )
     check("an inserted local picture is referenced as qv-image://", value is not None)
-    stored = a.s.execute_async("""
+    stored = a.s.execute_async(
+        """
         const db = await new Promise((ok, fail) => {
           const r = indexedDB.open('quorvel-images'); r.onsuccess = () => ok(r.result); r.onerror = fail;
         });
@@ -141,49 +194,88 @@ def type_article(a, work):
             r.onsuccess = () => ok(typeof r.result === 'string' ? r.result.slice(0, 23) : String(r.result));
             r.onerror = fail;
           });
-        } finally { db.close(); }""", value.group(1) if value else "")
-    check("the picture is kept in the quorvel-images database as a JPEG data URL",
-          stored == "data:image/jpeg;base64,", str(stored))
+        } finally { db.close(); }""",
+        value.group(1) if value else "",
+    )
+    check(
+        "the picture is kept in the quorvel-images database as a JPEG data URL",
+        stored == "data:image/jpeg;base64,",
+        str(stored),
+    )
     # The insertion places the caret in an animation frame; type on once that has run.
-    a.s.execute_async("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"
-                      f"const t = document.querySelector('{area}'); t.setSelectionRange(t.value.length, t.value.length);")
+    a.s.execute_async(
+        "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"
+        f"const t = document.querySelector('{area}'); t.setSelectionRange(t.value.length, t.value.length);"
+    )
     time.sleep(0.5)
     a.type(area, keys("\n".join(ARTICLE_TAIL)))
     typed = a.s.execute(f"return document.querySelector('{area}').value;")
     # The insertion ends the picture's line itself.
-    expected = "\n".join(ARTICLE_HEAD) + (value.group(0) if value else "") + "\n" + "\n".join(ARTICLE_TAIL)
+    expected = (
+        "\n".join(ARTICLE_HEAD) + (value.group(0) if value else "") + "\n" + "\n".join(ARTICLE_TAIL)
+    )
     check("the typed article stands in the text area", typed == expected, repr(typed[-200:]))
     return typed
 
 
 def preview_checks(a):
     # The last paragraph too: under load the page may render a part of the typing first.
-    rendered = a.wait_preview(lambda doc: ">单元格二<" in doc and "data:image/jpeg" in doc and "结尾的段落" in doc)
+    rendered = a.wait_preview(
+        lambda doc: ">单元格二<" in doc and "data:image/jpeg" in doc and "结尾的段落" in doc
+    )
     check("the preview follows the typed article", rendered, f"status {a.status()!r}")
     status = a.status() or ""
     match = STATUS.match(status)
-    check("the status line gives the leaf count, no errors and no warnings",
-          match is not None and int(match.group(1)) > 0 and match.group(2) == "0" and match.group(3) == "0",
-          status)
-    check("the preview frame has exactly the allow-scripts sandbox",
-          a.s.execute("return document.querySelector('.article-preview iframe').getAttribute('sandbox');")
-          == "allow-scripts")
-    isolation = a.in_frame("""
+    check(
+        "the status line gives the leaf count, no errors and no warnings",
+        match is not None
+        and int(match.group(1)) > 0
+        and match.group(2) == "0"
+        and match.group(3) == "0",
+        status,
+    )
+    check(
+        "the preview frame has exactly the allow-scripts sandbox",
+        a.s.execute(
+            "return document.querySelector('.article-preview iframe').getAttribute('sandbox');"
+        )
+        == "allow-scripts",
+    )
+    isolation = a.in_frame(
+        """
         let parentReadable = true;
         try { void window.parent.document.title; } catch (e) { parentReadable = false; }
         return {origin: window.origin, parentReadable, bridge: typeof window.__QUORVEL_BRIDGE__,
-                title: document.title};""")
-    check("the frame runs on an opaque origin without access to the app",
-          isolation == {"origin": "null", "parentReadable": False, "bridge": "undefined",
-                        "title": "公众号文章预览 · 预览"}, str(isolation))
-    blocks = a.in_frame(FRAME_PRELUDE + "const out = {};" + "".join(
-        f"try {{ out[{name!r}] = (() => {{ {body} }})(); }} catch (e) {{ out[{name!r}] = String(e); }}"
-        for name, body in BLOCK_CHECKS) + "return out;")
+                title: document.title};"""
+    )
+    check(
+        "the frame runs on an opaque origin without access to the app",
+        isolation
+        == {
+            "origin": "null",
+            "parentReadable": False,
+            "bridge": "undefined",
+            "title": "公众号文章预览 · 预览",
+        },
+        str(isolation),
+    )
+    blocks = a.in_frame(
+        FRAME_PRELUDE
+        + "const out = {};"
+        + "".join(
+            f"try {{ out[{name!r}] = (() => {{ {body} }})(); }} catch (e) {{ out[{name!r}] = String(e); }}"
+            for name, body in BLOCK_CHECKS
+        )
+        + "return out;"
+    )
     for name, _ in BLOCK_CHECKS:
         check(f"the preview shows the {name}", blocks.get(name) is True, str(blocks.get(name)))
-    article = a.in_frame(FRAME_PRELUDE + """
+    article = a.in_frame(
+        FRAME_PRELUDE
+        + """
         return {text: c.textContent, leaves: [...c.querySelectorAll('span[leaf]')].map(
-          (s) => [s.textContent, s.style.cssText])};""")
+          (s) => [s.textContent, s.style.cssText])};"""
+    )
     full = article["text"]
     positions, at = [], 0
     for t in READING_ORDER:
@@ -191,21 +283,29 @@ def preview_checks(a):
         positions.append(at)
         if at < 0:
             break
-    check("the preview holds the texts in reading order", -1 not in positions,
-          str(list(zip(READING_ORDER, positions))))
-    check("the status line counts the preview's leaf spans",
-          match is not None and int(match.group(1)) == len(article["leaves"]),
-          f"{status} vs {len(article['leaves'])} spans")
+    check(
+        "the preview holds the texts in reading order",
+        -1 not in positions,
+        str(list(zip(READING_ORDER, positions))),
+    )
+    check(
+        "the status line counts the preview's leaf spans",
+        match is not None and int(match.group(1)) == len(article["leaves"]),
+        f"{status} vs {len(article['leaves'])} spans",
+    )
     return article
 
 
 def clipboard(target):
-    done = subprocess.run(["xclip", "-selection", "clipboard", "-t", target, "-o"],
-                          capture_output=True, timeout=10)
+    done = subprocess.run(
+        ["xclip", "-selection", "clipboard", "-t", target, "-o"], capture_output=True, timeout=10
+    )
     return done.stdout.decode("utf-8", errors="replace") if done.returncode == 0 else None
 
 
-SCROLL_KEEPER = re.compile(r'<script src="/preview-scroll\.js" defer data-scroll-top="\d+"></script>(?=</body>)')
+SCROLL_KEEPER = re.compile(
+    r'<script src="/preview-scroll\.js" defer data-scroll-top="\d+"></script>(?=</body>)'
+)
 
 
 def article_html(preview_document):
@@ -213,44 +313,80 @@ def article_html(preview_document):
     without the page's scroll keeper."""
     body = SCROLL_KEEPER.sub("", preview_document)
     start = body.index('<div id="content">') + len('<div id="content">')
-    return body[start:body.rindex("</div>\n</body>")]
+    return body[start : body.rindex("</div>\n</body>")]
 
 
 def document_checks(a):
     """The frame gets gzh_wrap_preview's answer itself, with only the scroll keeper added."""
     shown = a.preview_document() or ""
-    wrapped = a.s.execute_async("return await window.__QUORVEL_BRIDGE__.invoke('gzh_wrap_preview',"
-                                " {html: arguments[0], title: '公众号文章预览'});", article_html(shown))
-    check("the preview document is the wrapped article byte for byte, plus the scroll keeper",
-          len(SCROLL_KEEPER.findall(shown)) == 1 and wrapped.get("ok")
-          and SCROLL_KEEPER.sub("", shown) == wrapped.get("value"),
-          f"{len(shown)} characters shown, answer {str(wrapped)[:120]}")
+    wrapped = a.s.execute_async(
+        "return await window.__QUORVEL_BRIDGE__.invoke('gzh_wrap_preview',"
+        " {html: arguments[0], title: '公众号文章预览'});",
+        article_html(shown),
+    )
+    check(
+        "the preview document is the wrapped article byte for byte, plus the scroll keeper",
+        len(SCROLL_KEEPER.findall(shown)) == 1
+        and wrapped.get("ok")
+        and SCROLL_KEEPER.sub("", shown) == wrapped.get("value"),
+        f"{len(shown)} characters shown, answer {str(wrapped)[:120]}",
+    )
 
 
 def copy_checks(a, article):
     a.click("[data-action='copy']")
-    toast = wait(lambda: a.s.execute("const t = document.querySelector('.article-toast');"
-                                     " return t && t.textContent === '已复制，可粘贴到公众号' && t.dataset.error === 'false';"),
-                 timeout=10)
-    check("copying shows the copied toast", toast is not None,
-          str(a.s.execute("const t = document.querySelector('.article-toast'); return t && t.textContent;")))
+    toast = wait(
+        lambda: a.s.execute(
+            "const t = document.querySelector('.article-toast');"
+            " return t && t.textContent === '已复制，可粘贴到公众号' && t.dataset.error === 'false';"
+        ),
+        timeout=10,
+    )
+    check(
+        "copying shows the copied toast",
+        toast is not None,
+        str(
+            a.s.execute(
+                "const t = document.querySelector('.article-toast'); return t && t.textContent;"
+            )
+        ),
+    )
     targets = (clipboard("TARGETS") or "").split()
-    check("the clipboard offers an HTML and a plain-text item",
-          "text/html" in targets and "text/plain;charset=utf-8" in targets, " ".join(targets))
+    check(
+        "the clipboard offers an HTML and a plain-text item",
+        "text/html" in targets and "text/plain;charset=utf-8" in targets,
+        " ".join(targets),
+    )
     for target in ("text/plain;charset=utf-8", "text/plain", "UTF8_STRING"):
         plain = clipboard(target)
-        check(f"the {target} item is the article's text", plain == article["text"],
-              repr((plain or "")[:120]))
+        check(
+            f"the {target} item is the article's text",
+            plain == article["text"],
+            repr((plain or "")[:120]),
+        )
     html = clipboard("text/html") or ""
     expected = article_html(a.preview_document() or "")
-    check("the HTML item is the article HTML itself, byte for byte",
-          html == expected and "桌面检查：一篇完整的文章" in html,
-          f"{len(html.encode())} bytes against {len(expected.encode())}: "
-          + next((f"first difference at {i}: {html[i:i + 60]!r} / {expected[i:i + 60]!r}"
-                  for i in range(min(len(html), len(expected))) if html[i] != expected[i]), ""))
-    check("the HTML item is the article, not the preview document",
-          "<style" not in html and 'id="content"' not in html and "<title" not in html
-          and "<script" not in html, html[:200])
+    check(
+        "the HTML item is the article HTML itself, byte for byte",
+        html == expected and "桌面检查：一篇完整的文章" in html,
+        f"{len(html.encode())} bytes against {len(expected.encode())}: "
+        + next(
+            (
+                f"first difference at {i}: {html[i:i + 60]!r} / {expected[i:i + 60]!r}"
+                for i in range(min(len(html), len(expected)))
+                if html[i] != expected[i]
+            ),
+            "",
+        ),
+    )
+    check(
+        "the HTML item is the article, not the preview document",
+        "<style" not in html
+        and 'id="content"' not in html
+        and "<title" not in html
+        and "<script" not in html,
+        html[:200],
+    )
     return html
 
 
@@ -260,18 +396,31 @@ def scroll_checks(a):
     top = a.in_frame("window.scrollTo(0, 600); return Math.round(scrollY);")  # or as far as it goes
     time.sleep(1.0)  # the frame reports its position a moment after the scroll
     before = a.preview_document()
-    a.s.execute(f"const t = document.querySelector('{area}'); t.focus();"
-                " t.setSelectionRange(t.value.length, t.value.length); return true;")
+    a.s.execute(
+        f"const t = document.querySelector('{area}'); t.focus();"
+        " t.setSelectionRange(t.value.length, t.value.length); return true;"
+    )
     a.type(area, "续")
     rendered = a.wait_preview(lambda doc: doc != before and "续" in article_html(doc))
-    check("typing on renders the preview again", rendered, repr((a.preview_document() or "")[-300:]))
-    kept = wait(lambda: a.in_frame("return document.readyState === 'complete' && Math.round(scrollY);")
-                == top, timeout=10)
-    check("a new render keeps the preview's reading position", top > 200 and kept is not None,
-          f"scrolled to {top}, after the render at {a.in_frame('return Math.round(scrollY);')}"
-          f" (handed over: {re.findall(r'data-scroll-top=.[0-9]+.', a.preview_document() or '')})")
-    check("the frame stays on an opaque origin without the bridge",
-          a.in_frame("return [window.origin, typeof window.__QUORVEL_BRIDGE__];") == ["null", "undefined"])
+    check(
+        "typing on renders the preview again", rendered, repr((a.preview_document() or "")[-300:])
+    )
+    kept = wait(
+        lambda: a.in_frame("return document.readyState === 'complete' && Math.round(scrollY);")
+        == top,
+        timeout=10,
+    )
+    check(
+        "a new render keeps the preview's reading position",
+        top > 200 and kept is not None,
+        f"scrolled to {top}, after the render at {a.in_frame('return Math.round(scrollY);')}"
+        f" (handed over: {re.findall(r'data-scroll-top=.[0-9]+.', a.preview_document() or '')})",
+    )
+    check(
+        "the frame stays on an opaque origin without the bridge",
+        a.in_frame("return [window.origin, typeof window.__QUORVEL_BRIDGE__];")
+        == ["null", "undefined"],
+    )
     a.type(area, BACKSPACE)
     a.wait_preview(lambda doc: "续" not in article_html(doc))
 
@@ -294,29 +443,55 @@ def window_size_checks(a, shots):
     run("xdotool", "windowsize", a.wid, "900", "600")
     # The page lays itself out again a moment after the window changed size.
     fitted = lambda m: m["inner"] == 900 and abs(m["editor"] - round(share * m["page"])) <= 1
-    small = wait(lambda: (lambda m: m if fitted(m) else None)(a.s.execute(HEADER_CONTROLS)), timeout=10)
+    small = wait(
+        lambda: (lambda m: m if fitted(m) else None)(a.s.execute(HEADER_CONTROLS)), timeout=10
+    )
     small = small or a.s.execute(HEADER_CONTROLS)
     check("the window shrinks to 900 x 600", small["inner"] == 900, str(small["inner"]))
-    check("at 900 px the editor keeps its share of the page and the preview its room",
-          abs(small["editor"] - round(share * small["page"])) <= 1 and small["preview"] >= 360,
-          f"editor {small['editor']}, preview {small['preview']} of {small['page']}")
+    check(
+        "at 900 px the editor keeps its share of the page and the preview its room",
+        abs(small["editor"] - round(share * small["page"])) <= 1 and small["preview"] >= 360,
+        f"editor {small['editor']}, preview {small['preview']} of {small['page']}",
+    )
     tallest = max(height for name, _, _, height in small["controls"] if name != "article-status")
     preview_left = small["inner"] - small["preview"]
     outside = [c for c in small["controls"] if c[1] < preview_left or c[2] > small["inner"]]
-    check("every header control stays inside the window on one line", not outside and tallest <= 32,
-          str(outside or small["controls"]))
-    check("a screenshot of the page at 900 x 600 is saved", a.screenshot(os.path.join(shots, "article-900.png")))
-    a.s.execute("window.__QUORVEL_BRIDGE__.invoke('plugin:window|toggle_maximize', {}); return true;")
-    widened = lambda m: m["inner"] > 1440 and abs(m["editor"] - min(1000, round(share * m["page"]))) <= 1
-    big = wait(lambda: (lambda m: m if widened(m) else None)(a.s.execute(HEADER_CONTROLS)), timeout=10)
+    check(
+        "every header control stays inside the window on one line",
+        not outside and tallest <= 32,
+        str(outside or small["controls"]),
+    )
+    check(
+        "a screenshot of the page at 900 x 600 is saved",
+        a.screenshot(os.path.join(shots, "article-900.png")),
+    )
+    a.s.execute(
+        "window.__QUORVEL_BRIDGE__.invoke('plugin:window|toggle_maximize', {}); return true;"
+    )
+    widened = (
+        lambda m: m["inner"] > 1440 and abs(m["editor"] - min(1000, round(share * m["page"]))) <= 1
+    )
+    big = wait(
+        lambda: (lambda m: m if widened(m) else None)(a.s.execute(HEADER_CONTROLS)), timeout=10
+    )
     big = big or a.s.execute(HEADER_CONTROLS)
-    check("maximizing widens the editor with the page", widened(big) and big["editor"] > before["editor"],
-          f"editor {big['editor']} of {big['page']}")
-    a.s.execute("window.__QUORVEL_BRIDGE__.invoke('plugin:window|toggle_maximize', {}); return true;")
-    check("restoring the window brings back 900 px",
-          wait(lambda: a.s.execute("return innerWidth;") == 900, timeout=10))
+    check(
+        "maximizing widens the editor with the page",
+        widened(big) and big["editor"] > before["editor"],
+        f"editor {big['editor']} of {big['page']}",
+    )
+    a.s.execute(
+        "window.__QUORVEL_BRIDGE__.invoke('plugin:window|toggle_maximize', {}); return true;"
+    )
+    check(
+        "restoring the window brings back 900 px",
+        wait(lambda: a.s.execute("return innerWidth;") == 900, timeout=10),
+    )
     run("xdotool", "windowsize", a.wid, "1440", "1000")
-    check("the window takes 1440 px again", wait(lambda: a.s.execute("return innerWidth;") == 1440, timeout=10))
+    check(
+        "the window takes 1440 px again",
+        wait(lambda: a.s.execute("return innerWidth;") == 1440, timeout=10),
+    )
 
 
 STRIP_LABEL = """
@@ -333,65 +508,130 @@ def strip_checks(a, shots):
     """The collapsed preview shows its label in vertical writing inside the 28 px strip."""
     a.click("[data-action='collapse']")
     for lang, text in (("zh", "预览"), ("en", "Preview")):
-        strip = wait(lambda: (lambda m: m if m and m["text"] == text else None)(a.s.execute(STRIP_LABEL)),
-                     timeout=10)
+        strip = wait(
+            lambda: (lambda m: m if m and m["text"] == text else None)(a.s.execute(STRIP_LABEL)),
+            timeout=10,
+        )
         left, right, width, height = strip["label"] if strip else (0, 0, 0, 0)
-        check(f"the collapsed strip shows {text} vertically inside it ({lang})",
-              strip is not None and strip["strip"][0] == 28 and strip["mode"] == "vertical-rl"
-              and strip["spacing"] == "4px" and left >= 0 and right <= 28 and height > width,
-              str(strip))
+        check(
+            f"the collapsed strip shows {text} vertically inside it ({lang})",
+            strip is not None
+            and strip["strip"][0] == 28
+            and strip["mode"] == "vertical-rl"
+            and strip["spacing"] == "4px"
+            and left >= 0
+            and right <= 28
+            and height > width,
+            str(strip),
+        )
         if lang == "zh":
-            check("a screenshot of the collapsed preview is saved",
-                  a.screenshot(os.path.join(shots, "article-collapsed.png")))
+            check(
+                "a screenshot of the collapsed preview is saved",
+                a.screenshot(os.path.join(shots, "article-collapsed.png")),
+            )
         a.click(".titlebar-button[data-action='lang']")
-    check("the strip offers to expand the preview",
-          a.s.wait_for("return document.querySelector('.article-preview-strip')?.title === '展开预览';"))
+    check(
+        "the strip offers to expand the preview",
+        a.s.wait_for("return document.querySelector('.article-preview-strip')?.title === '展开预览';"),
+    )
     a.click(".article-preview-strip")
-    check("the strip expands the preview again",
-          a.s.wait_for("return !!document.querySelector('.article-preview-header');"))
+    check(
+        "the strip expands the preview again",
+        a.s.wait_for("return !!document.querySelector('.article-preview-header');"),
+    )
 
 
 def theme_checks(a):
     a.click(".article-tabs [data-tab='theme']")
-    check("the theme tab shows the gallery with every theme",
-          a.s.wait_for("return document.querySelectorAll('.theme-gallery .theme-card').length === 22"
-                       " && !!document.querySelector('.color-field[data-field=\"primary\"]');"))
+    check(
+        "the theme tab shows the gallery with every theme",
+        a.s.wait_for(
+            "return document.querySelectorAll('.theme-gallery .theme-card').length === 22"
+            " && !!document.querySelector('.color-field[data-field=\"primary\"]');"
+        ),
+    )
     before = a.preview_document()
-    chosen = a.s.execute("return document.querySelector('.theme-card[aria-pressed=\"true\"]').dataset.themeId;")
+    chosen = a.s.execute(
+        "return document.querySelector('.theme-card[aria-pressed=\"true\"]').dataset.themeId;"
+    )
     a.click(".theme-gallery-next")
-    picked = wait(lambda: a.s.execute(
-        "const c = document.querySelector('.theme-card[aria-pressed=\"true\"]'); return c && c.dataset.themeId;")
-        not in (None, chosen), timeout=10)
-    themes = a.s.execute_async("return (await window.__QUORVEL_BRIDGE__.invoke('list_themes', {})).value;")
-    now = a.s.execute("return document.querySelector('.theme-card[aria-pressed=\"true\"]').dataset.themeId;")
+    picked = wait(
+        lambda: a.s.execute(
+            "const c = document.querySelector('.theme-card[aria-pressed=\"true\"]'); return c && c.dataset.themeId;"
+        )
+        not in (None, chosen),
+        timeout=10,
+    )
+    themes = a.s.execute_async(
+        "return (await window.__QUORVEL_BRIDGE__.invoke('list_themes', {})).value;"
+    )
+    now = a.s.execute(
+        "return document.querySelector('.theme-card[aria-pressed=\"true\"]').dataset.themeId;"
+    )
     summary = next((t for t in themes if t["id"] == now), None)
-    check("the next arrow picks the next theme", picked is not None and summary is not None
-          and themes.index(summary) == 1 + next(i for i, t in enumerate(themes) if t["id"] == chosen), now)
-    caption = a.s.execute("return document.querySelector('.theme-gallery-caption span').textContent;")
-    check("the gallery caption names the picked theme", summary is not None and caption == summary["name"], caption)
+    check(
+        "the next arrow picks the next theme",
+        picked is not None
+        and summary is not None
+        and themes.index(summary) == 1 + next(i for i, t in enumerate(themes) if t["id"] == chosen),
+        now,
+    )
+    caption = a.s.execute(
+        "return document.querySelector('.theme-gallery-caption span').textContent;"
+    )
+    check(
+        "the gallery caption names the picked theme",
+        summary is not None and caption == summary["name"],
+        caption,
+    )
     primary = summary["primary"] if summary else "?"
     changed = a.wait_preview(lambda doc: doc != before and f"background:{primary};" in doc)
     check("the preview changes to the picked theme's colours", changed, primary)
 
     field = ".color-field[data-field='primary'] input[type='text']"
     a.replace_text(field, "#C2185B")
-    recoloured = a.wait_preview(lambda doc: "background:#C2185B;" in doc and f"background:{primary};" not in doc)
-    cell = a.in_frame(FRAME_PRELUDE + "return getComputedStyle(leaf('表头甲').parentElement).backgroundColor;")
-    check("editing the primary colour recolours the preview", recoloured and cell == "rgb(194, 24, 91)", str(cell))
+    recoloured = a.wait_preview(
+        lambda doc: "background:#C2185B;" in doc and f"background:{primary};" not in doc
+    )
+    cell = a.in_frame(
+        FRAME_PRELUDE + "return getComputedStyle(leaf('表头甲').parentElement).backgroundColor;"
+    )
+    check(
+        "editing the primary colour recolours the preview",
+        recoloured and cell == "rgb(194, 24, 91)",
+        str(cell),
+    )
     a.click("select[data-field='h2_font_size'] option[value='22']")
-    resized = a.wait_preview(lambda doc: True) and wait(lambda: a.in_frame(
-        FRAME_PRELUDE + "return getComputedStyle(lastLeaf('第一章 排版的层次')).fontSize;") == "22px", timeout=10)
-    check("editing the level-2 heading size resizes it in the preview", bool(resized),
-          str(a.in_frame(FRAME_PRELUDE + "return getComputedStyle(lastLeaf('第一章 排版的层次')).fontSize;")))
+    resized = a.wait_preview(lambda doc: True) and wait(
+        lambda: a.in_frame(
+            FRAME_PRELUDE + "return getComputedStyle(lastLeaf('第一章 排版的层次')).fontSize;"
+        )
+        == "22px",
+        timeout=10,
+    )
+    check(
+        "editing the level-2 heading size resizes it in the preview",
+        bool(resized),
+        str(a.in_frame(FRAME_PRELUDE + "return getComputedStyle(lastLeaf('第一章 排版的层次')).fontSize;")),
+    )
     kept = a.wait_preview(lambda doc: "background:#C2185B;" in doc)
     check("the colour edit holds after the size edit", kept)
 
 
 def article_run(r):
     a = r.window(ArticleDriver, "article")
-    check("the rail entry 图文 opens the article page", a.open_article_page()
-          and a.s.execute("return document.querySelector(\".page-rail [data-page='gzh']\").textContent.includes('图文');"))
-    check("the first render fills the preview", a.wait_preview(lambda doc: "<html" in doc), str(a.status()))
+    check(
+        "the rail entry 图文 opens the article page",
+        a.open_article_page()
+        and a.s.execute(
+            "return document.querySelector(\".page-rail [data-page='gzh']\").textContent.includes('图文');"
+        ),
+    )
+    check(
+        "the first render fills the preview",
+        a.wait_preview(lambda doc: "<html" in doc),
+        str(a.status()),
+    )
     type_article(a, r.work)
     article = preview_checks(a)
     document_checks(a)
@@ -400,10 +640,16 @@ def article_run(r):
     window_size_checks(a, r.shots)
     strip_checks(a, r.shots)
     theme_checks(a)
-    check("a screenshot of the theme tab is saved", a.screenshot(os.path.join(r.shots, "article-theme.png")))
+    check(
+        "a screenshot of the theme tab is saved",
+        a.screenshot(os.path.join(r.shots, "article-theme.png")),
+    )
     a.click(".article-tabs [data-tab='markdown']")
     a.s.wait_for("return !!document.querySelector('textarea.article-markdown');")
-    check("a screenshot of the article page is saved", a.screenshot(os.path.join(r.shots, "article-page.png")))
+    check(
+        "a screenshot of the article page is saved",
+        a.screenshot(os.path.join(r.shots, "article-page.png")),
+    )
     check("no render failure in the log", "Article render failed" not in a.program.output())
     r.close_window(a, "on the article page")
 

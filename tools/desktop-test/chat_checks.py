@@ -75,26 +75,41 @@ def motion_checks(a):
     another window has the focus and run again when the window has it back."""
     s = a.s
     shown = s.execute(MOTION)
-    check("without a GPU the star field and the flying star stand still",
-          shown.get("field") == "still" and shown.get("still"), str(shown))
-    check("the focused window's animations run", shown.get("motion") == "on" and shown.get("state") == "running",
-          str(shown))
+    check(
+        "without a GPU the star field and the flying star stand still",
+        shown.get("field") == "still" and shown.get("still"),
+        str(shown),
+    )
+    check(
+        "the focused window's animations run",
+        shown.get("motion") == "on" and shown.get("state") == "running",
+        str(shown),
+    )
     other = subprocess.Popen(["xmessage", "-center", "elsewhere"])
     try:
-        windows = wait(lambda: run("xdotool", "search", "--pid", str(other.pid)).split(), timeout=15)
+        windows = wait(
+            lambda: run("xdotool", "search", "--pid", str(other.pid)).split(), timeout=15
+        )
         for wid in windows or []:
             run("xdotool", "windowactivate", wid)
-        paused = s.wait_for("return document.documentElement.dataset.motion === 'paused';", timeout=15)
+        paused = s.wait_for(
+            "return document.documentElement.dataset.motion === 'paused';", timeout=15
+        )
         left = s.execute(MOTION)
-        check("with another window focused every animation is paused",
-              paused and left.get("state") == "paused", str(left))
+        check(
+            "with another window focused every animation is paused",
+            paused and left.get("state") == "paused",
+            str(left),
+        )
     finally:
         other.kill()
         other.wait()
     run("xdotool", "windowactivate", a.wid)
-    check("the animations run again when the window has the focus back",
-          s.wait_for("return document.documentElement.dataset.motion === 'on';", timeout=15),
-          str(s.execute(MOTION)))
+    check(
+        "the animations run again when the window has the focus back",
+        s.wait_for("return document.documentElement.dataset.motion === 'on';", timeout=15),
+        str(s.execute(MOTION)),
+    )
 
 
 def ask(a, question):
@@ -106,101 +121,178 @@ def chat_checks(a, shots, fake):
     s = a.s
     s.wait_for("return !!document.querySelector('.titlebar');")
     run("xdotool", "windowsize", a.wid, "900", "600")
-    check("the window takes 900 x 600", wait(lambda: geometry(a.wid)[2:] == (900, 600), timeout=10) is not None)
-    check("the program opens on the chat page's home view",
-          s.wait_for("return !!document.querySelector('.chat-home .chat-heading');"))
+    check(
+        "the window takes 900 x 600",
+        wait(lambda: geometry(a.wid)[2:] == (900, 600), timeout=10) is not None,
+    )
+    check(
+        "the program opens on the chat page's home view",
+        s.wait_for("return !!document.querySelector('.chat-home .chat-heading');"),
+    )
     # The field's script comes after the first frame.
-    s.wait_for("return !!document.querySelector('.chat-home .deep-space-background canvas');", timeout=30)
+    s.wait_for(
+        "return !!document.querySelector('.chat-home .deep-space-background canvas');", timeout=30
+    )
     field = s.execute(FIELD)
-    check("the star field draws into a live WebGL canvas", field.get("field") in ("on", "still") and field.get("canvas")
-          and field.get("lost") is False, str(field))
-    check("the drawing buffer follows the view's size", field.get("width", 0) > 500 and field.get("height", 0) > 400,
-          str(field))
+    check(
+        "the star field draws into a live WebGL canvas",
+        field.get("field") in ("on", "still")
+        and field.get("canvas")
+        and field.get("lost") is False,
+        str(field),
+    )
+    check(
+        "the drawing buffer follows the view's size",
+        field.get("width", 0) > 500 and field.get("height", 0) > 400,
+        str(field),
+    )
     # A web view that draws too slowly (software GL under Xvfb) keeps a still frame after 2 s.
     time.sleep(3.0)
     mode = s.execute("return document.querySelector('.deep-space-background').dataset.field;")
     share = cpu_share(a.program.process.pid)
-    print(f"INFO star field {mode}; CPU of the program and its web processes, home view idle: {share:.1f} %",
-          flush=True)
+    print(
+        f"INFO star field {mode}; CPU of the program and its web processes, home view idle: {share:.1f} %",
+        flush=True,
+    )
     # The flying star's layer animates by itself; the field is measured without it.
-    s.execute("const st = document.createElement('style'); st.id = 'no-star-layer';"
-              " st.textContent = '.support-star-layer { display: none; }'; document.head.appendChild(st);")
+    s.execute(
+        "const st = document.createElement('style'); st.id = 'no-star-layer';"
+        " st.textContent = '.support-star-layer { display: none; }'; document.head.appendChild(st);"
+    )
     time.sleep(1.0)
     field_share = cpu_share(a.program.process.pid)
     s.execute("document.getElementById('no-star-layer').remove();")
     print(f"INFO without the flying star's layer: {field_share:.1f} %", flush=True)
-    check("the idle star field stays light on the CPU", mode == "on" or field_share < 25,
-          f"{mode}, {field_share:.1f} %")
+    check(
+        "the idle star field stays light on the CPU",
+        mode == "on" or field_share < 25,
+        f"{mode}, {field_share:.1f} %",
+    )
     motion_checks(a)
 
     # The local model server at the fake; the page reads the settings when it starts.
-    s.execute("localStorage.setItem('quorvel-config', JSON.stringify({ state: {"
-              " llmConfig: { provider: 'ollama', baseUrl: arguments[0], model: 'fake-small' },"
-              " providerConfigs: { ollama: { baseUrl: arguments[0], model: 'fake-small' } },"
-              " fallbacks: [], theme: 'dark' }, version: 0 }));"
-              " window.__beforeReload = true; location.reload();", fake.origin)
-    check("the model selector offers the configured model after the reload",
-          wait(lambda: reloaded(s, "return !window.__beforeReload"
-                                   " && document.querySelector('.chat-model')?.value === 'ollama::fake-small';")))
-    check("a screenshot of the home view (zh, dark)", a.shoot(os.path.join(shots, "chat-home-zh-dark.png"), pause=1.5))
+    s.execute(
+        "localStorage.setItem('quorvel-config', JSON.stringify({ state: {"
+        " llmConfig: { provider: 'ollama', baseUrl: arguments[0], model: 'fake-small' },"
+        " providerConfigs: { ollama: { baseUrl: arguments[0], model: 'fake-small' } },"
+        " fallbacks: [], theme: 'dark' }, version: 0 }));"
+        " window.__beforeReload = true; location.reload();",
+        fake.origin,
+    )
+    check(
+        "the model selector offers the configured model after the reload",
+        wait(
+            lambda: reloaded(
+                s,
+                "return !window.__beforeReload"
+                " && document.querySelector('.chat-model')?.value === 'ollama::fake-small';",
+            )
+        ),
+    )
+    check(
+        "a screenshot of the home view (zh, dark)",
+        a.shoot(os.path.join(shots, "chat-home-zh-dark.png"), pause=1.5),
+    )
 
     ask(a, "帮我想一个公众号选题")
-    streamed = s.wait_for("return !!document.querySelector('.chat-message.assistant .chat-copy');", timeout=30)
-    answer = s.execute("const e = document.querySelector('.chat-message.assistant .chat-answer');"
-                       " return e ? { text: e.innerText, heading: e.querySelector('h2')?.textContent,"
-                       " strong: e.querySelector('strong')?.textContent } : null;")
-    check("the answer streams in and renders as Markdown", streamed and answer
-          and answer.get("heading") == "灵感清单" and answer.get("strong") == "读者的问题", str(answer))
+    streamed = s.wait_for(
+        "return !!document.querySelector('.chat-message.assistant .chat-copy');", timeout=30
+    )
+    answer = s.execute(
+        "const e = document.querySelector('.chat-message.assistant .chat-answer');"
+        " return e ? { text: e.innerText, heading: e.querySelector('h2')?.textContent,"
+        " strong: e.querySelector('strong')?.textContent } : null;"
+    )
+    check(
+        "the answer streams in and renders as Markdown",
+        streamed and answer and answer.get("heading") == "灵感清单" and answer.get("strong") == "读者的问题",
+        str(answer),
+    )
     chats = fake.requests("/api/chat")
-    check("the page asked the local model server with the bare system prompt",
-          chats and chats[-1]["body"]["messages"] == [{"role": "system", "content": PROMPT},
-                                                      {"role": "user", "content": "帮我想一个公众号选题"}],
-          str(chats[-1]["body"] if chats else None)[:300])
+    check(
+        "the page asked the local model server with the bare system prompt",
+        chats
+        and chats[-1]["body"]["messages"]
+        == [{"role": "system", "content": PROMPT}, {"role": "user", "content": "帮我想一个公众号选题"}],
+        str(chats[-1]["body"] if chats else None)[:300],
+    )
     stored = s.execute("return JSON.parse(localStorage.getItem('my-app-chat-history'));")
-    check("the session is stored", stored and stored["state"]["sessions"][0]["messages"][1]["content"] == REPLY,
-          str(stored)[:300])
-    check("a screenshot of the conversation (zh, dark)",
-          a.shoot(os.path.join(shots, "chat-conversation-zh-dark.png"), pause=1.5))
+    check(
+        "the session is stored",
+        stored and stored["state"]["sessions"][0]["messages"][1]["content"] == REPLY,
+        str(stored)[:300],
+    )
+    check(
+        "a screenshot of the conversation (zh, dark)",
+        a.shoot(os.path.join(shots, "chat-conversation-zh-dark.png"), pause=1.5),
+    )
 
     kept = True
     for cycle in range(10):
         a.click(".chat-new")
-        home = s.wait_for("return !!document.querySelector('.chat-home .deep-space-background canvas');", timeout=10)
+        home = s.wait_for(
+            "return !!document.querySelector('.chat-home .deep-space-background canvas');",
+            timeout=10,
+        )
         field = s.execute(FIELD)
-        kept = kept and home and field.get("field") in ("on", "still") and field.get("lost") is False
+        kept = (
+            kept and home and field.get("field") in ("on", "still") and field.get("lost") is False
+        )
         if not kept:
             check(f"the star field is back after new chat {cycle + 1}", False, str(field))
             break
         ask(a, f"第 {cycle + 1} 个问题")
-        if not s.wait_for("return !!document.querySelector('.chat-message.assistant .chat-copy');", timeout=30):
+        if not s.wait_for(
+            "return !!document.querySelector('.chat-message.assistant .chat-copy');", timeout=30
+        ):
             kept = False
             check(f"answer {cycle + 1} arrives", False)
             break
     check("ten new chats in a row keep the star field", kept)
-    sessions = s.execute("return JSON.parse(localStorage.getItem('my-app-chat-history')).state.sessions.length;")
+    sessions = s.execute(
+        "return JSON.parse(localStorage.getItem('my-app-chat-history')).state.sessions.length;"
+    )
     check("each chat is its own stored session", sessions == 11, str(sessions))
 
-    for lang, theme, toggles in (("en", "dark", ["lang"]), ("en", "light", ["theme"]), ("zh", "light", ["lang"])):
+    for lang, theme, toggles in (
+        ("en", "dark", ["lang"]),
+        ("en", "light", ["theme"]),
+        ("zh", "light", ["lang"]),
+    ):
         for action in toggles:
             a.click(f".titlebar-button[data-action='{action}']")
         time.sleep(0.5)
-        check(f"a screenshot of the conversation ({lang}, {theme})",
-              a.shoot(os.path.join(shots, f"chat-conversation-{lang}-{theme}.png"), pause=1.5))
+        check(
+            f"a screenshot of the conversation ({lang}, {theme})",
+            a.shoot(os.path.join(shots, f"chat-conversation-{lang}-{theme}.png"), pause=1.5),
+        )
         a.click(".chat-new")
-        check(f"a new chat opens the home view ({lang}, {theme})",
-              s.wait_for("return !!document.querySelector('.chat-home .deep-space-background canvas');",
-                         timeout=10))
-        check(f"a screenshot of the home view ({lang}, {theme})",
-              a.shoot(os.path.join(shots, f"chat-home-{lang}-{theme}.png"), pause=1.5))
+        check(
+            f"a new chat opens the home view ({lang}, {theme})",
+            s.wait_for(
+                "return !!document.querySelector('.chat-home .deep-space-background canvas');",
+                timeout=10,
+            ),
+        )
+        check(
+            f"a screenshot of the home view ({lang}, {theme})",
+            a.shoot(os.path.join(shots, f"chat-home-{lang}-{theme}.png"), pause=1.5),
+        )
         a.click(".chat-history-button")
-        check(f"the history lists the chat ({lang}, {theme})",
-              s.wait_for("return !!document.querySelector('.chat-history-row');"))
+        check(
+            f"the history lists the chat ({lang}, {theme})",
+            s.wait_for("return !!document.querySelector('.chat-history-row');"),
+        )
         a.click(".chat-history-row")
-        check(f"the chat opens from the history ({lang}, {theme})",
-              s.wait_for("return !!document.querySelector('.chat-message.assistant');"))
+        check(
+            f"the chat opens from the history ({lang}, {theme})",
+            s.wait_for("return !!document.querySelector('.chat-message.assistant');"),
+        )
 
-    check("the light theme reaches the star field without a restart",
-          s.execute("return document.documentElement.dataset.theme;") == "light")
+    check(
+        "the light theme reaches the star field without a restart",
+        s.execute("return document.documentElement.dataset.theme;") == "light",
+    )
     overflow = s.execute("return document.documentElement.scrollWidth <= window.innerWidth;")
     check("nothing makes the window scroll sideways", overflow)
 

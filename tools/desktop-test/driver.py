@@ -35,8 +35,12 @@ def geometry(wid):
     for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
         match = re.search(re.escape(key) + r":\s+(-?\d+)", info)
         fields[key] = int(match.group(1)) if match else None
-    return (fields["Absolute upper-left X"], fields["Absolute upper-left Y"], fields["Width"],
-            fields["Height"])
+    return (
+        fields["Absolute upper-left X"],
+        fields["Absolute upper-left Y"],
+        fields["Width"],
+        fields["Height"],
+    )
 
 
 class Program:
@@ -72,12 +76,20 @@ class Program:
 def page_session(build, env, work, port, name, extra_args=(), binary="quorvel-automation"):
     """The program under automation, logging to NAME.log, with a WebDriver session over port + 1:
     (program, window id, WebKitWebDriver process, session)."""
-    program = Program(os.path.join(build, binary), env, os.path.join(work, f"{name}.log"),
-                      automation_port=port, extra_args=extra_args)
+    program = Program(
+        os.path.join(build, binary),
+        env,
+        os.path.join(work, f"{name}.log"),
+        automation_port=port,
+        extra_args=extra_args,
+    )
     wid = program.window()
     driver_port = port + 1
-    driver = subprocess.Popen(["WebKitWebDriver", f"--port={driver_port}", f"--target=127.0.0.1:{port}"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    driver = subprocess.Popen(
+        ["WebKitWebDriver", f"--port={driver_port}", f"--target=127.0.0.1:{port}"],
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+    )
     session = webdriver.Session(driver_port, {"alwaysMatch": {"webkitgtk:browserOptions": {}}})
     return program, wid, driver, session
 
@@ -99,8 +111,9 @@ class ArticleDriver:
     """The automation program with a WebDriver session, and the article page's controls."""
 
     def __init__(self, build, env, work, port, name, extra_args=(), binary="quorvel-automation"):
-        self.program, self.wid, self.driver, self.s = page_session(build, env, work, port, name,
-                                                                   extra_args, binary)
+        self.program, self.wid, self.driver, self.s = page_session(
+            build, env, work, port, name, extra_args, binary
+        )
 
     def element(self, css):
         return self.s.command("POST", "/element", {"using": "css selector", "value": css})[ELEMENT]
@@ -109,17 +122,23 @@ class ArticleDriver:
         return self.s.execute(script, *args)
 
     def text(self, css):
-        return self.js("const e = document.querySelector(arguments[0]); return e ? e.textContent : null;", css)
+        return self.js(
+            "const e = document.querySelector(arguments[0]); return e ? e.textContent : null;", css
+        )
 
     def exists(self, css):
         return self.js("return !!document.querySelector(arguments[0]);", css)
 
     def wait_css(self, css, timeout=15):
-        return self.s.wait_for(f"return !!document.querySelector({json.dumps(css)});", timeout=timeout)
+        return self.s.wait_for(
+            f"return !!document.querySelector({json.dumps(css)});", timeout=timeout
+        )
 
     def resize(self, width, height):
         run("xdotool", "windowsize", self.wid, str(width), str(height))
-        return self.s.wait_for(f"return innerWidth === {width} && innerHeight === {height};", timeout=10)
+        return self.s.wait_for(
+            f"return innerWidth === {width} && innerHeight === {height};", timeout=10
+        )
 
     def click(self, css):
         self.s.command("POST", f"/element/{self.element(css)}/click", {})
@@ -142,36 +161,49 @@ class ArticleDriver:
             self.s.command("POST", "/frame/parent", {})
 
     def status(self):
-        return self.s.execute("const e = document.querySelector('.article-status');"
-                              " return e ? e.textContent : null;")
+        return self.s.execute(
+            "const e = document.querySelector('.article-status');"
+            " return e ? e.textContent : null;"
+        )
 
     def preview_document(self):
-        return self.s.execute("const f = document.querySelector('.article-preview iframe');"
-                              " return f ? f.getAttribute('srcdoc') : null;")
+        return self.s.execute(
+            "const f = document.querySelector('.article-preview iframe');"
+            " return f ? f.getAttribute('srcdoc') : null;"
+        )
 
     def wait_preview(self, predicate, timeout=20):
         """Waits until the status line is a finished render and `predicate(srcdoc)` holds."""
+
         def ready():
             status, document = self.status(), self.preview_document()
             return bool(status and STATUS.match(status) and document and predicate(document))
+
         return wait(ready, timeout=timeout, step=0.1) is not None
 
     def reload_with_config(self, config):
         """Stores `config` as the program's settings and loads the page again; returns once the
         new document has loaded (a reload asked by script may still show the old one a moment)."""
-        self.js("localStorage.setItem('quorvel-config', JSON.stringify({state: arguments[0], version: 0}));"
-                " return true;", config)
+        self.js(
+            "localStorage.setItem('quorvel-config', JSON.stringify({state: arguments[0], version: 0}));"
+            " return true;",
+            config,
+        )
         self.s.command("POST", "/refresh", {})
 
     def open_article_page(self):
-        self.s.wait_for("return !!document.querySelector(\".page-rail [data-page='gzh']\");", timeout=30)
+        self.s.wait_for(
+            "return !!document.querySelector(\".page-rail [data-page='gzh']\");", timeout=30
+        )
         self.click(".page-rail [data-page='gzh']")
         return self.s.wait_for("return !!document.querySelector('textarea.article-markdown');")
 
     def screenshot(self, path):
         run("xdotool", "windowactivate", "--sync", self.wid)
         # The page has drawn its latest layout once two animation frames have passed.
-        self.s.execute_async("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));")
+        self.s.execute_async(
+            "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"
+        )
         time.sleep(0.5)
         subprocess.run(["import", "-window", self.wid, path], timeout=30)
         return os.path.exists(path) and os.path.getsize(path) > 10000
@@ -186,8 +218,10 @@ class ArticleDriver:
         return False
 
     def close(self):
-        self.s.execute("setTimeout(() => window.__QUORVEL_BRIDGE__.invoke('plugin:window|close', {}), 200);"
-                       " return true;")
+        self.s.execute(
+            "setTimeout(() => window.__QUORVEL_BRIDGE__.invoke('plugin:window|close', {}), 200);"
+            " return true;"
+        )
         code = self.program.exit_code()
         self.abandon()
         return code
@@ -198,6 +232,8 @@ class ArticleDriver:
 
 def picture_png(work):
     path = os.path.join(work, "picture.png")
-    subprocess.run(["convert", "-size", "320x200", "gradient:#2b6cb0-#f6ad55", path], check=True, timeout=30)
+    subprocess.run(
+        ["convert", "-size", "320x200", "gradient:#2b6cb0-#f6ad55", path], check=True, timeout=30
+    )
     with open(path, "rb") as f:
         return base64.b64encode(f.read()).decode()

@@ -27,7 +27,10 @@ results = []
 
 def check(name, ok, detail=""):
     results.append(bool(ok))
-    print(("PASS " if ok else "FAIL ") + name + ("" if ok or not detail else f": {detail}"), flush=True)
+    print(
+        ("PASS " if ok else "FAIL ") + name + ("" if ok or not detail else f": {detail}"),
+        flush=True,
+    )
     return ok
 
 
@@ -64,15 +67,23 @@ def free_port_pair():
 
 
 def policy_violations(text):
-    return [line for line in text.splitlines()
-            if "Content Security Policy" in line or "Refused to" in line]
+    return [
+        line
+        for line in text.splitlines()
+        if "Content Security Policy" in line or "Refused to" in line
+    ]
 
 
 def test_env(work):
     env = dict(os.environ)
-    for key, sub in (("HOME", ""), ("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"),
-                     ("XDG_CACHE_HOME", "cache"), ("XDG_STATE_HOME", "state"),
-                     ("XDG_RUNTIME_DIR", "run")):
+    for key, sub in (
+        ("HOME", ""),
+        ("XDG_DATA_HOME", "data"),
+        ("XDG_CONFIG_HOME", "config"),
+        ("XDG_CACHE_HOME", "cache"),
+        ("XDG_STATE_HOME", "state"),
+        ("XDG_RUNTIME_DIR", "run"),
+    ):
         path = os.path.join(work, "home", sub)
         os.makedirs(path, mode=0o700, exist_ok=True)
         env[key] = path
@@ -82,16 +93,34 @@ def test_env(work):
 def start_keyring(env):
     """gnome-keyring with its login collection unlocked, on the session bus of this process; its
     variables go into `env`."""
-    started = subprocess.run(["gnome-keyring-daemon", "--unlock", "--components=secrets"], env=env,
-                             input=KEYRING_PASSWORD, capture_output=True, text=True, timeout=30)
+    started = subprocess.run(
+        ["gnome-keyring-daemon", "--unlock", "--components=secrets"],
+        env=env,
+        input=KEYRING_PASSWORD,
+        capture_output=True,
+        text=True,
+        timeout=30,
+    )
     for line in started.stdout.splitlines():
         key, _, value = line.partition("=")
         if key:
             env[key] = value
-    return wait(lambda: "true" in run("gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
-                                      "--object-path", "/org/freedesktop/DBus", "--method",
-                                      "org.freedesktop.DBus.NameHasOwner", "org.freedesktop.secrets"),
-                timeout=15)
+    return wait(
+        lambda: "true"
+        in run(
+            "gdbus",
+            "call",
+            "--session",
+            "--dest",
+            "org.freedesktop.DBus",
+            "--object-path",
+            "/org/freedesktop/DBus",
+            "--method",
+            "org.freedesktop.DBus.NameHasOwner",
+            "org.freedesktop.secrets",
+        ),
+        timeout=15,
+    )
 
 
 def scripted(*scripts):
@@ -105,8 +134,11 @@ class FakeService:
 
     def __init__(self, work, script, *args):
         self.log = os.path.join(work, script.removesuffix(".mjs") + "-requests.jsonl")
-        self.process = subprocess.Popen(["node", os.path.join(FAKES, script), "--log", self.log,
-                                         "--idle-ms", "300000", *args], stdout=subprocess.PIPE, text=True)
+        self.process = subprocess.Popen(
+            ["node", os.path.join(FAKES, script), "--log", self.log, "--idle-ms", "300000", *args],
+            stdout=subprocess.PIPE,
+            text=True,
+        )
         self.hello = json.loads(self.process.stdout.readline())
         self.origin = self.hello["origin"]
 
@@ -117,8 +149,13 @@ class FakeService:
             return []
         with open(self.log, encoding="utf-8") as f:
             items = [json.loads(line) for line in f if line.strip()]
-        return [r for r in items if (path is None or r["path"] == path)
-                and (method is None or r["method"] == method) and r["path"].startswith(prefix)]
+        return [
+            r
+            for r in items
+            if (path is None or r["path"] == path)
+            and (method is None or r["method"] == method)
+            and r["path"].startswith(prefix)
+        ]
 
     def stop(self):
         self.process.kill()
@@ -170,14 +207,20 @@ def _run(label, checks, build, shots, work, user_dirs, logs, secret_service):
     env = test_env(work)
     if user_dirs:
         # The user's folders as xdg-user-dirs writes them.
-        with open(os.path.join(env["XDG_CONFIG_HOME"], "user-dirs.dirs"), "w", encoding="utf-8") as f:
+        with open(
+            os.path.join(env["XDG_CONFIG_HOME"], "user-dirs.dirs"), "w", encoding="utf-8"
+        ) as f:
             f.write(user_dirs)
     current = Run(build, shots, work, env)
     current.logs.extend(logs)
-    wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wm = subprocess.Popen(
+        ["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL
+    )
     time.sleep(1.0)
     try:
-        if not secret_service or check("a Secret Service runs in the test session", start_keyring(env)):
+        if not secret_service or check(
+            "a Secret Service runs in the test session", start_keyring(env)
+        ):
             checks(current)
     except Exception as error:  # a broken step fails the run with its reason
         check(f"the {label} checks ran to the end", False, repr(error))
@@ -210,7 +253,18 @@ def main(label, checks, user_dirs=None, logs=(), secret_service=False):
         env = test_env(work)
         for key in ("DBUS_SESSION_BUS_ADDRESS", "GNOME_KEYRING_CONTROL", "SSH_AUTH_SOCK"):
             env.pop(key, None)
-        return subprocess.run(["dbus-run-session", "--", sys.executable, os.path.abspath(sys.argv[0]),
-                               build, shots, work], env=env, timeout=600).returncode
+        return subprocess.run(
+            [
+                "dbus-run-session",
+                "--",
+                sys.executable,
+                os.path.abspath(sys.argv[0]),
+                build,
+                shots,
+                work,
+            ],
+            env=env,
+            timeout=600,
+        ).returncode
     finally:
         shutil.rmtree(work, ignore_errors=True)

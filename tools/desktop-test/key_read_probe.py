@@ -11,33 +11,76 @@ import time
 from harness import KEYRING_PASSWORD as PASSWORD, run, wait
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PROVIDERS = ["ollama", "openai", "anthropic", "deepseek", "copilot", "minimax", "siliconflow",
-             "stepfun", "openrouter", "nvidia", "bailian", "volcengine", "custom"]
+PROVIDERS = [
+    "ollama",
+    "openai",
+    "anthropic",
+    "deepseek",
+    "copilot",
+    "minimax",
+    "siliconflow",
+    "stepfun",
+    "openrouter",
+    "nvidia",
+    "bailian",
+    "volcengine",
+    "custom",
+]
 LOGIN = "/org/freedesktop/secrets/collection/login"
 
 
 def build_probe(work):
     flags = run("pkg-config", "--cflags", "--libs", "glib-2.0", "libsecret-1").split()
     probe = os.path.join(work, "probe.so")
-    subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", probe,
-                    os.path.join(HERE, "main_thread_probe.c"), *flags, "-ldl"], check=True, timeout=120)
+    subprocess.run(
+        [
+            "cc",
+            "-shared",
+            "-fPIC",
+            "-O2",
+            "-o",
+            probe,
+            os.path.join(HERE, "main_thread_probe.c"),
+            *flags,
+            "-ldl",
+        ],
+        check=True,
+        timeout=120,
+    )
     return probe
 
 
 def store_keys(build, env):
     """A key for each of the 13 providers, through the command-line driver; True when all saved."""
-    lines = "".join(json.dumps({"cmd": "llm_save_key",
-                                "args": {"provider": p, "apiKey": f"sk-{p}-0123456789"}}) + "\n"
-                    for p in PROVIDERS)
-    saved = subprocess.run([os.path.join(build, "quorvel-invoke"), "--system-keyring"], input=lines,
-                           env=env, capture_output=True, text=True, timeout=60).stdout
+    lines = "".join(
+        json.dumps({"cmd": "llm_save_key", "args": {"provider": p, "apiKey": f"sk-{p}-0123456789"}})
+        + "\n"
+        for p in PROVIDERS
+    )
+    saved = subprocess.run(
+        [os.path.join(build, "quorvel-invoke"), "--system-keyring"],
+        input=lines,
+        env=env,
+        capture_output=True,
+        text=True,
+        timeout=60,
+    ).stdout
     return saved.count('{"ok":null}') == len(PROVIDERS)
 
 
 def lock_login(env):
-    run("gdbus", "call", "--session", "--dest", "org.freedesktop.secrets", "--object-path",
-        "/org/freedesktop/secrets", "--method", "org.freedesktop.Secret.Service.Lock",
-        f"[objectpath '{LOGIN}']")
+    run(
+        "gdbus",
+        "call",
+        "--session",
+        "--dest",
+        "org.freedesktop.secrets",
+        "--object-path",
+        "/org/freedesktop/secrets",
+        "--method",
+        "org.freedesktop.Secret.Service.Lock",
+        f"[objectpath '{LOGIN}']",
+    )
 
 
 def read_probe(path):
@@ -73,7 +116,9 @@ def summary(log):
 
 
 def window_of(pid):
-    out = run("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "^Quorvel$").split()
+    out = run(
+        "xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "^Quorvel$"
+    ).split()
     return out[0] if out else None
 
 
@@ -81,15 +126,20 @@ def start_up(build, env, probe, log, prompt_seconds=None, screenshot=None):
     """One start of the program, ended once the 13 reads are logged. With `prompt_seconds`, the
     collection is expected locked: the unlock prompt is answered after that long, the window
     having been resized to 900 x 600 halfway (and the screen saved to `screenshot`)."""
-    process = subprocess.Popen([os.path.join(build, "quorvel")],
-                               env=dict(env, LD_PRELOAD=probe, QUORVEL_PROBE_LOG=log),
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    process = subprocess.Popen(
+        [os.path.join(build, "quorvel")],
+        env=dict(env, LD_PRELOAD=probe, QUORVEL_PROBE_LOG=log),
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+    )
     result = {}
     try:
         wid = wait(lambda: window_of(process.pid), timeout=30)
         result["window"] = wid is not None
         if prompt_seconds is not None:
-            prompt = wait(lambda: run("xdotool", "search", "--onlyvisible", "--class", "gcr-prompter").split())
+            prompt = wait(
+                lambda: run("xdotool", "search", "--onlyvisible", "--class", "gcr-prompter").split()
+            )
             result["prompt_shown"] = bool(prompt)
             if prompt:
                 time.sleep(prompt_seconds / 2)

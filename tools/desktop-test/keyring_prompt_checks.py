@@ -28,22 +28,40 @@ def keyring_prompt_run(r):
     if not check("a key is stored for each of the 13 providers", probe.store_keys(build, env)):
         return
     first = probe.start_up(build, env, so, os.path.join(work, "unlocked.log"))
-    check("unlocked: the page reads the 13 keys at start-up", first.get("key_reads") == 13, str(first))
-    check("unlocked: no Secret Service call runs on the main thread",
-          first.get("reads_on_main_thread") == 0 and first.get("secret_service_ms_on_main_thread") == 0,
-          str(first))
+    check(
+        "unlocked: the page reads the 13 keys at start-up", first.get("key_reads") == 13, str(first)
+    )
+    check(
+        "unlocked: no Secret Service call runs on the main thread",
+        first.get("reads_on_main_thread") == 0
+        and first.get("secret_service_ms_on_main_thread") == 0,
+        str(first),
+    )
     check("unlocked: the program exits with 0", first.get("exit_code") == 0, str(first))
 
     probe.lock_login(env)
-    locked = probe.start_up(build, env, so, os.path.join(work, "locked.log"), PROMPT_SECONDS,
-                            os.path.join(shots, "keyring-prompt.png"))
+    locked = probe.start_up(
+        build,
+        env,
+        so,
+        os.path.join(work, "locked.log"),
+        PROMPT_SECONDS,
+        os.path.join(shots, "keyring-prompt.png"),
+    )
     check("locked: the keyring asks to unlock", locked.get("prompt_shown") is True, str(locked))
-    check("locked: the 13 reads end once it is unlocked", locked.get("key_reads") == 13, str(locked))
-    check("locked: no Secret Service call runs on the main thread",
-          locked.get("reads_on_main_thread") == 0, str(locked))
-    check(f"locked: the main loop never stops for {LONGEST_GAP_MS} ms while the prompt is up",
-          locked.get("longest_main_loop_gap_ms_after_first_read", LONGEST_GAP_MS) < LONGEST_GAP_MS,
-          str(locked))
+    check(
+        "locked: the 13 reads end once it is unlocked", locked.get("key_reads") == 13, str(locked)
+    )
+    check(
+        "locked: no Secret Service call runs on the main thread",
+        locked.get("reads_on_main_thread") == 0,
+        str(locked),
+    )
+    check(
+        f"locked: the main loop never stops for {LONGEST_GAP_MS} ms while the prompt is up",
+        locked.get("longest_main_loop_gap_ms_after_first_read", LONGEST_GAP_MS) < LONGEST_GAP_MS,
+        str(locked),
+    )
     check("locked: the program exits with 0", locked.get("exit_code") == 0, str(locked))
 
 

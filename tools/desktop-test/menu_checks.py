@@ -56,7 +56,9 @@ def menu_windows(pid, before):
 def popup(w, args):
     return w.s.execute_async(
         "return await window.__QUORVEL_BRIDGE__.invoke('plugin:menu|popup', "
-        "Object.assign({}, window.__menu, arguments[0]));", args)
+        "Object.assign({}, window.__menu, arguments[0]));",
+        args,
+    )
 
 
 def events(w):
@@ -66,37 +68,71 @@ def events(w):
 def menu_run(r):
     w = r.window(ArticleDriver, "menu")
     w.s.wait_for("return !!document.querySelector('.titlebar');", timeout=30)
-    theme = w.s.execute_async("return await window.__QUORVEL_BRIDGE__.invoke('plugin:window|theme', {});")
-    check("the window theme is the system's light setting, not the dark page's colour",
-          theme == {"ok": True, "value": "light"}, str(theme))
+    theme = w.s.execute_async(
+        "return await window.__QUORVEL_BRIDGE__.invoke('plugin:window|theme', {});"
+    )
+    check(
+        "the window theme is the system's light setting, not the dark page's colour",
+        theme == {"ok": True, "value": "light"},
+        str(theme),
+    )
     built = w.s.execute_async(BUILD_MENU)
-    check("the page builds a menu of five items",
-          isinstance(built, dict) and len(built.get("items", [])) == 5, str(built))
-    check("a window menu bar is refused with the reason",
-          isinstance(built, dict) and built.get("refused") == {
-              "ok": False, "error": "Command plugin:menu|set_as_window_menu is not supported by "
-                                    "this shell: the window has no native menu bar"}, str(built))
+    check(
+        "the page builds a menu of five items",
+        isinstance(built, dict) and len(built.get("items", [])) == 5,
+        str(built),
+    )
+    check(
+        "a window menu bar is refused with the reason",
+        isinstance(built, dict)
+        and built.get("refused")
+        == {
+            "ok": False,
+            "error": "Command plugin:menu|set_as_window_menu is not supported by "
+            "this shell: the window has no native menu bar",
+        },
+        str(built),
+    )
 
     # At a point of the window: the menu's first item lies just below and right of it.
     x, y, _, _ = geometry(w.wid)
     pid = w.program.process.pid
     before = program_windows(pid)
     opened = popup(w, {"at": {"x": 120, "y": 100}})
-    check("the menu pops up at a point of the window", opened == {"ok": True, "value": None}, str(opened))
+    check(
+        "the menu pops up at a point of the window",
+        opened == {"ok": True, "value": None},
+        str(opened),
+    )
     shown = wait(lambda: menu_windows(pid, before), timeout=10)
     check("the menu shows in a window of its own", shown)
     if shown:
         mx, my, mw, mh = geometry(shown[0])
-        check("the menu opens where the page asked", abs(mx - (x + 120)) <= 12 and abs(my - (y + 100)) <= 12,
-              f"menu at {mx},{my}, window at {x},{y}")
+        check(
+            "the menu opens where the page asked",
+            abs(mx - (x + 120)) <= 12 and abs(my - (y + 100)) <= 12,
+            f"menu at {mx},{my}, window at {x},{y}",
+        )
         path = os.path.join(r.shots, "menu-popup.png")
-        subprocess.run(["import", "-window", "root", "-crop", f"{mw + 200}x{mh + 120}+{mx - 100}+{my - 60}",
-                        path], timeout=30)
+        subprocess.run(
+            [
+                "import",
+                "-window",
+                "root",
+                "-crop",
+                f"{mw + 200}x{mh + 120}+{mx - 100}+{my - 60}",
+                path,
+            ],
+            timeout=30,
+        )
         check("screenshot menu-popup.png", os.path.exists(path))
         run("xdotool", "mousemove", str(mx + 40), str(my + 14))
         run("xdotool", "click", "1")
-    check("a click on the first item sends its id to the page",
-          wait(lambda: events(w) == ["say-hello"], timeout=10), str(events(w)))
+    check(
+        "a click on the first item sends its id to the page",
+        wait(lambda: events(w) == ["say-hello"], timeout=10),
+        str(events(w)),
+    )
     check("the clicked menu closes", wait(lambda: not menu_windows(pid, before), timeout=10))
 
     # At the pointer, by keyboard: the second item is the check item.
@@ -106,14 +142,25 @@ def menu_run(r):
     shown = wait(lambda: menu_windows(pid, before), timeout=10)
     if shown:
         mx, my, _, _ = geometry(shown[0])
-        check("the menu opens at the pointer", abs(mx - (x + 300)) <= 12 and abs(my - (y + 250)) <= 12,
-              f"menu at {mx},{my}")
+        check(
+            "the menu opens at the pointer",
+            abs(mx - (x + 300)) <= 12 and abs(my - (y + 250)) <= 12,
+            f"menu at {mx},{my}",
+        )
         run("xdotool", "key", "Down", "Down", "Return")
-    check("the keyboard activates the check item",
-          wait(lambda: events(w) == ["say-hello", "wrap"], timeout=10), str(events(w)))
+    check(
+        "the keyboard activates the check item",
+        wait(lambda: events(w) == ["say-hello", "wrap"], timeout=10),
+        str(events(w)),
+    )
     checked = w.s.execute_async(
-        "return await window.__QUORVEL_BRIDGE__.invoke('plugin:menu|is_checked', window.__wrap);")
-    check("the check item is checked after its activation", checked == {"ok": True, "value": True}, str(checked))
+        "return await window.__QUORVEL_BRIDGE__.invoke('plugin:menu|is_checked', window.__wrap);"
+    )
+    check(
+        "the check item is checked after its activation",
+        checked == {"ok": True, "value": True},
+        str(checked),
+    )
 
     # Escape closes the menu without an event: a page event sent afterwards through the same
     # queue arrives right after the two activations.
@@ -122,10 +169,15 @@ def menu_run(r):
     if shown:
         run("xdotool", "key", "Escape")
     check("Escape closes the menu", wait(lambda: not menu_windows(pid, before), timeout=10))
-    w.s.execute_async("return await window.__QUORVEL_BRIDGE__.invoke('plugin:event|emit', "
-                      "{event: 'menu-activated', payload: 'after-escape'});")
-    check("a menu closed by Escape sends no event",
-          wait(lambda: events(w) == ["say-hello", "wrap", "after-escape"], timeout=10), str(events(w)))
+    w.s.execute_async(
+        "return await window.__QUORVEL_BRIDGE__.invoke('plugin:event|emit', "
+        "{event: 'menu-activated', payload: 'after-escape'});"
+    )
+    check(
+        "a menu closed by Escape sends no event",
+        wait(lambda: events(w) == ["say-hello", "wrap", "after-escape"], timeout=10),
+        str(events(w)),
+    )
     r.close_window(w, "with menus")
 
 

@@ -35,8 +35,8 @@ def png_info(path):
         return None
     at, idat, width, height, kind = 8, b"", 0, 0, 0
     while at < len(data):
-        length, name = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
+        length, name = struct.unpack(">I4s", data[at : at + 8])
+        body = data[at + 8 : at + 8 + length]
         if name == b"IHDR":
             width, height, _depth, kind = struct.unpack(">IIBB", body[:10])
         elif name == b"IDAT":
@@ -45,98 +45,157 @@ def png_info(path):
     raw = zlib.decompress(idat)
     # The first pixel of the first row is stored as it is whatever the row's filter.
     channels = {2: 3, 6: 4}.get(kind, 0)
-    corner = tuple(raw[1:1 + channels]) if channels else None
+    corner = tuple(raw[1 : 1 + channels]) if channels else None
     return {"width": width, "height": height, "corner": corner}
 
 
 def seed(a, fake):
     config = {
-        "llmConfig": {"provider": "ollama", "baseUrl": "http://127.0.0.1:9", "model": "gemma3:latest",
-                      "imageProvider": "ollama", "imageModel": "fake-image"},
+        "llmConfig": {
+            "provider": "ollama",
+            "baseUrl": "http://127.0.0.1:9",
+            "model": "gemma3:latest",
+            "imageProvider": "ollama",
+            "imageModel": "fake-image",
+        },
         "providerConfigs": {"ollama": {"baseUrl": f"{fake.origin}/v1/", "model": "fake-image"}},
-        "fallbacks": [], "theme": "dark"}
-    copy = {"title": TITLE, "subtitle": "两张同名卡片", "footer": "",
-            "sections": [{"heading": "专注", "body": "二十五分钟只做一件事"}]}
+        "fallbacks": [],
+        "theme": "dark",
+    }
+    copy = {
+        "title": TITLE,
+        "subtitle": "两张同名卡片",
+        "footer": "",
+        "sections": [{"heading": "专注", "body": "二十五分钟只做一件事"}],
+    }
     plan = {"recipe_id": "M01", "recipe_label": "", "family": "editorial", "short_title": "同名"}
-    cards = {"source": "", "themeId": "family-default",
-             "customPalette": {"background": "#17202A", "foreground": "#F8F4E8", "accent": "#F2B84B",
-                               "muted": "#BCC5C9"},
-             "layoutPresets": [], "cards": [{"copy": copy, "plan": plan}, {"copy": copy, "plan": plan}],
-             "activeCardIndex": 0}
-    a.s.execute("""
+    cards = {
+        "source": "",
+        "themeId": "family-default",
+        "customPalette": {
+            "background": "#17202A",
+            "foreground": "#F8F4E8",
+            "accent": "#F2B84B",
+            "muted": "#BCC5C9",
+        },
+        "layoutPresets": [],
+        "cards": [{"copy": copy, "plan": plan}, {"copy": copy, "plan": plan}],
+        "activeCardIndex": 0,
+    }
+    a.s.execute(
+        """
         localStorage.setItem('quorvel-config', JSON.stringify({state: arguments[0], version: 0}));
         localStorage.setItem('quorvel-card-results', JSON.stringify({state: arguments[1], version: 0}));
         localStorage.setItem('my-app-lang', JSON.stringify({state: {lang: 'zh'}, version: 0}));
-        return true;""", config, cards)
+        return true;""",
+        config,
+        cards,
+    )
     a.s.command("POST", "/refresh", {})
     a.s.wait_for("return !!document.querySelector(\".page-rail [data-page='card']\");", timeout=30)
 
 
 def image_of(a):
-    return a.s.execute("""
+    return a.s.execute(
+        """
         const s = JSON.parse(localStorage.getItem('quorvel-card-results')).state;
         const i = s.cards[s.activeCardIndex].image;
         return i ? {name: i.name, type: i.src.slice(0, i.src.indexOf(';')), original: i.originalSrc === i.src,
-                    mode: i.mode} : null;""")
+                    mode: i.mode} : null;"""
+    )
 
 
 def error_line(a):
-    return a.s.execute("const e = document.querySelector('.card-error'); return e ? e.textContent : '';")
+    return a.s.execute(
+        "const e = document.querySelector('.card-error'); return e ? e.textContent : '';"
+    )
 
 
 def show_pictures(a):
-    a.s.execute("document.querySelector('.card-picture-block').scrollIntoView({block: 'start'}); return 1;")
+    a.s.execute(
+        "document.querySelector('.card-picture-block').scrollIntoView({block: 'start'}); return 1;"
+    )
 
 
 def hand_file(a, png_base64, name):
     """A web view under automation answers native file choosers with "cancel": the picture is
     put into the block's file input as a chooser would, followed by its change event."""
-    a.s.execute("""
+    a.s.execute(
+        """
         const bytes = Uint8Array.from(atob(arguments[0]), (ch) => ch.charCodeAt(0));
         const input = document.querySelector('.card-upload input[type=file]');
         const files = new DataTransfer();
         files.items.add(new File([bytes], arguments[1], {type: 'image/png'}));
         input.files = files.files;
         input.dispatchEvent(new Event('change', {bubbles: true}));
-        return true;""", png_base64, name)
+        return true;""",
+        png_base64,
+        name,
+    )
 
 
 def downloaded(folder):
-    return sorted(n for n in os.listdir(folder) if n.endswith(".png")) if os.path.isdir(folder) else []
+    return (
+        sorted(n for n in os.listdir(folder) if n.endswith(".png")) if os.path.isdir(folder) else []
+    )
 
 
 def picture_checks(a, fake, work, downloads, shots):
     seed(a, fake)
     run("xdotool", "windowsize", a.wid, "900", "600")
     a.click(".page-rail [data-page='card']")
-    check("the card page shows the picture block and both export buttons",
-          a.s.wait_for("return !!document.querySelector('.card-picture-block')"
-                       " && document.querySelector('.card-export-all')?.textContent === '导出全部 2 张';"))
-    check("the image model chosen in the settings is shown",
-          a.s.execute("return document.querySelector('.card-image-model').value;") == "ollama::fake-image")
+    check(
+        "the card page shows the picture block and both export buttons",
+        a.s.wait_for(
+            "return !!document.querySelector('.card-picture-block')"
+            " && document.querySelector('.card-export-all')?.textContent === '导出全部 2 张';"
+        ),
+    )
+    check(
+        "the image model chosen in the settings is shown",
+        a.s.execute("return document.querySelector('.card-image-model').value;")
+        == "ollama::fake-image",
+    )
 
     hand_file(a, picture_png(work), "风景.png")
     uploaded = wait(lambda: image_of(a), timeout=20)
-    check("an uploaded picture becomes the card's floating picture, re-encoded",
-          uploaded is not None and uploaded["name"] == "风景.png" and uploaded["mode"] == "floating"
-          and uploaded["type"] in ("data:image/webp", "data:image/jpeg"), f"{uploaded} {error_line(a)}")
+    check(
+        "an uploaded picture becomes the card's floating picture, re-encoded",
+        uploaded is not None
+        and uploaded["name"] == "风景.png"
+        and uploaded["mode"] == "floating"
+        and uploaded["type"] in ("data:image/webp", "data:image/jpeg"),
+        f"{uploaded} {error_line(a)}",
+    )
     show_pictures(a)
-    check("a screenshot of the picture block (zh, dark) is saved",
-          a.shoot(os.path.join(shots, "card-pictures-zh-dark.png")))
+    check(
+        "a screenshot of the picture block (zh, dark) is saved",
+        a.shoot(os.path.join(shots, "card-pictures-zh-dark.png")),
+    )
 
     a.click(".card-illustrate")
     made = wait(lambda: (image_of(a) or {}).get("name") == f"AI-{TITLE}.png", timeout=30)
     gen = fake.requests("/v1/images/generations")
-    check("AI illustration posts to the image service and names the picture after the card",
-          made is not None and len(gen) == 1 and gen[0]["body"]["model"] == "fake-image"
-          and "当前卡片内容：\n标题：同名/卡片" in gen[0]["body"]["prompt"], f"{image_of(a)} {error_line(a)}")
+    check(
+        "AI illustration posts to the image service and names the picture after the card",
+        made is not None
+        and len(gen) == 1
+        and gen[0]["body"]["model"] == "fake-image"
+        and "当前卡片内容：\n标题：同名/卡片" in gen[0]["body"]["prompt"],
+        f"{image_of(a)} {error_line(a)}",
+    )
 
     a.click(".card-convert")
     converted = wait(lambda: (image_of(a) or {}).get("name") == f"铅笔素描-AI-{TITLE}.png", timeout=30)
     edits = fake.requests("/v1/images/edits")
-    check("art conversion sends the original as a form file and keeps it",
-          converted is not None and len(edits) == 1 and edits[0]["form"]["image"]["type"] == "image/png"
-          and image_of(a)["original"] is False, f"{image_of(a)} {error_line(a)}")
+    check(
+        "art conversion sends the original as a form file and keeps it",
+        converted is not None
+        and len(edits) == 1
+        and edits[0]["form"]["image"]["type"] == "image/png"
+        and image_of(a)["original"] is False,
+        f"{image_of(a)} {error_line(a)}",
+    )
 
     a.click(".card-export-all")
     both = wait(lambda: len(downloaded(downloads)) == 2, timeout=30)
@@ -144,29 +203,52 @@ def picture_checks(a, fake, work, downloads, shots):
     a.click(".card-export-current")
     three = wait(lambda: len(downloaded(downloads)) == 3, timeout=30)
     names = downloaded(downloads)
-    expected = [f"01-{SAFE}-1080x1440 (2).png", f"01-{SAFE}-1080x1440.png", f"02-{SAFE}-1080x1440.png"]
-    check("exports land in the download folder; a name that exists gets a numbered variant",
-          both is not None and three is not None and names == expected, f"{names} {error_line(a)}")
+    expected = [
+        f"01-{SAFE}-1080x1440 (2).png",
+        f"01-{SAFE}-1080x1440.png",
+        f"02-{SAFE}-1080x1440.png",
+    ]
+    check(
+        "exports land in the download folder; a name that exists gets a numbered variant",
+        both is not None and three is not None and names == expected,
+        f"{names} {error_line(a)}",
+    )
     infos = {n: png_info(os.path.join(downloads, n)) for n in names}
-    check("every exported file is a 1080 x 1440 PNG with the palette's background in its corner",
-          len(infos) == 3 and all(i and i["width"] == 1080 and i["height"] == 1440
-                                  and i["corner"][:3] == EDITORIAL_BACKGROUND for i in infos.values()),
-          json.dumps(infos, ensure_ascii=False))
+    check(
+        "every exported file is a 1080 x 1440 PNG with the palette's background in its corner",
+        len(infos) == 3
+        and all(
+            i
+            and i["width"] == 1080
+            and i["height"] == 1440
+            and i["corner"][:3] == EDITORIAL_BACKGROUND
+            for i in infos.values()
+        ),
+        json.dumps(infos, ensure_ascii=False),
+    )
     for at, name in enumerate(names):
         shutil.copy(os.path.join(downloads, name), os.path.join(shots, f"card-export-{at + 1}.png"))
 
-    a.s.execute("""
+    a.s.execute(
+        """
         localStorage.setItem('my-app-lang', JSON.stringify({state: {lang: 'en'}, version: 0}));
         const c = JSON.parse(localStorage.getItem('quorvel-config')); c.state.theme = 'light';
-        localStorage.setItem('quorvel-config', JSON.stringify(c)); return 1;""")
+        localStorage.setItem('quorvel-config', JSON.stringify(c)); return 1;"""
+    )
     a.s.command("POST", "/refresh", {})
     a.s.wait_for("return !!document.querySelector(\".page-rail [data-page='card']\");", timeout=30)
     a.click(".page-rail [data-page='card']")
-    check("in English the export reads Export all 2",
-          a.s.wait_for("return document.querySelector('.card-export-all')?.textContent === 'Export all 2';"))
+    check(
+        "in English the export reads Export all 2",
+        a.s.wait_for(
+            "return document.querySelector('.card-export-all')?.textContent === 'Export all 2';"
+        ),
+    )
     show_pictures(a)
-    check("a screenshot of the picture block (en, light) is saved",
-          a.shoot(os.path.join(shots, "card-pictures-en-light.png")))
+    check(
+        "a screenshot of the picture block (en, light) is saved",
+        a.shoot(os.path.join(shots, "card-pictures-en-light.png")),
+    )
 
 
 def picture_run(r):

@@ -28,10 +28,19 @@ def build_program(build, payment_origin):
     """The web UI with the fake's address, and the test program that embeds it."""
     env = dict(os.environ, QUORVEL_PAYMENT_SERVICE_BASE=payment_origin)
     dist = os.path.join(build, "desktop-test-dist")
-    subprocess.run(["npx", "vite", "build", "--outDir", dist, "--emptyOutDir", "--logLevel", "error"],
-                   cwd=os.path.join(ROOT, "web"), env=env, check=True, timeout=300)
-    subprocess.run(["cmake", "--build", build, "--target", "quorvel-automation-fakes", "-j4"],
-                   check=True, timeout=900, stdout=subprocess.DEVNULL)
+    subprocess.run(
+        ["npx", "vite", "build", "--outDir", dist, "--emptyOutDir", "--logLevel", "error"],
+        cwd=os.path.join(ROOT, "web"),
+        env=env,
+        check=True,
+        timeout=300,
+    )
+    subprocess.run(
+        ["cmake", "--build", build, "--target", "quorvel-automation-fakes", "-j4"],
+        check=True,
+        timeout=900,
+        stdout=subprocess.DEVNULL,
+    )
 
 
 class Writer(ArticleDriver):
@@ -40,7 +49,10 @@ class Writer(ArticleDriver):
 
     def press(self, css):
         """Scrolls the control to the middle of the dialog, as a writer would, and clicks it."""
-        self.js("document.querySelector(arguments[0]).scrollIntoView({block: 'center'}); return true;", css)
+        self.js(
+            "document.querySelector(arguments[0]).scrollIntoView({block: 'center'}); return true;",
+            css,
+        )
         time.sleep(0.3)
         self.click(css)
 
@@ -53,24 +65,35 @@ def session(r, pay, model):
     w = r.window(Writer, "tip", binary="quorvel-automation-fakes")
     shots = r.shots
     w.wait_js("return !!document.querySelector('.titlebar');", 30)
-    config = {"llmConfig": {"provider": "ollama", "baseUrl": model.origin, "model": "fake-small"},
-              "providerConfigs": {"ollama": {"baseUrl": model.origin, "model": "fake-small"}},
-              "fallbacks": [], "theme": "dark"}
-    w.js("localStorage.setItem('quorvel-config', JSON.stringify({state: arguments[0], version: 0}));"
-         " localStorage.setItem('my-app-lang', JSON.stringify({state: {lang: 'zh'}, version: 0}));"
-         " location.reload(); return true;", config)
+    config = {
+        "llmConfig": {"provider": "ollama", "baseUrl": model.origin, "model": "fake-small"},
+        "providerConfigs": {"ollama": {"baseUrl": model.origin, "model": "fake-small"}},
+        "fallbacks": [],
+        "theme": "dark",
+    }
+    w.js(
+        "localStorage.setItem('quorvel-config', JSON.stringify({state: arguments[0], version: 0}));"
+        " localStorage.setItem('my-app-lang', JSON.stringify({state: {lang: 'zh'}, version: 0}));"
+        " location.reload(); return true;",
+        config,
+    )
     time.sleep(1)
     w.wait_js("return !!document.querySelector('.titlebar');", 30)
     check("the window takes 900 x 600", w.resize(900, 600))
 
     w.click(".titlebar-button[data-action='tip']")
     check("the fuel button opens the dialog", w.wait_css(".tip-dialog"))
-    check("the model's line becomes the caption",
-          w.wait_js("return document.querySelector('.tip-caption-text').textContent === '一包辣条';", 20),
-          str(w.text(".tip-caption-text")))
+    check(
+        "the model's line becomes the caption",
+        w.wait_js("return document.querySelector('.tip-caption-text').textContent === '一包辣条';", 20),
+        str(w.text(".tip-caption-text")),
+    )
     asks = model.requests(method="POST", prefix="/api/chat")
-    check("the caption asked the model once with the amount",
-          len(asks) == 1 and asks[0]["body"]["messages"][-1]["content"] == "金额：10 元", str(asks))
+    check(
+        "the caption asked the model once with the amount",
+        len(asks) == 1 and asks[0]["body"]["messages"][-1]["content"] == "金额：10 元",
+        str(asks),
+    )
     w.shot(shots, "zh-dark")
 
     # Esc does not close the dialog.
@@ -80,26 +103,45 @@ def session(r, pay, model):
     w.click(".tip-reel")
     chosen = w.js("return document.querySelector('.tip-reel').getAttribute('aria-label');")
     field = w.js("return document.querySelector('.tip-amount-field input').value;")
-    check("a reel makes its amount the field's text", chosen.endswith(f" {field} CNY"), f"{chosen} / {field}")
+    check(
+        "a reel makes its amount the field's text",
+        chosen.endswith(f" {field} CNY"),
+        f"{chosen} / {field}",
+    )
     w.replace_text(".tip-amount-field input", "18.8")
     typed = w.js("return document.querySelector('.tip-amount-field input').value;")
     check("the amount can be typed", typed == "18.8", typed)
     w.press(".tip-submit")
-    check("the order's QR code shows", w.wait_css(".tip-qr-frame svg", 20), str(w.text(".tip-error")))
+    check(
+        "the order's QR code shows", w.wait_css(".tip-qr-frame svg", 20), str(w.text(".tip-error"))
+    )
     creates = pay.requests(method="POST", prefix=ORDERS)
-    check("the back end created the order with the amount in two decimals",
-          len(creates) == 1 and creates[0]["body"] == {"amount": "18.80", "provider": "alipay"}, str(creates))
-    check("the order's amount stands under the code", w.text(".tip-order-amount") == "¥18.80",
-          str(w.text(".tip-order-amount")))
+    check(
+        "the back end created the order with the amount in two decimals",
+        len(creates) == 1 and creates[0]["body"] == {"amount": "18.80", "provider": "alipay"},
+        str(creates),
+    )
+    check(
+        "the order's amount stands under the code",
+        w.text(".tip-order-amount") == "¥18.80",
+        str(w.text(".tip-order-amount")),
+    )
     w.js("document.querySelector('.tip-qr-frame').scrollIntoView({block: 'center'}); return true;")
     w.shot(shots, "zh-dark-order")
     check("the paid panel follows the reads", w.wait_css(".tip-paid", 12))
     reads = pay.requests(method="GET", prefix=ORDERS + "/")
-    check("two reads, 3 s apart, of the order", len(reads) == 2
-          and 2300 < reads[0]["at"] - creates[0]["at"] < 3900 and 5200 < reads[1]["at"] - creates[0]["at"] < 7000,
-          str([r["at"] - creates[0]["at"] for r in reads]))
-    check("the thanks name the amount", w.text(".tip-paid-thanks") == "感谢你的 ¥18.80 支持，这份能量已经收到！",
-          str(w.text(".tip-paid-thanks")))
+    check(
+        "two reads, 3 s apart, of the order",
+        len(reads) == 2
+        and 2300 < reads[0]["at"] - creates[0]["at"] < 3900
+        and 5200 < reads[1]["at"] - creates[0]["at"] < 7000,
+        str([r["at"] - creates[0]["at"] for r in reads]),
+    )
+    check(
+        "the thanks name the amount",
+        w.text(".tip-paid-thanks") == "感谢你的 ¥18.80 支持，这份能量已经收到！",
+        str(w.text(".tip-paid-thanks")),
+    )
     w.js("document.querySelector('.tip-paid').scrollIntoView({block: 'center'}); return true;")
     w.shot(shots, "zh-dark-paid")
     time.sleep(3.5)
@@ -111,10 +153,17 @@ def session(r, pay, model):
     w.click(".titlebar-button[data-action='lang']")
     w.click(".titlebar-button[data-action='theme']")
     w.click(".titlebar-button[data-action='tip']")
-    check("reopened: the amount stays, no QR code", w.wait_css(".tip-dialog")
-          and w.js("return document.querySelector('.tip-amount-field input').value;") == "18.8"
-          and not w.exists(".tip-qr-frame"))
-    check("the dialog speaks English", w.text("#tip-title") == "Fuel the next idea", str(w.text("#tip-title")))
+    check(
+        "reopened: the amount stays, no QR code",
+        w.wait_css(".tip-dialog")
+        and w.js("return document.querySelector('.tip-amount-field input').value;") == "18.8"
+        and not w.exists(".tip-qr-frame"),
+    )
+    check(
+        "the dialog speaks English",
+        w.text("#tip-title") == "Fuel the next idea",
+        str(w.text("#tip-title")),
+    )
     w.shot(shots, "en-light")
     w.press(".tip-submit")
     check("a second order shows its code", w.wait_css(".tip-qr-frame svg", 20))
@@ -123,8 +172,11 @@ def session(r, pay, model):
     w.click(".tip-close")
     closed_at = len(pay.requests(method="GET", prefix=ORDERS + "/"))
     time.sleep(7)
-    check("closing a pending order stops the reads", len(pay.requests(method="GET", prefix=ORDERS + "/")) == closed_at,
-          str(len(pay.requests(method="GET", prefix=ORDERS + "/")) - closed_at))
+    check(
+        "closing a pending order stops the reads",
+        len(pay.requests(method="GET", prefix=ORDERS + "/")) == closed_at,
+        str(len(pay.requests(method="GET", prefix=ORDERS + "/")) - closed_at),
+    )
 
     # The narrow layout, in Chinese and the light theme.
     w.click(".titlebar-button[data-action='lang']")
@@ -140,8 +192,11 @@ def session(r, pay, model):
     w.click(".tip-close")
     code = w.close()
     check("the program exits with 0", code == 0, str(code))
-    check("no policy violation in the page's console", not policy_violations(w.program.output()),
-          str(policy_violations(w.program.output())))
+    check(
+        "no policy violation in the page's console",
+        not policy_violations(w.program.output()),
+        str(policy_violations(w.program.output())),
+    )
 
 
 def tip_run(r):

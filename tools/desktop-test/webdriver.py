@@ -25,8 +25,9 @@ class Session:
 
     def _request(self, method, path, body=None):
         data = json.dumps(body).encode() if body is not None else None
-        request = urllib.request.Request(self.base + path, data=data, method=method,
-                                         headers={"Content-Type": "application/json"})
+        request = urllib.request.Request(
+            self.base + path, data=data, method=method, headers={"Content-Type": "application/json"}
+        )
         try:
             # Generous: on a loaded machine a session at scale 2 has taken over a minute to open.
             with urllib.request.urlopen(request, timeout=180) as reply:
@@ -52,8 +53,10 @@ class Session:
 
     def execute_async(self, script, *args):
         """`script` is the body of an async function; its result is returned."""
-        wrapped = ("const done = arguments[arguments.length - 1];"
-                   "(async () => {" + script + "})().then(done, (e) => done({thrown: String(e)}));")
+        wrapped = (
+            "const done = arguments[arguments.length - 1];"
+            "(async () => {" + script + "})().then(done, (e) => done({thrown: String(e)}));"
+        )
         return self.command("POST", "/execute/async", {"script": wrapped, "args": list(args)})
 
     def wait_for(self, script, timeout=20):
