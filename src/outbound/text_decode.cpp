@@ -4,11 +4,14 @@
 #include <unicode/ucnv_cb.h>
 #include <unicode/ustring.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
 #include "outbound/ascii.h"
+#include "outbound/encoding_labels.h"
 #include "outbound/utf8_decode.h"
+#include "text/text.h"
 
 namespace quorvel::outbound {
 
@@ -20,134 +23,47 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-struct Label {
-  std::string_view label;
-  const char* converter;  // ICU converter name; nullptr: UTF-8
-};
+constexpr char32_t kReplacement = 0xFFFD;
 
-// WHATWG encoding labels of the encodings we decode, with the ICU converter for each.
-constexpr Label kLabels[] = {
-    {"utf-8", nullptr},
-    {"utf8", nullptr},
-    {"unicode-1-1-utf-8", nullptr},
-    {"unicode11utf8", nullptr},
-    {"unicode20utf8", nullptr},
-    {"x-unicode20utf8", nullptr},
-    {"utf-16le", "UTF-16LE"},
-    {"utf-16", "UTF-16LE"},
-    {"ucs-2", "UTF-16LE"},
-    {"unicode", "UTF-16LE"},
-    {"csunicode", "UTF-16LE"},
-    {"iso-10646-ucs-2", "UTF-16LE"},
-    {"unicodefeff", "UTF-16LE"},
-    {"utf-16be", "UTF-16BE"},
-    {"unicodefffe", "UTF-16BE"},
-    {"gbk", "GB18030"},
-    {"gb2312", "GB18030"},
-    {"gb_2312", "GB18030"},
-    {"gb_2312-80", "GB18030"},
-    {"chinese", "GB18030"},
-    {"csgb2312", "GB18030"},
-    {"csiso58gb231280", "GB18030"},
-    {"iso-ir-58", "GB18030"},
-    {"x-gbk", "GB18030"},
-    {"gb18030", "GB18030"},
-    {"big5", "Big5-HKSCS"},
-    {"big5-hkscs", "Big5-HKSCS"},
-    {"cn-big5", "Big5-HKSCS"},
-    {"csbig5", "Big5-HKSCS"},
-    {"x-x-big5", "Big5-HKSCS"},
-    {"shift_jis", "windows-31j"},
-    {"sjis", "windows-31j"},
-    {"ms932", "windows-31j"},
-    {"ms_kanji", "windows-31j"},
-    {"csshiftjis", "windows-31j"},
-    {"windows-31j", "windows-31j"},
-    {"x-sjis", "windows-31j"},
-    {"euc-jp", "EUC-JP"},
-    {"cseucpkdfmtjapanese", "EUC-JP"},
-    {"x-euc-jp", "EUC-JP"},
-    {"iso-2022-jp", "ISO-2022-JP"},
-    {"csiso2022jp", "ISO-2022-JP"},
-    {"euc-kr", "windows-949"},
-    {"cseuckr", "windows-949"},
-    {"korean", "windows-949"},
-    {"ks_c_5601-1987", "windows-949"},
-    {"ks_c_5601-1989", "windows-949"},
-    {"ksc5601", "windows-949"},
-    {"ksc_5601", "windows-949"},
-    {"windows-949", "windows-949"},
-    {"iso-ir-149", "windows-949"},
-    {"csksc56011987", "windows-949"},
-    {"us-ascii", "windows-1252"},
-    {"ascii", "windows-1252"},
-    {"iso-8859-1", "windows-1252"},
-    {"iso8859-1", "windows-1252"},
-    {"iso_8859-1", "windows-1252"},
-    {"latin1", "windows-1252"},
-    {"l1", "windows-1252"},
-    {"cp1252", "windows-1252"},
-    {"windows-1252", "windows-1252"},
-    {"x-cp1252", "windows-1252"},
-    {"cp819", "windows-1252"},
-    {"ibm819", "windows-1252"},
-    {"iso-8859-2", "ISO-8859-2"},
-    {"latin2", "ISO-8859-2"},
-    {"iso-8859-5", "ISO-8859-5"},
-    {"iso-8859-7", "ISO-8859-7"},
-    {"iso-8859-15", "ISO-8859-15"},
-    {"latin9", "ISO-8859-15"},
-    {"koi8-r", "KOI8-R"},
-    {"koi8", "KOI8-R"},
-    {"koi8-u", "KOI8-U"},
-    {"windows-1250", "windows-1250"},
-    {"windows-1251", "windows-1251"},
-    {"windows-1253", "windows-1253"},
-    {"windows-1254", "windows-1254"},
-    {"windows-1255", "windows-1255"},
-    {"windows-1256", "windows-1256"},
-    {"windows-1257", "windows-1257"},
-    {"windows-1258", "windows-1258"},
-    {"windows-874", "windows-874"},
-    {"tis-620", "windows-874"},
-    {"macintosh", "macintosh"},
-};
-
-struct Encoding {
-  bool known = false;
-  const char* converter = nullptr;  // nullptr with known: UTF-8
-};
-
-Encoding encoding_for_label(std::string_view label) {
-  const std::string folded = ascii_lowered(trim(label));
-  for (const Label& entry : kLabels) {
-    if (entry.label == folded) return Encoding{true, entry.converter};
-  }
-  return Encoding{};
-}
-
-// Every undecodable sequence becomes U+FFFD, whatever the converter's own substitute is.
-void replace_with_fffd(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
-                       UConverterCallbackReason reason, UErrorCode* status) {
+// A sequence the converter cannot decode becomes U+FFFD, whatever the converter's own
+// substitute is, unless it is a single byte that the encoding's fixes name.
+void replace_undecodable(const void* context, UConverterToUnicodeArgs* args, const char* code_units,
+                         int32_t length, UConverterCallbackReason reason, UErrorCode* status) {
   if (reason > UCNV_IRREGULAR) return;
-  static const UChar kFffd[] = {0xFFFD};
+  const auto* fixes = static_cast<const std::span<const ByteFix>*>(context);
+  UChar out = static_cast<UChar>(kReplacement);
+  if (length == 1) {
+    for (const ByteFix& fix : *fixes) {
+      if (fix.byte == static_cast<unsigned char>(code_units[0]))
+        out = static_cast<UChar>(fix.code_point);
+    }
+  }
   *status = U_ZERO_ERROR;
-  ucnv_cbToUWriteUChars(args, kFffd, 1, 0, status);
+  ucnv_cbToUWriteUChars(args, &out, 1, 0, status);
 }
 
 struct ConverterCloser {
   void operator()(UConverter* c) const { ucnv_close(c); }
 };
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
-std::string decode_with_icu(std::string_view body, const char* name) {
+Converter open_converter(const Encoding& encoding, const std::span<const ByteFix>* fixes) {
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(name, &status));
-  if (U_FAILURE(status)) return utf8_with_replacement(body);
-  ucnv_setToUCallBack(converter.get(), replace_with_fffd, nullptr, nullptr, nullptr, &status);
+  Converter converter(ucnv_open(encoding.converter, &status));
+  if (U_FAILURE(status)) return nullptr;
+  ucnv_setToUCallBack(converter.get(), replace_undecodable, fixes, nullptr, nullptr, &status);
+  if (U_FAILURE(status)) return nullptr;
+  return converter;
+}
+
+std::string decode_multi_byte(std::string_view body, const Encoding& encoding) {
+  const std::span<const ByteFix> fixes = encoding.fixes;
+  Converter converter = open_converter(encoding, &fixes);
+  if (!converter) return utf8_with_replacement(body);
   std::vector<UChar> wide(body.size() * 2 + 16);
   UChar* target = wide.data();
   const char* source = body.data();
-  status = U_ZERO_ERROR;
+  UErrorCode status = U_ZERO_ERROR;
   ucnv_toUnicode(converter.get(), &target, wide.data() + wide.size(), &source,
                  body.data() + body.size(), nullptr, true, &status);
   if (U_FAILURE(status)) return utf8_with_replacement(body);
@@ -156,11 +72,63 @@ std::string decode_with_icu(std::string_view body, const char* name) {
   int32_t length = 0;
   status = U_ZERO_ERROR;
   u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, wide.data(),
-                     wide_length, 0xFFFD, nullptr, &status);
+                     wide_length, kReplacement, nullptr, &status);
   if (U_FAILURE(status)) return utf8_with_replacement(body);
   out.resize(static_cast<std::size_t>(length));
   return out;
 }
+
+// The code points of bytes 0x80 to 0xFF: the converter's, then the fixes over them.
+std::array<char32_t, 128> upper_half(const Encoding& encoding) {
+  std::array<char32_t, 128> table;
+  table.fill(kReplacement);
+  const std::span<const ByteFix> no_fixes;
+  Converter converter = open_converter(encoding, &no_fixes);
+  for (std::size_t i = 0; converter && i < table.size(); ++i) {
+    const char byte = static_cast<char>(0x80 + i);
+    UChar out[2];
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_reset(converter.get());
+    const int32_t length = ucnv_toUChars(converter.get(), out, 2, &byte, 1, &status);
+    if (U_SUCCESS(status) && length == 1) table[i] = out[0];
+  }
+  for (const ByteFix& fix : encoding.fixes) table[fix.byte - 0x80] = fix.code_point;
+  return table;
+}
+
+std::string decode_single_byte(std::string_view body, const std::array<char32_t, 128>& upper) {
+  std::string out;
+  out.reserve(body.size());
+  for (const char c : body) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      out += c;
+    } else {
+      text::append_utf8(out, upper[byte - 0x80]);
+    }
+  }
+  return out;
+}
+
+std::array<char32_t, 128> user_defined_upper_half() {
+  std::array<char32_t, 128> table;
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<char32_t>(0xF780 + i);
+  return table;
+}
+
+std::string decode_as(std::string_view body, const Encoding& encoding) {
+  switch (encoding.kind) {
+    case EncodingKind::Utf8: return utf8_with_replacement(body);
+    case EncodingKind::SingleByte: return decode_single_byte(body, upper_half(encoding));
+    case EncodingKind::MultiByte: return decode_multi_byte(body, encoding);
+    case EncodingKind::Replacement: return body.empty() ? std::string() : "\xEF\xBF\xBD";
+    case EncodingKind::UserDefined: return decode_single_byte(body, user_defined_upper_half());
+  }
+  return utf8_with_replacement(body);
+}
+
+constexpr Encoding kUtf16Be{"UTF-16BE", EncodingKind::MultiByte, "UTF-16BE", {}};
+constexpr Encoding kUtf16Le{"UTF-16LE", EncodingKind::MultiByte, "UTF-16LE", {}};
 
 }  // namespace
 
@@ -186,11 +154,11 @@ std::string charset_of(std::string_view content_type) {
 
 std::string decode_body_text(std::string_view body, std::string_view content_type) {
   if (body.starts_with("\xEF\xBB\xBF")) return utf8_with_replacement(body.substr(3));
-  if (body.starts_with("\xFE\xFF")) return decode_with_icu(body.substr(2), "UTF-16BE");
-  if (body.starts_with("\xFF\xFE")) return decode_with_icu(body.substr(2), "UTF-16LE");
-  const Encoding encoding = encoding_for_label(charset_of(content_type));
-  if (!encoding.known || encoding.converter == nullptr) return utf8_with_replacement(body);
-  return decode_with_icu(body, encoding.converter);
+  if (body.starts_with("\xFE\xFF")) return decode_multi_byte(body.substr(2), kUtf16Be);
+  if (body.starts_with("\xFF\xFE")) return decode_multi_byte(body.substr(2), kUtf16Le);
+  const std::optional<Encoding> encoding = encoding_for_label(charset_of(content_type));
+  if (!encoding) return utf8_with_replacement(body);
+  return decode_as(body, *encoding);
 }
 
 }  // namespace quorvel::outbound
