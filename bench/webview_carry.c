@@ -30,7 +30,8 @@ static const char* kPage =
     "    args: JSON.stringify({html})})).json).html,\n"
     "};\n"
     "const stats = (v) => { v.sort((a, b) => a - b);\n"
-    "  return {median: v[v.length >> 1], p95: v[Math.min(v.length - 1, Math.ceil(v.length * .95) - 1)],\n"
+    "  return {median: v[v.length >> 1], p95: v[Math.min(v.length - 1, Math.ceil(v.length * .95) - "
+    "1)],\n"
     "          min: v[0]}; };\n"
     "const blocks = 5;\n"
     "(async () => {\n"
@@ -50,7 +51,8 @@ static const char* kPage =
     "  }\n"
     "  channel.postMessage({way: 'done', args: JSON.stringify({chars: html.length,\n"
     "    rounds: times.value.length, value: stats(times.value), text: stats(times.text)})});\n"
-    "})().catch((e) => channel.postMessage({way: 'done', args: JSON.stringify({error: String(e)})}));\n"
+    "})().catch((e) => channel.postMessage({way: 'done', args: JSON.stringify({error: "
+    "String(e)})}));\n"
     "</script></body></html>";
 
 /* CPU time in ms of every thread of a process, from the scheduler's figures. */
