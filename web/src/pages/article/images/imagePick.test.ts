@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installFakeBridge, type FakeBridge } from '../../../testing/fakeBridge';
-import { chooseImageFile } from './imagePick';
+import { chooseImageFile, prepareArticleImage } from './imagePick';
 
 let bridge: FakeBridge | undefined;
 afterEach(() => {
@@ -60,5 +60,77 @@ describe('the image chooser', () => {
     window.dispatchEvent(new Event('focus'));
     await pause(1200);
     expect((await chosen).file).toBeNull();
+  });
+});
+
+describe('preparing a picked image', () => {
+  const le16 = (n: number) => [n & 255, n >>> 8];
+  const be32 = (n: number) => [(n >>> 24) & 255, (n >>> 16) & 255, (n >>> 8) & 255, n & 255];
+  const png = (w: number, h: number) =>
+    new File(
+      [
+        new Uint8Array([
+          0x89,
+          80,
+          78,
+          71,
+          13,
+          10,
+          26,
+          10,
+          0,
+          0,
+          0,
+          13,
+          73,
+          72,
+          68,
+          82,
+          ...be32(w),
+          ...be32(h),
+          8,
+          6,
+          0,
+          0,
+          0,
+        ]),
+      ],
+      'big.png',
+      { type: 'image/png' },
+    );
+  const gif = (w: number, h: number) =>
+    new File([new Uint8Array([71, 73, 70, 56, 57, 97, ...le16(w), ...le16(h), 0, 0, 0])], 'a.gif', {
+      type: 'image/gif',
+    });
+
+  function stubDecoder(width: number, height: number) {
+    const decode = vi.fn(async () => ({ width, height, close: () => {} }));
+    vi.stubGlobal('createImageBitmap', decode);
+    return decode;
+  }
+  afterEach(() => vi.unstubAllGlobals());
+
+  it.each([
+    [
+      'a PNG wider than the side limit',
+      png(16000, 16000),
+      '图片尺寸为 16000×16000px，单边不能超过 8192px',
+    ],
+    [
+      'a GIF over the pixel limit',
+      gif(8000, 8000),
+      '图片尺寸为 8000×8000px，总像素不能超过 4000 万',
+    ],
+  ])('refuses %s from its header without decoding it', async (_name, file, message) => {
+    const decode = stubDecoder(10, 10);
+    await expect(prepareArticleImage(file)).rejects.toThrow(message);
+    expect(decode).not.toHaveBeenCalled();
+  });
+
+  it('decodes a picture whose header declares a size within the limits', async () => {
+    const decode = stubDecoder(640, 480);
+    const dataUrl = await prepareArticleImage(gif(640, 480));
+    expect(decode).toHaveBeenCalledTimes(1);
+    expect(dataUrl.startsWith('data:image/gif;base64,')).toBe(true);
   });
 });

@@ -1,4 +1,5 @@
 import { isDesktop } from '../../../bridge/commands';
+import { declaredFileSize } from '../../../services/imageHeader';
 import {
   ACCEPTED_IMAGE_TYPES,
   ARTICLE_IMAGE_SIZE_LIMIT,
@@ -26,8 +27,13 @@ function readAsDataUrl(file: Blob): Promise<string> {
   });
 }
 
-/** The data URL to store for a picked file: GIFs unchanged, others as JPEG of at most 1920 px. */
+/**
+ * The data URL to store for a picked file: GIFs unchanged, others as JPEG of at most 1920 px.
+ * The size the file's header declares is checked before the file is decoded.
+ */
 export async function prepareArticleImage(file: File): Promise<string> {
+  const declared = await declaredFileSize(file);
+  if (declared) checkImageDimensions(declared.width, declared.height);
   let bitmap: ImageBitmap;
   try {
     bitmap = await createImageBitmap(file);

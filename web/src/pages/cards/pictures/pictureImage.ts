@@ -1,6 +1,7 @@
 // The web view's side of card pictures: an uploaded file checked, decoded, scaled and encoded;
 // a picture from the image service decoded once before it is kept.
-import { declaredPixelSize, pictureDataUrlType } from './pictureData';
+import { declaredFileSize } from '../../../services/imageHeader';
+import { pictureDataUrlType } from './pictureData';
 import {
   BAD_SERVICE_IMAGE,
   ENCODE_QUALITY,
@@ -12,9 +13,6 @@ import {
   uploadRefusal,
   withinPixelBound,
 } from './pictureRules';
-
-/** Enough of a file for the frame header of a JPEG behind large metadata. */
-const HEAD_BYTES = 512 * 1024;
 
 function hasTransparency(
   context: CanvasRenderingContext2D,
@@ -45,7 +43,7 @@ export function encodePicture(
 export async function downscaleCardImage(file: File): Promise<string> {
   const refusal = uploadRefusal(file.type, file.size);
   if (refusal) throw new PictureError(refusal);
-  const declared = declaredPixelSize(new Uint8Array(await file.slice(0, HEAD_BYTES).arrayBuffer()));
+  const declared = await declaredFileSize(file);
   if (declared && !withinPixelBound(declared.width, declared.height))
     throw new PictureError(TOO_MANY_PIXELS);
   const bitmap = await createImageBitmap(file);
