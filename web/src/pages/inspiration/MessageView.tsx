@@ -1,5 +1,5 @@
-// One message of the conversation: Markdown (raw HTML as text, links to the system browser),
-// the think box of an assistant message, and the copy and redo actions of the last answer.
+// One message of the conversation: Markdown (raw HTML as text, links to the system browser,
+// remote images as links), the think box of an assistant message, and the copy and redo actions of the last answer.
 import { memo, useEffect, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import ReactMarkdown, { type Components } from 'react-markdown';
 import remarkGfm from 'remark-gfm';
@@ -21,8 +21,32 @@ function MessageLink({ href, children }: { href?: string; children?: ReactNode }
   );
 }
 
+/** Whether an image address is one of the program's own pictures, which loads nothing remote. */
+function isOwnPicture(src: string | undefined): boolean {
+  if (typeof src !== 'string' || src === '') return false;
+  try {
+    return new URL(src, window.location.href).origin === window.location.origin;
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * An image of a message. A remote one is shown as a link with its text, never fetched: an answer
+ * could otherwise send the conversation to any server in an image address as it streams in.
+ */
+function MessageImage({ src, alt }: { src?: string; alt?: string }) {
+  if (isOwnPicture(src)) return <img src={src} alt={alt ?? ''} />;
+  return (
+    <MessageLink href={src}>
+      <span className="chat-image-link">🖼 {alt || src}</span>
+    </MessageLink>
+  );
+}
+
 const markdownComponents: Components = {
   a: ({ href, children }) => <MessageLink href={href}>{children}</MessageLink>,
+  img: ({ src, alt }) => <MessageImage src={src} alt={alt} />,
 };
 const remarkPlugins = [remarkGfm];
 
