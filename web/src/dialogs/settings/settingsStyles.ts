@@ -1,5 +1,11 @@
 // The settings dialog's shared looks: panel, tabs, buttons, fields and lines.
 import type { CSSProperties } from 'react';
+import {
+  accentButtonLook,
+  fieldLook,
+  plainButtonLook,
+  selectLook,
+} from '../../components/controlLooks';
 
 export const overlayStyle: CSSProperties = {
   position: 'fixed',
@@ -85,54 +91,21 @@ export const footerStyle: CSSProperties = {
   borderTop: '1px solid var(--border)',
 };
 
-const buttonBase: CSSProperties = {
-  borderRadius: 6,
-  padding: '6px 16px',
-  fontSize: 13,
-  cursor: 'pointer',
-  whiteSpace: 'nowrap',
-  flexShrink: 0,
-};
+const unbroken: CSSProperties = { whiteSpace: 'nowrap', flexShrink: 0 };
 
-export const primaryButtonStyle: CSSProperties = {
-  ...buttonBase,
-  background: 'var(--accent)',
-  color: '#fff',
-  border: 'none',
-};
+export const primaryButtonStyle: CSSProperties = { ...accentButtonLook('regular'), ...unbroken };
 
 export const secondaryButtonStyle: CSSProperties = {
-  ...buttonBase,
-  background: 'var(--bg-secondary)',
-  color: 'var(--text-primary)',
-  border: '1px solid var(--border)',
+  ...plainButtonLook('var(--bg-secondary)', 'regular'),
+  ...unbroken,
 };
 
-export const inputStyle: CSSProperties = {
-  background: 'var(--bg-input)',
-  border: '1px solid var(--border)',
-  borderRadius: 6,
-  padding: '6px 8px',
-  fontSize: 13,
-  color: 'var(--text-primary)',
-  outline: 'none',
-  minWidth: 0,
-};
+export const inputStyle: CSSProperties = { ...fieldLook(), minWidth: 0 };
 
-// Drawn by the page, not the platform, so that the background follows the theme.
-const SELECT_ARROW =
-  "url(\"data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' width='10' height='6'%3E" +
-  "%3Cpath d='M0 0l5 6 5-6z' fill='%238a8aa8'/%3E%3C/svg%3E\")";
-
-export const selectStyle: CSSProperties = {
-  ...inputStyle,
-  appearance: 'none',
-  backgroundImage: SELECT_ARROW,
-  backgroundRepeat: 'no-repeat',
-  backgroundPosition: 'right 10px center',
-  paddingRight: 28,
-  cursor: 'pointer',
-};
+export const selectStyle: CSSProperties = selectLook(
+  { ...inputStyle, paddingRight: 28 },
+  'triangle',
+);
 
 export const labelStyle: CSSProperties = {
   display: 'flex',

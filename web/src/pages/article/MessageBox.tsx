@@ -1,4 +1,5 @@
 import { useEffect, useRef } from 'react';
+import { accentButtonLook } from '../../components/controlLooks';
 import { modalBackdropStyle, modalPanelStyle } from './articleStyles';
 
 /** A modal notice with one button that closes it. */
@@ -29,20 +30,7 @@ export function MessageBox({
           {message}
         </p>
         <div style={{ display: 'flex', justifyContent: 'flex-end' }}>
-          <button
-            ref={okRef}
-            type="button"
-            onClick={onClose}
-            style={{
-              fontSize: 13,
-              padding: '6px 16px',
-              borderRadius: 6,
-              border: 'none',
-              background: 'var(--accent)',
-              color: '#fff',
-              cursor: 'pointer',
-            }}
-          >
+          <button ref={okRef} type="button" onClick={onClose} style={accentButtonLook('regular')}>
             {okLabel}
           </button>
         </div>

@@ -1,4 +1,5 @@
 import { useEffect, useRef } from 'react';
+import { accentButtonLook, plainButtonLook } from '../../components/controlLooks';
 import { modalBackdropStyle, modalPanelStyle } from './articleStyles';
 import type { ArticleTexts } from './articleTexts';
 
@@ -14,12 +15,7 @@ export function ResetConfirmation({
 }) {
   const cancelRef = useRef<HTMLButtonElement>(null);
   useEffect(() => cancelRef.current?.focus(), []);
-  const button = {
-    fontSize: 13,
-    padding: '6px 14px',
-    borderRadius: 6,
-    cursor: 'pointer',
-  } as const;
+  const padding = '6px 14px';
   return (
     <div
       className="reset-article-backdrop"
@@ -45,12 +41,7 @@ export function ResetConfirmation({
             ref={cancelRef}
             type="button"
             onClick={onCancel}
-            style={{
-              ...button,
-              border: '1px solid var(--border)',
-              background: 'var(--bg-secondary)',
-              color: 'var(--text-primary)',
-            }}
+            style={{ ...plainButtonLook('var(--bg-secondary)', 'regular'), padding }}
           >
             {texts.cancel}
           </button>
@@ -58,7 +49,7 @@ export function ResetConfirmation({
             type="button"
             className="reset-article-confirm"
             onClick={onConfirm}
-            style={{ ...button, border: 'none', background: '#dc2626', color: '#fff' }}
+            style={{ ...accentButtonLook('regular'), padding, background: '#dc2626' }}
           >
             {texts.confirmReset}
           </button>

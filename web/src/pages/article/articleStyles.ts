@@ -1,44 +1,16 @@
 import type { CSSProperties } from 'react';
+import { fieldLook, plainButtonLook, selectLook } from '../../components/controlLooks';
 
 // Looks shared by the article page's controls.
 
-export const buttonStyle: CSSProperties = {
-  fontSize: 12,
-  padding: '5px 10px',
-  borderRadius: 4,
-  border: '1px solid var(--border)',
-  background: 'var(--bg-secondary)',
-  color: 'var(--text-primary)',
-  cursor: 'pointer',
-};
+export const buttonStyle: CSSProperties = plainButtonLook('var(--bg-secondary)', 'compact', 4);
 
-export const inputStyle: CSSProperties = {
-  fontSize: 13,
-  padding: '6px 8px',
-  borderRadius: 6,
-  border: '1px solid var(--border)',
-  backgroundColor: 'var(--bg-secondary)',
-  color: 'var(--text-primary)',
-  outline: 'none',
-};
+export const inputStyle: CSSProperties = fieldLook({ surface: 'var(--bg-secondary)' });
 
-/**
- * Selects as inputs, drawn by the web view rather than by the toolkit (whose grey control
- * ignores the page's colours): no native look, a chevron in the text colour at the right.
- */
-export const selectStyle: CSSProperties = {
-  ...inputStyle,
-  fontSize: 12,
-  padding: '4px 22px 4px 6px',
-  appearance: 'none',
-  WebkitAppearance: 'none',
-  backgroundImage:
-    'linear-gradient(45deg, transparent 50%, currentColor 50%), linear-gradient(135deg, currentColor 50%, transparent 50%)',
-  backgroundPosition: 'calc(100% - 12px) 55%, calc(100% - 8px) 55%',
-  backgroundSize: '4px 4px, 4px 4px',
-  backgroundRepeat: 'no-repeat',
-  cursor: 'pointer',
-};
+export const selectStyle: CSSProperties = selectLook(
+  { ...inputStyle, fontSize: 12, padding: '4px 22px 4px 6px' },
+  'chevron',
+);
 
 export const sectionLabelStyle: CSSProperties = {
   fontSize: 12,

@@ -1,5 +1,6 @@
 // Looks of the materials page and its importer, over the theme variables.
 import type { CSSProperties } from 'react';
+import { accentButtonLook, fieldLook, plainButtonLook } from '../../components/controlLooks';
 
 export const ERROR_RED = '#ef4444';
 
@@ -91,40 +92,31 @@ export const footerStyle: CSSProperties = {
 
 export function outputButtonStyle(enabled: boolean): CSSProperties {
   return {
+    ...accentButtonLook('regular'),
     padding: '7px 14px',
-    borderRadius: 6,
-    border: 'none',
-    fontSize: 13,
     fontWeight: 600,
-    background: enabled ? 'var(--accent)' : 'var(--bg-secondary)',
-    color: enabled ? '#fff' : 'var(--text-muted)',
-    cursor: enabled ? 'pointer' : 'not-allowed',
-    boxShadow: enabled ? 'none' : 'inset 0 0 0 1px var(--border)',
+    ...(enabled
+      ? { boxShadow: 'none' }
+      : {
+          background: 'var(--bg-secondary)',
+          color: 'var(--text-muted)',
+          cursor: 'not-allowed',
+          boxShadow: 'inset 0 0 0 1px var(--border)',
+        }),
   };
 }
 
 export const toolButtonStyle: CSSProperties = {
-  padding: '5px 10px',
-  borderRadius: 6,
-  border: '1px solid var(--border)',
-  background: 'var(--bg-primary)',
-  color: 'var(--text-primary)',
-  fontSize: 12,
-  cursor: 'pointer',
+  ...plainButtonLook('var(--bg-primary)', 'compact'),
   whiteSpace: 'nowrap',
 };
 
 export const rowStyle: CSSProperties = { display: 'flex', alignItems: 'center', gap: 8 };
 
 export const searchStyle: CSSProperties = {
+  ...fieldLook({ padding: '6px 10px', focusRing: true }),
   flex: 1,
   minWidth: 0,
-  padding: '6px 10px',
-  borderRadius: 6,
-  border: '1px solid var(--border)',
-  background: 'var(--bg-input)',
-  color: 'var(--text-primary)',
-  fontSize: 13,
 };
 
 export const bookGridStyle: CSSProperties = {
