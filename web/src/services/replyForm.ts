@@ -1,6 +1,7 @@
 // A model reply that cannot be read as the data that was asked for. The failure says so in the
 // interface language and shows the reply's start, never the JSON reader's own text.
 import { useLangStore } from '../i18n/langStore';
+import { parseJsonText } from './jsonText';
 
 /** How much of the reply the message shows, in characters (code points). */
 export const REPLY_EXCERPT_LENGTH = 80;
@@ -23,9 +24,7 @@ export class UnreadableReplyError extends Error {
 
 /** The JSON value of `text`; throws `UnreadableReplyError` with `reply` when it is none. */
 export function parseReplyJsonText(text: string, reply: string): unknown {
-  try {
-    return JSON.parse(text);
-  } catch {
-    throw new UnreadableReplyError(reply);
-  }
+  const parsed = parseJsonText(text);
+  if (!parsed) throw new UnreadableReplyError(reply);
+  return parsed.value;
 }

@@ -1,4 +1,5 @@
 import type { PersistOptions, PersistStorage, StorageValue } from 'zustand/middleware';
+import { parseJsonText } from '../services/jsonText';
 
 /** Version of every stored entry: `{"state": …, "version": 0}`. */
 export const STORED_VERSION = 0;
@@ -9,6 +10,19 @@ function localStore(): Storage | null {
   try {
     return globalThis.localStorage ?? null;
   } catch {
+    // Only the storage's getter is tried: a web view that refuses storage throws there.
+    return null;
+  }
+}
+
+/** The text stored under `key`; null when there is none or the storage refuses the read. */
+export function readStoredText(key: string): string | null {
+  const storage = localStore();
+  if (!storage) return null;
+  try {
+    return storage.getItem(key);
+  } catch {
+    // Only the storage's own read is tried: a refused read is nothing stored.
     return null;
   }
 }
@@ -22,21 +36,9 @@ export function isPlainObject(value: unknown): value is Record<string, unknown> 
  * `version` is 0 and whose `state` is an object; anything else is ignored (and left in storage).
  */
 export function readStoredState(key: string): StoredFields | null {
-  const storage = localStore();
-  if (!storage) return null;
-  let text: string | null;
-  try {
-    text = storage.getItem(key);
-  } catch {
-    return null;
-  }
+  const text = readStoredText(key);
   if (text === null) return null;
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(text);
-  } catch {
-    return null;
-  }
+  const parsed = parseJsonText(text)?.value;
   if (!isPlainObject(parsed)) return null;
   if (parsed.version !== STORED_VERSION) {
     console.error(`Stored entry "${key}" has version ${String(parsed.version)}; ignored`);

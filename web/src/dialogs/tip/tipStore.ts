@@ -85,7 +85,8 @@ export function createTipStore(deps: TipDeps) {
         const caption = cleanCaption(answer);
         if (caption !== '' && get().captionGeneration === generation) set({ caption });
       } catch {
-        // The bracket caption stays.
+        // Any failure of the model (none configured, refused, cut off) keeps the bracket caption:
+        // the caption is a nicety of the dialog, and the order does not depend on it.
       } finally {
         if (get().captionGeneration === generation) set({ captionLoading: false });
       }

@@ -2,15 +2,12 @@
 // materials hand-over; the working text is the editor's text while it differs from the draft,
 // kept so that unsaved typing outlives a page switch and a restart.
 import { ARTICLE_DRAFT_KEY, ARTICLE_WORKING_KEY } from '../../store/pages';
+import { readStoredText } from '../../store/persistence';
 import { SAMPLE_ARTICLE } from './sampleArticle';
 
 /** The stored draft, or the sample article when there is none or storage cannot be read. */
 export function loadDraft(): string {
-  try {
-    return localStorage.getItem(ARTICLE_DRAFT_KEY) ?? SAMPLE_ARTICLE;
-  } catch {
-    return SAMPLE_ARTICLE;
-  }
+  return readStoredText(ARTICLE_DRAFT_KEY) ?? SAMPLE_ARTICLE;
 }
 
 /** Writes the draft; throws the storage's error (storage full, unavailable). */
@@ -39,11 +36,7 @@ export function loadOpening(): ArticleOpening {
 }
 
 function loadWorkingText(): string | null {
-  try {
-    return localStorage.getItem(ARTICLE_WORKING_KEY);
-  } catch {
-    return null;
-  }
+  return readStoredText(ARTICLE_WORKING_KEY);
 }
 
 /**

@@ -43,6 +43,8 @@ export function DeepSpaceBackground() {
               },
             });
           } catch {
+            // A web view that cannot give the field a WebGL context throws here, in whatever
+            // form three.js reports it; the home view then stands on its plain background.
             element.dataset.field = 'off';
           }
         },

@@ -87,6 +87,8 @@ async function copyText(text: string): Promise<void> {
   try {
     await navigator.clipboard.writeText(text);
   } catch {
+    // Only the clipboard write is tried: refused (no permission, no focus) or missing, the
+    // text goes through a selected text area instead.
     const area = document.createElement('textarea');
     area.value = text;
     area.setAttribute('readonly', '');

@@ -125,15 +125,18 @@ export function fitModelSelection(): void {
 async function knowledgeFor(question: string, selection: string): Promise<{ text: string }[]> {
   const chunks = searchedChunks(useKnowledgeStore.getState().chunks, selection);
   if (chunks.length === 0) return [];
+  const configured = useConfigStore.getState().providerConfigs.ollama?.baseUrl;
+  const baseUrl =
+    typeof configured === 'string' && configured !== '' ? configured : LOCAL_EMBEDDING_BASE;
+  let vector: unknown;
   try {
-    const configured = useConfigStore.getState().providerConfigs.ollama?.baseUrl;
-    const baseUrl =
-      typeof configured === 'string' && configured !== '' ? configured : LOCAL_EMBEDDING_BASE;
-    const vector = await deps.model.embedText(question, { baseUrl, model: EMBEDDING_MODEL });
-    return retrieveTopChunks(Array.isArray(vector) ? vector : [], chunks, KNOWLEDGE_CHUNKS);
+    vector = await deps.model.embedText(question, { baseUrl, model: EMBEDDING_MODEL });
   } catch {
+    // Only the embedding request is tried: the local model server is optional, and the question
+    // goes out without the block when it is down, refuses or answers with an error.
     return [];
   }
+  return retrieveTopChunks(Array.isArray(vector) ? vector : [], chunks, KNOWLEDGE_CHUNKS);
 }
 
 function saveSession(slot: SessionSlot, question: string, messages: ShownMessage[]): void {

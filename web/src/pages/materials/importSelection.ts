@@ -1,6 +1,7 @@
 // The import selection kept in local storage: a plain JSON object (no store envelope). Each
 // write reads the stored object, lays the changed fields over it and writes it whole.
-import { isPlainObject } from '../../store/persistence';
+import { parseJsonText } from '../../services/jsonText';
+import { isPlainObject, readStoredText } from '../../store/persistence';
 import type { WeReadId } from './wereadApi';
 
 export const WEREAD_STATE_KEY = 'quorvel-weread-state';
@@ -31,18 +32,9 @@ export function normaliseSelection(value: unknown): ImportSelection {
 }
 
 export function readSelection(): ImportSelection {
-  let text: string | null = null;
-  try {
-    text = localStorage.getItem(WEREAD_STATE_KEY);
-  } catch {
-    // Storage unavailable: defaults.
-  }
-  if (text === null) return normaliseSelection(null);
-  try {
-    return normaliseSelection(JSON.parse(text));
-  } catch {
-    return normaliseSelection(null);
-  }
+  const text = readStoredText(WEREAD_STATE_KEY);
+  const parsed = text === null ? null : parseJsonText(text);
+  return normaliseSelection(parsed ? parsed.value : null);
 }
 
 export function saveSelection(change: SelectionChange): void {
@@ -50,6 +42,6 @@ export function saveSelection(change: SelectionChange): void {
   try {
     localStorage.setItem(WEREAD_STATE_KEY, JSON.stringify(next));
   } catch {
-    // Quota or access failure: the page keeps working with what it holds.
+    // Only the storage's write is tried: refused (quota, access), the page keeps what it holds.
   }
 }

@@ -1,5 +1,6 @@
 // The two transports the page calls itself: the local model server and the messages API.
 import { serviceAddresses } from '../serviceAddresses';
+import { parseJsonText } from '../jsonText';
 import { bodyLines, pageRequest } from './bodyLines';
 import {
   END_MARKER,
@@ -20,11 +21,7 @@ function withSystemFirst(messages: ChatMessage[], system: string | undefined): C
 }
 
 function parseJson(text: string): unknown {
-  try {
-    return JSON.parse(text);
-  } catch {
-    return undefined;
-  }
+  return parseJsonText(text)?.value;
 }
 
 function textOr(value: unknown, fallback: string): string {

@@ -123,6 +123,8 @@ async function compatibleModels(
       .filter((id): id is string => typeof id === 'string' && id !== '');
     return ids.length > 0 ? ids : null;
   } catch {
+    // A base that cannot be reached or answers with no JSON lists nothing: the caller falls
+    // back to the provider's known models.
     return null;
   }
 }

@@ -1,4 +1,5 @@
 // Line framing and item extraction of the chat-completion event stream the relay delivers.
+import { parseJsonText } from '../jsonText';
 import type { ChatChunk } from './types';
 
 /** Splits text arriving in pieces into complete lines; CR LF counts as LF. */
@@ -30,11 +31,7 @@ function sseLineEvent(line: string): unknown {
   if (!trimmed.startsWith('data:')) return undefined;
   const payload = trimmed.slice('data:'.length).trim();
   if (payload === '' || payload === '[DONE]') return undefined;
-  try {
-    return JSON.parse(payload);
-  } catch {
-    return undefined;
-  }
+  return parseJsonText(payload)?.value;
 }
 
 /**

@@ -1,6 +1,7 @@
 // Keyword replies: lenient reading of a model's answer into candidate phrases, the article's
 // plain text, and the mapping of a candidate back onto the text as the article writes it.
 import { cleanModelReply } from '../../../services/replyCleaners';
+import { parseJsonText } from '../../../services/jsonText';
 
 export const MAX_AI_KEYWORDS = 3;
 const MIN_CANDIDATE = 2;
@@ -20,14 +21,6 @@ const withinLength = (text: string) => text.length >= MIN_CANDIDATE && text.leng
 
 function distinct(items: string[]): string[] {
   return [...new Set(items)];
-}
-
-function parseJson(text: string): { value: unknown } | null {
-  try {
-    return { value: JSON.parse(text) };
-  } catch {
-    return null;
-  }
 }
 
 /** Elements of an array, or of the first listed key of an object holding an array or a text. */
@@ -52,13 +45,13 @@ function asText(item: unknown): string | null {
 }
 
 function rawCandidates(cleaned: string): unknown[] {
-  const whole = parseJson(cleaned);
+  const whole = parseJsonText(cleaned);
   if (whole) return pickCandidates(whole.value);
 
   const open = cleaned.indexOf('[');
   const close = open < 0 ? -1 : cleaned.indexOf(']', open + 1);
   if (close >= 0) {
-    const bracketed = parseJson(cleaned.slice(open, close + 1));
+    const bracketed = parseJsonText(cleaned.slice(open, close + 1));
     const picked = bracketed ? pickCandidates(bracketed.value) : [];
     if (picked.length > 0) return picked;
   }

@@ -38,6 +38,7 @@ export async function prepareArticleImage(file: File): Promise<string> {
   try {
     bitmap = await createImageBitmap(file);
   } catch {
+    // Only the decoding is tried: whatever the browser rejects with, the file is no picture.
     throw new Error('图片无法解码，文件格式可能不正确或文件已损坏');
   }
   try {

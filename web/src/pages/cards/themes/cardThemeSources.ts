@@ -59,6 +59,8 @@ export function createCardThemeSources(invoke: Invoke) {
       });
       store.setState({ themeDetails: details });
     } catch {
+      // The command layer rejects with its failure's text, not an Error, so no kind can be told
+      // apart here: a failed or unreadable list leaves the lists empty, as before the first load.
       if (fresh()) store.setState({ themeList: [], themeDetails: {} });
     }
   }
@@ -76,6 +78,7 @@ export function createCardThemeSources(invoke: Invoke) {
       const answer = await invoke('get_theme_detail', { themeId: id });
       detail = isThemeMeta(answer) ? answer : null;
     } catch {
+      // Only the command is tried: a theme whose detail cannot be read has none, as while it loads.
       detail = null;
     }
     if (request === detailRequest) store.setState({ selectedDetail: detail });
