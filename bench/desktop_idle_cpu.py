@@ -26,7 +26,10 @@ from desktop_startup import LEFT, TOP, process_tree  # noqa: E402
 from driver import main_window  # noqa: E402
 from harness import run, test_env, wait  # noqa: E402
 
-START = 6.0  # seconds after the window appears before the first measurement
+# Seconds after the window appears, and after each page opens, before its measurement: on a loaded
+# machine the start-up's own work (the pages fetched ahead, the star field's set-up) and a page's
+# first layout outlast 6 s, which then read as idle CPU.
+START = 15.0
 RAIL = {"materials": (31, 131), "article": (31, 202), "cards": (31, 273)}
 
 
