@@ -1,6 +1,6 @@
 """The page's 13 start-up key reads in the real program against a real Secret Service, watched
-by a preloaded probe (main_thread_probe.c) that logs late ticks of the GTK main loop and the
-duration and thread of every Secret Service call. Used by keyring_prompt_checks.py and
+by a preloaded probe (main_thread_probe.c) that logs late ticks of the GTK main loop, the main
+thread's sleeps without a break, and the duration and thread of every Secret Service call. Used by keyring_prompt_checks.py and
 bench/desktop_key_reads.py; both run inside an X server and a private D-Bus session.
 """
 import json
@@ -84,27 +84,34 @@ def lock_login(env):
 
 
 def read_probe(path):
-    gaps, calls = [], []
+    """The probe's log: gaps and sleeps as (ms at their end, ms), calls as (ms, name, ms,
+    thread), and whether the main thread's sleeps were watched."""
+    gaps, sleeps, calls, watched = [], [], [], False
     if os.path.exists(path):
         for line in open(path):
             parts = line.split()
-            if parts[1] == "gap":
+            if parts[1] == "watching":
+                watched = True
+            elif parts[1] == "gap":
                 gaps.append((float(parts[0]), float(parts[2])))
+            elif parts[1] == "sleep":
+                sleeps.append((float(parts[0]), float(parts[2])))
             elif parts[1] == "call":
                 calls.append((float(parts[0]), parts[2], float(parts[3]), parts[4]))
-    return gaps, calls
+    return gaps, sleeps, calls, watched
 
 
 def reads_logged(path):
-    return len([c for c in read_probe(path)[1] if c[1] == "search"])
+    return len([c for c in read_probe(path)[2] if c[1] == "search"])
 
 
 def summary(log):
-    gaps, calls = read_probe(log)
+    gaps, sleeps, calls, watched = read_probe(log)
     reads = [c for c in calls if c[1] == "search"]
     first = min((c[0] for c in reads), default=0.0)
     # From the first key read on: the page is up by then, so its loading is not counted.
     after = [g[1] for g in gaps if g[0] >= first]
+    slept = [s[1] for s in sleeps if s[0] >= first]
     return {
         "key_reads": len(reads),
         "reads_on_main_thread": sum(1 for c in reads if c[3] == "main"),
@@ -112,6 +119,9 @@ def summary(log):
         "slowest_read_ms": round(max((c[2] for c in reads), default=0.0), 1),
         "longest_main_loop_gap_ms_after_first_read": round(max(after, default=0.0), 1),
         "main_loop_gaps_over_30ms_after_first_read": len(after),
+        # A wait for a CPU lengthens a gap; only a main thread blocked on something sleeps.
+        "main_thread_watched": watched,
+        "longest_main_thread_sleep_ms_after_first_read": round(max(slept, default=0.0), 1),
     }
 
 

@@ -4,7 +4,7 @@ gnome-keyring holding a key for each of the 13 providers; HOME and the XDG folde
 temporary folder. The program starts twice: with the login collection unlocked, and locked, when
 the first of the page's 13 start-up reads brings up the keyring's unlock prompt, which is answered
 after PROMPT_SECONDS. A preloaded probe (main_thread_probe.c) tells on which thread each Secret
-Service call ran and how long the main loop went without a turn. Saves
+Service call ran, how long the main loop went without a turn and how long the main thread slept. Saves
 SCREENSHOT_DIR/keyring-prompt.png: the window, resized while the prompt is up.
 
   python3 keyring_prompt_checks.py BUILD_DIR SCREENSHOT_DIR
@@ -17,8 +17,10 @@ from harness import check
 import key_read_probe as probe
 
 PROMPT_SECONDS = 3.0
-# The prompt keeps the reads waiting for PROMPT_SECONDS; the main loop must turn well within that.
-LONGEST_GAP_MS = 1000
+# The prompt keeps the reads waiting for PROMPT_SECONDS; a main thread that waited with them
+# would sleep that long without a break. Its sleeps are measured rather than the main loop's
+# gaps, which a machine loaded by other work stretches as the thread waits for a CPU.
+LONGEST_SLEEP_MS = 1000
 
 
 def keyring_prompt_run(r):
@@ -58,8 +60,10 @@ def keyring_prompt_run(r):
         str(locked),
     )
     check(
-        f"locked: the main loop never stops for {LONGEST_GAP_MS} ms while the prompt is up",
-        locked.get("longest_main_loop_gap_ms_after_first_read", LONGEST_GAP_MS) < LONGEST_GAP_MS,
+        f"locked: the main thread never sleeps for {LONGEST_SLEEP_MS} ms while the prompt is up",
+        locked.get("main_thread_watched") is True
+        and locked.get("longest_main_thread_sleep_ms_after_first_read", LONGEST_SLEEP_MS)
+        < LONGEST_SLEEP_MS,
         str(locked),
     )
     check("locked: the program exits with 0", locked.get("exit_code") == 0, str(locked))

@@ -7,6 +7,7 @@ import { after, before, describe } from 'node:test';
 import { it } from './boundedTest.mjs';
 import { inflateSync } from 'node:zlib';
 import { solidPng, startFakeImageServer } from '../fakes/fakeImageServer.mjs';
+import { waitUntil } from './browser.mjs';
 import { RELAYED_COMMANDS } from './invokeRelay.mjs';
 import {
   assertClean,
@@ -263,6 +264,9 @@ describe('card pictures', () => {
     page.on('download', (download) => downloads.push(download));
     await page.click('.card-export-all');
     await page.waitForFunction(() => !document.querySelector('.card-export-current').disabled);
+    // The browser reports each download to the test process some time after the page started
+    // it, so the last one may arrive after the export has ended in the page.
+    await waitUntil(() => downloads.length >= 3, 'three downloads');
     assert.deepEqual(
       downloads.map((d) => d.suggestedFilename()),
       ['01-a-b-c-1080x1440.png', '02-第二张-1080x1440.png', '03-第三张-1080x1440.png'],

@@ -3,7 +3,7 @@ import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe } from 'node:test';
 import { it } from './boundedTest.mjs';
-import { launchBrowser, watchPage } from './browser.mjs';
+import { launchBrowser, waitUntil, watchPage } from './browser.mjs';
 import { servedPolicies } from './csp.mjs';
 import { startStaticServer } from './server.mjs';
 
@@ -29,11 +29,13 @@ async function openPage() {
   return { page, problems };
 }
 
-async function assertClean(problems) {
+/** No violation, page error or console error but those matching `provoked`. */
+async function assertClean(problems, provoked = null) {
   await problems.collect();
   assert.deepEqual(problems.violations, [], 'policy violations');
   assert.deepEqual(problems.pageErrors, [], 'page errors');
-  assert.deepEqual(problems.consoleErrors, [], 'console errors');
+  const unprovoked = problems.consoleErrors.filter((text) => !provoked?.test(text));
+  assert.deepEqual(unprovoked, [], 'console errors');
 }
 
 const railLabels = (page) => page.locator('.page-rail-button').allInnerTexts();
@@ -138,6 +140,12 @@ describe('browser mode', () => {
     const hosted = () =>
       page.locator('.page-host > [data-page]').evaluateAll((els) => els.map((e) => e.dataset.page));
     assert.deepEqual(await hosted(), ['inspiration']);
+    // Without the shell every command call rejects, so the article page's first render, a
+    // moment after it opened, logs its failure. Each visit waits for it, so that how long the
+    // visit took decides nothing: one failure per visit, none from a page already left.
+    const renderFailures = () =>
+      problems.consoleErrors.filter((text) => text.startsWith('Article render failed: ')).length;
+    let articleVisits = 0;
     for (const key of ['materials', 'gzh', 'card', 'gzh', 'inspiration']) {
       await page.click(`.page-rail-button[data-page="${key}"]`);
       // A page's script may still be on its way: the page host shows it alone once it is there.
@@ -147,10 +155,15 @@ describe('browser mode', () => {
         await page.locator('.page-rail-button[aria-current="page"]').getAttribute('data-page'),
         key,
       );
+      if (key === 'gzh') {
+        articleVisits += 1;
+        await waitUntil(() => renderFailures() >= articleVisits, 'the article render to fail');
+      }
     }
     const active = page.locator('.page-rail-button[data-page="inspiration"]');
     assert.equal(await active.evaluate((e) => getComputedStyle(e).color), 'rgb(255, 255, 255)');
-    await assertClean(problems);
+    assert.equal(renderFailures(), articleVisits, problems.consoleErrors.join('\n'));
+    await assertClean(problems, /^Article render failed: /);
     await page.close();
   });
 });

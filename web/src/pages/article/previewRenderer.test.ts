@@ -135,13 +135,17 @@ describe('createPreviewRenderer', () => {
     expect(sink.setRendering.mock.calls).toEqual([[true], [false]]);
   });
 
-  it('changes nothing after dispose', async () => {
-    const { renderer, sink, next } = setup();
+  // A render sent before the page was left: neither its answer nor its failure reaches the
+  // page, so the page opened next shows no error of its own.
+  it.each(['answers', 'fails'])('changes nothing after dispose when the render %s', async (end) => {
+    const { renderer, sink, logFailure, next } = setup();
     const done = renderer.render(inputs('a'), 't');
     const render = await next();
     renderer.dispose();
-    render.answer.resolve(result('a'));
+    if (end === 'answers') render.answer.resolve(result('a'));
+    else render.answer.reject('无法渲染');
     await done;
+    expect(logFailure).not.toHaveBeenCalled();
     expect(sink.setResult).not.toHaveBeenCalled();
     expect(sink.setRendering.mock.calls).toEqual([[true]]);
   });
