@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "shell/download_claim.h"
 #include "shell/download_names.h"
 #include "shell/shell.h"
 
@@ -14,6 +15,7 @@ namespace quorvel::shell {
 namespace {
 
 constexpr const char* kSavedName = "quorvel-saved-name";
+constexpr const char* kClaimedPath = "quorvel-claimed-path";
 
 // The user's download folder (xdg-user-dirs), else ~/Downloads.
 std::string download_folder() {
@@ -51,21 +53,19 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
     show_failure(shell, name, std::string(g_strerror(errno)) + ": " + folder);
     return TRUE;
   }
-  std::string free = free_download_name(name, [&](const std::string& candidate) {
-    gchar* path = g_build_filename(folder.c_str(), candidate.c_str(), nullptr);
-    bool taken = g_file_test(path, G_FILE_TEST_EXISTS);
-    g_free(path);
-    return taken;
-  });
-  if (free.empty()) {
+  const DownloadClaim claim = claim_download_name(folder, name);
+  if (claim.name.empty()) {
     webkit_download_cancel(download);
-    show_failure(shell, name, "下载文件夹中同名文件过多");
+    show_failure(shell, name, claim.error);
     return TRUE;
   }
+  const std::string& free = claim.name;
   g_object_set_data_full(G_OBJECT(download), kSavedName, g_strdup(free.c_str()), g_free);
   gchar* path = g_build_filename(folder.c_str(), free.c_str(), nullptr);
+  g_object_set_data_full(G_OBJECT(download), kClaimedPath, g_strdup(path), g_free);
   gchar* uri = g_filename_to_uri(path, nullptr, nullptr);
-  webkit_download_set_allow_overwrite(download, FALSE);
+  // The claimed empty file is ours: the web view renames its finished file over it.
+  webkit_download_set_allow_overwrite(download, TRUE);
   if (uri != nullptr) webkit_download_set_destination(download, uri);
   g_free(uri);
   g_free(path);
@@ -73,6 +73,9 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
 }
 
 void on_failed(WebKitDownload* download, GError* error, gpointer data) {
+  const auto* claimed =
+      static_cast<const char*>(g_object_get_data(G_OBJECT(download), kClaimedPath));
+  if (claimed != nullptr) release_download_claim(claimed);
   // A cancel of our own was already reported where it was decided.
   if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER))
     return;

@@ -14,6 +14,7 @@ SCREENSHOT_DIR/card-export-*.png.
 import json
 import os
 import shutil
+import stat
 import struct
 import sys
 import zlib
@@ -135,9 +136,16 @@ def hand_file(a, png_base64, name):
 
 
 def downloaded(folder):
-    return (
-        sorted(n for n in os.listdir(folder) if n.endswith(".png")) if os.path.isdir(folder) else []
-    )
+    """The PNG files written whole in the folder: the shell claims a name with an empty file
+    before the web view renames the finished download over it."""
+    if not os.path.isdir(folder):
+        return []
+
+    def written(name):
+        info = os.lstat(os.path.join(folder, name))
+        return stat.S_ISREG(info.st_mode) and info.st_size > 0
+
+    return sorted(n for n in os.listdir(folder) if n.endswith(".png") and written(n))
 
 
 def picture_checks(a, fake, work, downloads, shots):
@@ -197,6 +205,10 @@ def picture_checks(a, fake, work, downloads, shots):
         f"{image_of(a)} {error_line(a)}",
     )
 
+    # A dangling link takes its name: the export goes beside it, never through it.
+    os.makedirs(downloads, exist_ok=True)
+    dangling = os.path.join(downloads, f"02-{SAFE}-1080x1440.png")
+    os.symlink(os.path.join(work, "nowhere.png"), dangling)
     a.click(".card-export-all")
     both = wait(lambda: len(downloaded(downloads)) == 2, timeout=30)
     a.s.wait_for("return !document.querySelector('.card-export-current').disabled;")
@@ -206,12 +218,17 @@ def picture_checks(a, fake, work, downloads, shots):
     expected = [
         f"01-{SAFE}-1080x1440 (2).png",
         f"01-{SAFE}-1080x1440.png",
-        f"02-{SAFE}-1080x1440.png",
+        f"02-{SAFE}-1080x1440 (2).png",
     ]
     check(
         "exports land in the download folder; a name that exists gets a numbered variant",
         both is not None and three is not None and names == expected,
         f"{names} {error_line(a)}",
+    )
+    check(
+        "a dangling link in the download folder counts as taken and is not written through",
+        os.path.islink(dangling) and not os.path.exists(os.path.join(work, "nowhere.png")),
+        str(os.listdir(downloads)),
     )
     infos = {n: png_info(os.path.join(downloads, n)) for n in names}
     check(
