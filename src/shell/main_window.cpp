@@ -1,6 +1,9 @@
 // The window `main`: no native frame, so it carries resize edges of its own: eight thin
 // input areas over the web view's border that start a resize drag of the window manager.
 #include "shell/shell.h"
+#include "shell/start_theme.h"
+
+#include <cstdio>
 
 #if defined(GDK_WINDOWING_X11) && defined(QUORVEL_X11)
 #define QUORVEL_KEEP_X11_CONTENT 1
@@ -9,10 +12,6 @@
 
 namespace quorvel::shell {
 namespace {
-
-// The page's starting background (the dark theme's --bg-primary of web/src/styles.css): the
-// window and the web view show it until the page's first frame, so nothing flashes.
-constexpr GdkRGBA kPageStartBackground{0x1a / 255.0, 0x1a / 255.0, 0x2e / 255.0, 1.0};
 
 constexpr int kEdge = 5;
 constexpr int kCorner = 12;
@@ -60,10 +59,13 @@ gboolean on_edge_press(GtkWidget*, GdkEventButton* event, gpointer data) {
 
 void free_edge_context(gpointer data, GClosure*) { delete static_cast<EdgeContext*>(data); }
 
-GdkRGBA start_background(const config::WindowSettings& settings) {
-  if (!settings.background_color) return kPageStartBackground;
-  const auto& [r, g, b, a] = *settings.background_color;
-  return {r / 255.0, g / 255.0, b / 255.0, a / 255.0};
+// The window and the web view show the page's background until the page's first frame, so
+// nothing flashes: the background of the colour theme the page drew last.
+GdkRGBA start_background(Shell& shell, const config::WindowSettings& settings) {
+  shell.theme_hint_path = theme_hint_path(g_get_user_config_dir(), shell.context.config.identifier);
+  shell.drawn_theme = load_theme_hint(shell.theme_hint_path);
+  const StartColour colour = start_colour(settings.background_color, shell.drawn_theme);
+  return {colour.red, colour.green, colour.blue, colour.alpha};
 }
 
 void paint_window_background(GtkWindow* window, const GdkRGBA& colour) {
@@ -84,15 +86,28 @@ void prefer_dark_widgets(bool dark) {
 }
 
 bool is_dark(const GdkRGBA& colour) {
-  return 0.2126 * colour.red + 0.7152 * colour.green + 0.0722 * colour.blue < 0.5;
+  return theme_of_colour(colour.red, colour.green, colour.blue) == PageTheme::Dark;
 }
 
-void on_theme_color(WebKitWebView* view, GParamSpec*, gpointer) {
+// The page's theme colour follows its colour theme: the shell's pop-ups follow it, and the
+// theme is kept for the next start's window colour whenever it changes.
+void on_theme_color(WebKitWebView* view, GParamSpec*, gpointer data) {
 #if WEBKIT_CHECK_VERSION(2, 49, 3)
+  auto& shell = *static_cast<Shell*>(data);
   GdkRGBA colour{};
-  if (webkit_web_view_get_theme_color(view, &colour)) prefer_dark_widgets(is_dark(colour));
+  if (!webkit_web_view_get_theme_color(view, &colour)) return;
+  const PageTheme theme = theme_of_colour(colour.red, colour.green, colour.blue);
+  prefer_dark_widgets(theme == PageTheme::Dark);
+  if (shell.drawn_theme == theme) return;
+  if (store_theme_hint(shell.theme_hint_path, theme)) {
+    shell.drawn_theme = theme;
+  } else {
+    std::fprintf(stderr, "quorvel: the window's start colour could not be kept in %s\n",
+                 shell.theme_hint_path.c_str());
+  }
 #else
   (void)view;
+  (void)data;
 #endif
 }
 
@@ -176,7 +191,7 @@ void create_main_window(Shell& shell, const config::WindowSettings& settings) {
   gtk_window_set_icon(window, pixbuf);
   g_object_unref(pixbuf);
 
-  GdkRGBA background = start_background(settings);
+  GdkRGBA background = start_background(shell, settings);
   paint_window_background(window, background);
   g_signal_connect_after(window, "realize", G_CALLBACK(on_realize_keep_content), nullptr);
 
@@ -189,7 +204,7 @@ void create_main_window(Shell& shell, const config::WindowSettings& settings) {
                nullptr);
   shell.gtk_prefers_dark_at_start = session_dark != FALSE;
   prefer_dark_widgets(is_dark(background));
-  g_signal_connect(view, "notify::theme-color", G_CALLBACK(on_theme_color), nullptr);
+  g_signal_connect(view, "notify::theme-color", G_CALLBACK(on_theme_color), &shell);
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
   for (std::size_t i = 0; i < 8; ++i) {
     const EdgeShape& shape = kEdges[i];

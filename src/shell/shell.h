@@ -18,6 +18,7 @@
 #include "shell/main_queue.h"
 #include "shell/menu_tree.h"
 #include "shell/resource_table.h"
+#include "shell/start_theme.h"
 #include "shell/window_geometry.h"
 
 namespace quorvel::shell {
@@ -55,6 +56,9 @@ struct Shell {
   bool closed = false;
   // GTK's prefer-dark switch as the session set it, before the shell follows the page's colour.
   bool gtk_prefers_dark_at_start = false;
+  // main_window.cpp: where the page's last colour theme is kept for the next start's colour.
+  std::string theme_hint_path;
+  std::optional<PageTheme> drawn_theme;
 };
 
 // web_view.cpp: the web context with its profile folder and the app scheme, and the web view

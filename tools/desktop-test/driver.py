@@ -56,8 +56,8 @@ class Program:
         self.log_path = log_path
         self.process = subprocess.Popen(args, env=env, stdout=self.log, stderr=subprocess.STDOUT)
 
-    def window(self):
-        return wait(lambda: main_window(self.process.pid), timeout=30)
+    def window(self, step=0.2):
+        return wait(lambda: main_window(self.process.pid), timeout=30, step=step)
 
     def exit_code(self, timeout=20):
         try:
@@ -73,9 +73,12 @@ class Program:
             return f.read()
 
 
-def page_session(build, env, work, port, name, extra_args=(), binary="quorvel-automation"):
+def page_session(
+    build, env, work, port, name, extra_args=(), binary="quorvel-automation", on_map=None
+):
     """The program under automation, logging to NAME.log, with a WebDriver session over port + 1:
-    (program, window id, WebKitWebDriver process, session)."""
+    (program, window id, WebKitWebDriver process, session). `on_map(wid)` runs as soon as the
+    window is seen, before the session starts."""
     program = Program(
         os.path.join(build, binary),
         env,
@@ -83,7 +86,9 @@ def page_session(build, env, work, port, name, extra_args=(), binary="quorvel-au
         automation_port=port,
         extra_args=extra_args,
     )
-    wid = program.window()
+    wid = program.window(step=0.01 if on_map else 0.2)
+    if on_map:
+        on_map(wid)
     driver_port = port + 1
     driver = subprocess.Popen(
         ["WebKitWebDriver", f"--port={driver_port}", f"--target=127.0.0.1:{port}"],
@@ -110,9 +115,11 @@ def keys(text):
 class ArticleDriver:
     """The automation program with a WebDriver session, and the article page's controls."""
 
-    def __init__(self, build, env, work, port, name, extra_args=(), binary="quorvel-automation"):
+    def __init__(
+        self, build, env, work, port, name, extra_args=(), binary="quorvel-automation", on_map=None
+    ):
         self.program, self.wid, self.driver, self.s = page_session(
-            build, env, work, port, name, extra_args, binary
+            build, env, work, port, name, extra_args, binary, on_map
         )
 
     def element(self, css):

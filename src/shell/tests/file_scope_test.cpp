@@ -67,15 +67,12 @@ TEST(FileScope, FilesAndFolders) {
 class TextFiles : public testing::Test {
  protected:
   void SetUp() override {
-    char* made = g_dir_make_tmp("quorvel-scope-XXXXXX", nullptr);
-    ASSERT_NE(made, nullptr);
-    dir_ = made;
-    g_free(made);
+    ASSERT_FALSE(dir_.empty());
     file_ = dir_ / "draft.md";
     std::ofstream(file_) << "# 标题\r\n正文\n";
   }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  TempFolder folder_{"quorvel-scope-XXXXXX"};
+  const fs::path& dir_ = folder_.path;
   fs::path file_;
 };
 

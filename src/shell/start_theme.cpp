@@ -1,0 +1,73 @@
+#include "shell/start_theme.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include <fstream>
+
+namespace quorvel::shell {
+namespace {
+
+// A hint is one short word: a longer file is not ours.
+constexpr std::size_t kMaxHintBytes = 64;
+
+constexpr StartColour rgb(unsigned value) {
+  return {((value >> 16) & 0xff) / 255.0, ((value >> 8) & 0xff) / 255.0, (value & 0xff) / 255.0,
+          1.0};
+}
+
+}  // namespace
+
+StartColour page_background(PageTheme theme) {
+  return theme == PageTheme::Dark ? rgb(0x1a1a2e) : rgb(0xf8f9fa);
+}
+
+PageTheme theme_of_colour(double red, double green, double blue) {
+  return 0.2126 * red + 0.7152 * green + 0.0722 * blue < 0.5 ? PageTheme::Dark : PageTheme::Light;
+}
+
+StartColour start_colour(const std::optional<std::array<std::uint8_t, 4>>& configured,
+                         std::optional<PageTheme> last_drawn) {
+  if (configured) {
+    const auto& [r, g, b, a] = *configured;
+    return {r / 255.0, g / 255.0, b / 255.0, a / 255.0};
+  }
+  return page_background(last_drawn.value_or(PageTheme::Dark));
+}
+
+std::string_view theme_hint_text(PageTheme theme) {
+  return theme == PageTheme::Dark ? "dark\n" : "light\n";
+}
+
+std::optional<PageTheme> parse_theme_hint(std::string_view text) {
+  if (text.ends_with('\n')) text.remove_suffix(1);
+  if (text == "dark") return PageTheme::Dark;
+  if (text == "light") return PageTheme::Light;
+  return std::nullopt;
+}
+
+std::string theme_hint_path(std::string_view config_dir, std::string_view identifier) {
+  return std::string(config_dir) + "/" + std::string(identifier) + "/window-theme";
+}
+
+std::optional<PageTheme> load_theme_hint(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  char buffer[kMaxHintBytes + 1];
+  in.read(buffer, sizeof buffer);
+  const auto size = static_cast<std::size_t>(in.gcount());
+  if (size > kMaxHintBytes) return std::nullopt;
+  return parse_theme_hint(std::string_view(buffer, size));
+}
+
+bool store_theme_hint(const std::string& path, PageTheme theme) {
+  gchar* folder = g_path_get_dirname(path.c_str());
+  const bool has_folder = g_mkdir_with_parents(folder, 0700) == 0;
+  g_free(folder);
+  if (!has_folder) return false;
+  const std::string_view text = theme_hint_text(theme);
+  return g_file_set_contents(path.c_str(), text.data(), static_cast<gssize>(text.size()),
+                             nullptr) != FALSE;
+}
+
+}  // namespace quorvel::shell
