@@ -60,6 +60,6 @@ void write_article(Shell& shell, const nlohmann::json& args, commands::Resolver&
 
 }  // namespace
 
-std::vector<PluginCommand> shell_commands() { return {{kCommand, write_article}}; }
+std::vector<PluginCommand> clipboard_commands() { return {{kCommand, write_article}}; }
 
 }  // namespace quorvel::shell

@@ -13,6 +13,12 @@ bool is_registered_plugin(std::string_view plugin) {
   return false;
 }
 
+std::vector<PluginCommand> shell_commands() {
+  std::vector<PluginCommand> all = clipboard_commands();
+  for (PluginCommand& command : tooltip_commands()) all.push_back(std::move(command));
+  return all;
+}
+
 std::string not_supported_message(std::string_view key) {
   return "Command " + std::string(key) + " is not supported by this shell";
 }

@@ -653,6 +653,76 @@ def title_bar_checks(build, env, work):
         end_session(program, driver, s)
 
 
+def tooltip_checks(build, env, work):
+    """A title's tool tip is the toolkit's window above the page: a dialog that the page opens
+    while one shows takes it down, the pointer moving over the dialog brings none back, and
+    tool tips show again once the dialog is closed."""
+    program, wid, driver, s = page_session(build, env, work, free_port_pair(), "tooltip")
+    try:
+        check("the title bar renders", s.wait_for("return !!document.querySelector('.titlebar')"))
+        run("xdotool", "windowactivate", "--sync", wid)
+        x, y, _, _ = geometry(wid)
+        s.execute(
+            "window.__moves = 0; document.addEventListener('mousemove', () => {"
+            " window.__moves += 1; }, true); return true;"
+        )
+
+        def tooltips():
+            return [w for w in visible_windows(program.process.pid) if w != wid]
+
+        def centre(action):
+            box = s.execute(
+                "const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                " return [r.left + r.width / 2, r.top + r.height / 2];",
+                f".titlebar-button[data-action='{action}']",
+            )
+            return x + int(box[0]), y + int(box[1])
+
+        def hover(action):
+            """Rests the pointer on a title-bar button until its tool tip shows."""
+            px, py = centre(action)
+            for _ in range(5):
+                run("xdotool", "mousemove", str(px), str(py + 200))
+                run("xdotool", "mousemove", str(px), str(py))
+                run("xdotool", "mousemove", str(px + 1), str(py))
+                if wait(tooltips, timeout=4):
+                    return px, py
+            return None
+
+        at = hover("tip")
+        if not check("a tool tip shows over the fuel button", at, "no tool-tip window"):
+            return
+        s.execute(
+            "document.querySelector(\".titlebar-button[data-action='settings']\").click();"
+            " return true;"
+        )
+        check(
+            "the settings dialog opens",
+            s.wait_for("return !!document.querySelector('.settings-panel')"),
+        )
+        check(
+            "the tool tip goes when the dialog opens",
+            wait(lambda: not tooltips(), timeout=10),
+            f"still shown: {tooltips()}",
+        )
+        moves = s.execute("return window.__moves;")
+        run("xdotool", "mousemove", str(at[0] + 2), str(at[1] + 1))
+        check(
+            "the page sees the pointer move over the dialog",
+            s.wait_for(f"return window.__moves > {moves};"),
+        )
+        check(
+            "no tool tip comes back over the dialog",
+            wait(tooltips, timeout=3) is None,
+            f"shown: {tooltips()}",
+        )
+        s.execute("document.querySelector('.settings-close').click(); return true;")
+        check("the dialog closes", s.wait_for("return !document.querySelector('.settings-panel')"))
+        check("tool tips show again after the dialog", hover("settings"), "no tool-tip window")
+    finally:
+        end_session(program, driver, s)
+
+
 def page_checks(build, env, work, screenshot):
     nonce = secrets.token_hex(8)
     program, wid, driver, s = page_session(build, env, work, free_port_pair(), "page1")
@@ -956,6 +1026,7 @@ def stream_checks(build, env, work):
 def desktop_run(r):
     window_checks(r.build, r.env, r.work)
     title_bar_checks(r.build, r.env, r.work)
+    tooltip_checks(r.build, r.env, r.work)
     page_checks(r.build, r.env, r.work, os.path.join(r.shots, "desktop-window.png"))
     scale_checks(r.build, r.env, r.work)
     stream_checks(r.build, r.env, r.work)
@@ -968,6 +1039,13 @@ if __name__ == "__main__":
             "desktop",
             desktop_run,
             user_dirs='XDG_DOWNLOAD_DIR="$HOME/下载"\nXDG_DESKTOP_DIR="$HOME/Desktop"\n',
-            logs=("plain.log", "titlebar.log", "page1.log", "page2.log", "stream.log"),
+            logs=(
+                "plain.log",
+                "titlebar.log",
+                "tooltip.log",
+                "page1.log",
+                "page2.log",
+                "stream.log",
+            ),
         )
     )

@@ -54,6 +54,8 @@ TEST(BridgeRouter, AnswersWithoutAWindow) {
            "invalid args for command `write_article_clipboard`: expected an object")},
       {"write_article_clipboard", "{\"html\":\"<p>a</p>\",\"text\":\"a\"}",
        commands::Answer::error("clipboard unavailable: no display")},
+      // The shell's own tool-tip hide answers without a web view too.
+      {"hide_tooltip", "{}", commands::Answer::value("null")},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(route(shell, c.cmd, c.args), c.answer) << c.cmd;

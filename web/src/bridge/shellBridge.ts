@@ -37,6 +37,8 @@
  *   plugin:fs|read_text_file       { path: string }                     -> string (UTF-8)
  *   write_article_clipboard        { html: string, text: string }       -> null (the system
  *                                  clipboard's HTML and text items, exactly these texts)
+ *   hide_tooltip                   {}                                   -> null (takes down the
+ *                                  shell's tool tip of an element's title, when a dialog opens)
  *
  *   FileFilter = { name: string, extensions: string[] }   (extensions without the dot)
  *

@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { useHidesNativeTooltip } from '../bridge/nativeTooltip';
 
 /** A modal overlay over the whole layout; a click on the backdrop asks to close. */
 export function DialogFrame({
@@ -10,6 +11,7 @@ export function DialogFrame({
   onClose: () => void;
   children?: ReactNode;
 }) {
+  useHidesNativeTooltip();
   return (
     <div
       className="dialog-backdrop"

@@ -1,6 +1,7 @@
 // The settings dialog: model providers, fallbacks, the WeChat Read key and the about page.
 // Every edit goes to the settings store at once; Save, Cancel and the close button only close.
 import { useEffect } from 'react';
+import { useHidesNativeTooltip } from '../bridge/nativeTooltip';
 import { APP_VERSION } from '../buildSettings';
 import { currentAppTexts } from '../i18n/appTexts';
 import { DialogButton } from './settings/DialogButton';
@@ -37,6 +38,7 @@ export function SettingsDialog({ onClose }: { onClose: () => void }) {
   const texts = currentAppTexts();
   const t = texts.settings;
   const { tab, fetchedModels, listing, testMessage, busy } = useSettingsDialog();
+  useHidesNativeTooltip();
   // A fresh session for each opening; closing ends it, so a late answer changes nothing.
   useEffect(() => {
     resetSettingsSession();

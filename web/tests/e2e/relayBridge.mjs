@@ -47,6 +47,9 @@ export function relayBridge(paths) {
             () => ok(null),
             (error) => ({ ok: false, error: String(error) }),
           );
+      case 'hide_tooltip':
+        // The shell takes down its tool tip; the browser draws none over the page.
+        return ok(null);
       case 'plugin:fs|read_text_file':
         return args.path in shell.files
           ? ok(shell.files[args.path])
@@ -88,7 +91,8 @@ export function relayBridge(paths) {
     invoke: async (cmd, args) => {
       const call = { cmd, args: JSON.parse(JSON.stringify(args ?? {})), at: performance.now() };
       calls.push(call);
-      if (cmd.startsWith('plugin:') || cmd === 'write_article_clipboard') return shellOp(cmd, args);
+      if (cmd.startsWith('plugin:') || cmd === 'write_article_clipboard' || cmd === 'hide_tooltip')
+        return shellOp(cmd, args);
       if (streamPath && streamed.includes(cmd)) return invokeStreamed(cmd, args);
       const response = await fetch(invokePath, {
         method: 'POST',

@@ -4,6 +4,7 @@ import { Component, useEffect, type ReactNode } from 'react';
 import { QRCodeSVG } from 'qrcode.react';
 import { appTextsFor } from '../../i18n/appTexts';
 import { useLang } from '../../i18n/langStore';
+import { useHidesNativeTooltip } from '../../bridge/nativeTooltip';
 import { useConfigStore } from '../../store/configStore';
 import { amountNumber, amountValid, energyPercent, type TipOrder } from './tipRules';
 import { useTipStore, type TipStore } from './tipStore';
@@ -79,6 +80,7 @@ export function TipDialog({ store = useTipStore }: { store?: TipStore }) {
   const llmConfig = useConfigStore((c) => c.llmConfig);
   const providerConfigs = useConfigStore((c) => c.providerConfigs);
   const fallbacks = useConfigStore((c) => c.fallbacks);
+  useHidesNativeTooltip(s.open);
 
   useEffect(() => {
     if (s.open) store.getState().runCaption(lang);

@@ -1,4 +1,5 @@
 import { useEffect, useRef } from 'react';
+import { useHidesNativeTooltip } from '../../bridge/nativeTooltip';
 import { accentButtonLook } from '../../components/controlLooks';
 import { modalBackdropStyle, modalPanelStyle } from './articleStyles';
 
@@ -14,6 +15,7 @@ export function MessageBox({
 }) {
   const okRef = useRef<HTMLButtonElement>(null);
   useEffect(() => okRef.current?.focus(), []);
+  useHidesNativeTooltip();
   return (
     <div className="article-message-backdrop" style={{ ...modalBackdropStyle, zIndex: 1300 }}>
       <div

@@ -1,4 +1,5 @@
 import { useEffect, useRef } from 'react';
+import { useHidesNativeTooltip } from '../../bridge/nativeTooltip';
 import { accentButtonLook, plainButtonLook } from '../../components/controlLooks';
 import { modalBackdropStyle, modalPanelStyle } from './articleStyles';
 import type { ArticleTexts } from './articleTexts';
@@ -15,6 +16,7 @@ export function ResetConfirmation({
 }) {
   const cancelRef = useRef<HTMLButtonElement>(null);
   useEffect(() => cancelRef.current?.focus(), []);
+  useHidesNativeTooltip();
   const padding = '6px 14px';
   return (
     <div

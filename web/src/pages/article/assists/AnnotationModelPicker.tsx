@@ -1,3 +1,4 @@
+import { useHidesNativeTooltip } from '../../../bridge/nativeTooltip';
 import type { Lang } from '../../../i18n/langStore';
 import type { ModelGroup } from './modelGroups';
 
@@ -31,6 +32,7 @@ export function AnnotationModelPicker({
   onClose: () => void;
 }) {
   const texts = lang === 'zh' ? PICKER_TEXTS.zh : PICKER_TEXTS.en;
+  useHidesNativeTooltip();
   return (
     <div
       className="annotation-model-picker"
