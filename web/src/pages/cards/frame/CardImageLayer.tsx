@@ -1,5 +1,5 @@
 // The picture of a card in the modes drawn over the whole canvas: floating, background, parchment.
-import type { PointerEvent as ReactPointerEvent } from 'react';
+import type { CSSProperties, PointerEvent as ReactPointerEvent } from 'react';
 import { line } from './cardPalette';
 import type { CardImage, CardPalette } from './cardTables';
 import { startImageDrag } from '../stage/stageStore';
@@ -11,10 +11,20 @@ export interface CardImageLayerProps {
   onMove?: (x: number, y: number) => void;
 }
 
+/** A picture centred on its point of the canvas (in per cent), at its size and opacity. */
+function placed(image: CardImage): CSSProperties {
+  return {
+    position: 'absolute',
+    left: `${image.x ?? 72}%`,
+    top: `${image.y ?? 22}%`,
+    transform: 'translate(-50%, -50%)',
+    width: `${image.size}%`,
+    opacity: image.opacity,
+  };
+}
+
 export function CardImageLayer({ image, palette, onMove }: CardImageLayerProps) {
   if (!image || image.mode === 'end') return null;
-  const x = image.x ?? 72;
-  const y = image.y ?? 22;
   if (image.mode === 'floating') {
     const border = line(3, palette.foreground, '2e');
     const start = (event: ReactPointerEvent<HTMLImageElement>) => {
@@ -31,14 +41,9 @@ export function CardImageLayer({ image, palette, onMove }: CardImageLayerProps) 
         draggable={false}
         onPointerDown={start}
         style={{
-          position: 'absolute',
-          left: `${x}%`,
-          top: `${y}%`,
-          transform: 'translate(-50%, -50%)',
-          width: `${image.size}%`,
+          ...placed(image),
           maxHeight: '42%',
           objectFit: 'cover',
-          opacity: image.opacity,
           border,
           boxShadow: '0 20px 48px rgba(0, 0, 0, 0.28)',
           cursor: onMove ? 'grab' : undefined,
@@ -56,14 +61,9 @@ export function CardImageLayer({ image, palette, onMove }: CardImageLayerProps) 
         alt=""
         draggable={false}
         style={{
-          position: 'absolute',
-          left: `${x}%`,
-          top: `${y}%`,
-          transform: 'translate(-50%, -50%)',
-          width: `${image.size}%`,
+          ...placed(image),
           maxWidth: 'none',
           height: 'auto',
-          opacity: image.opacity,
           filter: parchment ? 'sepia(0.82) saturate(0.62) contrast(1.08)' : undefined,
           mixBlendMode: parchment ? 'multiply' : undefined,
         }}

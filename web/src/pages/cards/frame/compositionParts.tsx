@@ -1,7 +1,7 @@
 // Pieces that the style compositions and the whole-card layouts draw alike: the props they take,
 // the title and subtitle, the section list, a numbered section row and a top bar of two labels.
 import type { CSSProperties, ReactNode } from 'react';
-import type { CardCopy, CardPalette, CardSection } from './cardTables';
+import { twoDigits, type CardCopy, type CardPalette, type CardSection } from './cardTables';
 import { bodyLines, equalColumns, sectionColumns, tightSections } from './compositionRules';
 
 /** What a composition or a layout draws: the copy in the palette at the card's two font sizes. */
@@ -116,6 +116,23 @@ export function MarkedSection({
   );
 }
 
+/** A section's number in two digits, bold, in the given colour and size. */
+export function NumberMark({
+  index,
+  color,
+  fontSize,
+}: {
+  index: number;
+  color: string;
+  fontSize: number;
+}) {
+  return (
+    <div data-part="number" style={{ color, fontSize, fontWeight: 700 }}>
+      {twoDigits(index)}
+    </div>
+  );
+}
+
 /** A bar of two labels at its two ends. */
 export function TopBar({
   part,
@@ -154,10 +171,14 @@ export const sectionRows = (n: number, tightGap: number, gap: number): CSSProper
   rowGap: tightSections(n) ? tightGap : gap,
 });
 
+/** Text in the palette's muted colour at the given size: subtitles and section bodies. */
+export const mutedText = (p: CardPalette, fontSize: number, lineHeight?: number): CSSProperties =>
+  lineHeight === undefined
+    ? { color: p.muted, fontSize }
+    : { color: p.muted, fontSize, lineHeight };
+
 /** A section body in such a row, cut to the lines that n sections leave it. */
 export const clampedBody = (p: CardPalette, bodySize: number, n: number): CSSProperties => ({
-  color: p.muted,
-  fontSize: bodySize,
-  lineHeight: 1.55,
+  ...mutedText(p, bodySize, 1.55),
   ...clamp(bodyLines(n)),
 });

@@ -48,27 +48,28 @@ function ModeSwitch({ t }: { t: StudioTexts }) {
   );
 }
 
+/** The manual form's one-line field of the card's title, subtitle or footer. */
+function CopyLine({ field, caption }: { field: 'title' | 'subtitle' | 'footer'; caption: string }) {
+  const value = useStudio((s) => s.form[field]);
+  return (
+    <FieldLabel caption={caption}>
+      <input
+        className={`manual-${field}`}
+        value={value}
+        onChange={(e) => studio.editField(field, e.target.value)}
+        style={fieldLook}
+      />
+    </FieldLabel>
+  );
+}
+
 function ManualForm({ t }: { t: StudioTexts }) {
   const form = useStudio((s) => s.form);
   const count = form.sections.length;
   return (
     <Stack>
-      <FieldLabel caption={t.manualTitle}>
-        <input
-          className="manual-title"
-          value={form.title}
-          onChange={(e) => studio.editField('title', e.target.value)}
-          style={fieldLook}
-        />
-      </FieldLabel>
-      <FieldLabel caption={t.manualSubtitle}>
-        <input
-          className="manual-subtitle"
-          value={form.subtitle}
-          onChange={(e) => studio.editField('subtitle', e.target.value)}
-          style={fieldLook}
-        />
-      </FieldLabel>
+      <CopyLine field="title" caption={t.manualTitle} />
+      <CopyLine field="subtitle" caption={t.manualSubtitle} />
       <GroupCaption caption={t.manualSections}>
         <Stack gap={10}>
           {form.sections.map((section, at) => (
@@ -127,14 +128,7 @@ function ManualForm({ t }: { t: StudioTexts }) {
           </button>
         )}
       </GroupCaption>
-      <FieldLabel caption={t.manualFooter}>
-        <input
-          className="manual-footer"
-          value={form.footer}
-          onChange={(e) => studio.editField('footer', e.target.value)}
-          style={fieldLook}
-        />
-      </FieldLabel>
+      <CopyLine field="footer" caption={t.manualFooter} />
     </Stack>
   );
 }

@@ -6,6 +6,7 @@ import {
   clampedBody,
   fill,
   MarkedSection,
+  mutedText,
   sectionRows,
   SectionText,
   Sections,
@@ -45,9 +46,7 @@ export function Chinese({ copy, palette: p, titleSize, bodySize }: CompositionPr
           text={copy.subtitle}
           style={{
             marginTop: 12,
-            color: p.muted,
-            fontSize: bodySize,
-            lineHeight: 1.35,
+            ...mutedText(p, bodySize, 1.35),
             letterSpacing: 3,
             ...balanced,
           }}

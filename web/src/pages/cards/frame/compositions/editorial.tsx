@@ -1,9 +1,10 @@
 // The `editorial` composition: a bar over the title, numbered sections between thin rules.
 import { line } from '../cardPalette';
-import { twoDigits } from '../cardTables';
 import {
   fill,
   MarkedSection,
+  mutedText,
+  NumberMark,
   SectionText,
   Sections,
   Subtitle,
@@ -20,10 +21,7 @@ export function Editorial({ copy, palette: p, titleSize, bodySize }: Composition
           style={{ width: 72, height: 12, backgroundColor: p.accent, marginBottom: 42 }}
         />
         <Title text={copy.title} style={{ fontSize: titleSize, fontWeight: 850 }} />
-        <Subtitle
-          text={copy.subtitle}
-          style={{ marginTop: 22, color: p.muted, fontSize: bodySize, lineHeight: 1.4 }}
-        />
+        <Subtitle text={copy.subtitle} style={{ marginTop: 22, ...mutedText(p, bodySize, 1.4) }} />
       </div>
       <Sections
         copy={copy}
@@ -33,19 +31,12 @@ export function Editorial({ copy, palette: p, titleSize, bodySize }: Composition
             key={i}
             markColumn="88px"
             style={{ columnGap: 22, padding: '26px 0', borderBottom: line(1, p.foreground, '26') }}
-            mark={
-              <div
-                data-part="number"
-                style={{ color: p.accent, fontSize: bodySize, fontWeight: 700 }}
-              >
-                {twoDigits(i)}
-              </div>
-            }
+            mark={<NumberMark index={i} color={p.accent} fontSize={bodySize} />}
           >
             <SectionText
               section={s}
               heading={{ fontSize: bodySize + 6, fontWeight: 700 }}
-              body={{ marginTop: 8, color: p.muted, fontSize: bodySize, lineHeight: 1.55 }}
+              body={{ marginTop: 8, ...mutedText(p, bodySize, 1.55) }}
             />
           </MarkedSection>
         )}

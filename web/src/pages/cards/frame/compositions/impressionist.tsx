@@ -3,6 +3,7 @@
 import { tone } from '../cardPalette';
 import {
   fill,
+  mutedText,
   sectionGrid,
   SectionText,
   Sections,
@@ -42,10 +43,7 @@ export function Impressionist({ copy, palette: p, titleSize, bodySize }: Composi
             text={copy.title}
             style={{ marginTop: 14, fontSize: titleSize, fontWeight: 650, fontStyle: 'italic' }}
           />
-          <Subtitle
-            text={copy.subtitle}
-            style={{ marginTop: 17, color: p.muted, fontSize: bodySize }}
-          />
+          <Subtitle text={copy.subtitle} style={{ marginTop: 17, ...mutedText(p, bodySize) }} />
         </div>
       </div>
       <Sections
@@ -84,7 +82,7 @@ export function Impressionist({ copy, palette: p, titleSize, bodySize }: Composi
             <SectionText
               section={s}
               heading={{ fontSize: bodySize + 6, fontWeight: 650, fontStyle: 'italic' }}
-              body={{ marginTop: 8, color: p.muted, fontSize: bodySize, lineHeight: 1.6 }}
+              body={{ marginTop: 8, ...mutedText(p, bodySize, 1.6) }}
             />
           </div>
         )}

@@ -1,9 +1,10 @@
 // The `swiss` composition: a heavy rule over the title, numbered sections in a grid.
 import { line } from '../cardPalette';
-import { twoDigits } from '../cardTables';
 import {
   fill,
   MarkedSection,
+  mutedText,
+  NumberMark,
   sectionGrid,
   SectionText,
   Sections,
@@ -20,10 +21,7 @@ export function Swiss({ copy, palette: p, titleSize, bodySize }: CompositionProp
           text={copy.title}
           style={{ fontSize: titleSize, fontWeight: 900, letterSpacing: 0 }}
         />
-        <Subtitle
-          text={copy.subtitle}
-          style={{ marginTop: 22, color: p.muted, fontSize: bodySize, lineHeight: 1.35 }}
-        />
+        <Subtitle text={copy.subtitle} style={{ marginTop: 22, ...mutedText(p, bodySize, 1.35) }} />
       </div>
       <Sections
         copy={copy}
@@ -38,19 +36,12 @@ export function Swiss({ copy, palette: p, titleSize, bodySize }: CompositionProp
             key={i}
             markColumn="52px"
             style={{ columnGap: 16, padding: '24px 0', borderBottom: line(2, p.foreground, '33') }}
-            mark={
-              <div
-                data-part="number"
-                style={{ color: p.accent, fontSize: bodySize - 4, fontWeight: 700 }}
-              >
-                {twoDigits(i)}
-              </div>
-            }
+            mark={<NumberMark index={i} color={p.accent} fontSize={bodySize - 4} />}
           >
             <SectionText
               section={s}
               heading={{ fontSize: bodySize + 5, lineHeight: 1.15, fontWeight: 700 }}
-              body={{ marginTop: 8, color: p.muted, fontSize: bodySize, lineHeight: 1.5 }}
+              body={{ marginTop: 8, ...mutedText(p, bodySize, 1.5) }}
             />
           </MarkedSection>
         )}

@@ -5,6 +5,7 @@ import {
   clampedBody,
   fill,
   MarkedSection,
+  mutedText,
   sectionRows,
   SectionText,
   Sections,
@@ -41,9 +42,7 @@ export function Wabi({ copy, palette: p, titleSize, bodySize }: CompositionProps
           text={copy.subtitle}
           style={{
             marginTop: 12,
-            color: p.muted,
-            fontSize: bodySize,
-            lineHeight: 1.45,
+            ...mutedText(p, bodySize, 1.45),
             ...balanced,
           }}
         />

@@ -1,7 +1,14 @@
 // The `chips` layout: the title at the left, the entries as stacked chips at the right, the
 // first one in the accent colour.
 import { line } from '../cardPalette';
-import { balanced, SectionText, Subtitle, Title, type CompositionProps } from '../compositionParts';
+import {
+  balanced,
+  mutedText,
+  SectionText,
+  Subtitle,
+  Title,
+  type CompositionProps,
+} from '../compositionParts';
 import { chipsEntries } from '../layoutRules';
 
 export function Chips({ copy, palette: p, titleSize, bodySize }: CompositionProps) {
@@ -57,7 +64,7 @@ export function Chips({ copy, palette: p, titleSize, bodySize }: CompositionProp
           <div data-part="bar" style={{ width: 70, height: 8, backgroundColor: p.accent }} />
           <Subtitle
             text={copy.subtitle}
-            style={{ marginTop: 22, color: p.muted, fontSize: bodySize, lineHeight: 1.45 }}
+            style={{ marginTop: 22, ...mutedText(p, bodySize, 1.45) }}
           />
         </div>
       </div>

@@ -5,6 +5,7 @@ import { twoDigits } from '../cardTables';
 import {
   balanced,
   clippedFill,
+  mutedText,
   SectionText,
   Title,
   TopBar,
@@ -112,7 +113,7 @@ export function Contrast({ copy, palette: p, titleSize, bodySize }: CompositionP
                 <SectionText
                   section={section}
                   heading={{ fontSize: bodySize + 2, lineHeight: 1.05, fontWeight: 950 }}
-                  body={{ marginTop: 6, color: p.muted, fontSize: bodySize - 6, lineHeight: 1.35 }}
+                  body={{ marginTop: 6, ...mutedText(p, bodySize - 6, 1.35) }}
                   bodyPart="entry-body"
                 />
               </div>
