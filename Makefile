@@ -50,7 +50,7 @@ run: build
 	./$(BUILD)/quorvel
 
 bench: deps
-	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=ON
 	cmake --build $(RELEASE_BUILD) -j$(JOBS) --target engine_bench outbound_bench json_bench
 	$(RELEASE_BUILD)/bench/engine_bench
 	$(RELEASE_BUILD)/bench/outbound_bench
@@ -61,7 +61,7 @@ bench: deps
 
 # The real program under Xvfb: start-up, first preview and memory, then preview latency.
 bench-desktop: deps
-	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=ON
 	cmake --build $(RELEASE_BUILD) -j$(JOBS)
 	NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" \
 	  python3 bench/desktop_startup.py $(RELEASE_BUILD)
