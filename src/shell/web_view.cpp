@@ -194,7 +194,8 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
                         NavigationFrame::Main) != NavigationVerdict::Allow) {
     // A main-frame about:blank has no response decision and commits in the web process at
     // once; the app's page takes the window back.
-    std::string start = std::string(config::kAppOrigin) + "/" + std::string(config::kStartPage);
+    std::string start(config::kAppOrigin);
+    start.append("/").append(config::kStartPage);
     webkit_web_view_load_uri(view, start.c_str());
   }
 }
@@ -327,7 +328,8 @@ WebKitWebView* create_web_view(Shell& shell) {
   connect_script_dialogs(shell, view);
   guard_file_drops(view, window.drag_drop_enabled);
   shell.view = view;
-  std::string start = std::string(config::kAppOrigin) + "/" + window.url;
+  std::string start(config::kAppOrigin);
+  start.append("/").append(window.url);
   webkit_web_view_load_uri(view, start.c_str());
   return view;
 }
