@@ -1,24 +1,35 @@
-# `make test` installs what is missing, builds, and runs every suite. `make run` builds what is
-# missing and starts the program. `make bench` runs the benchmarks in a Release build;
+# `make test` installs what is missing, builds, and runs every suite; its unit tests run once, in
+# the sanitizer build (`make test-unit` runs them in the RelWithDebInfo build). `make run` builds
+# what is missing and starts the program. `make bench` runs the benchmarks in a Release build;
 # `make bench-desktop` those of the real program under Xvfb.
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
 RELEASE_BUILD := build-release
-FUZZ_SECONDS ?= 60
+# Seconds per fuzz target: 60 where the targets all run at once, fewer on a small machine, so the
+# stage keeps about a minute.
+FUZZ_SECONDS ?= $(shell echo $$(( $(JOBS) >= 5 ? 60 : 12 * $(JOBS) )))
 FUZZ_TARGETS := render_fuzz validate_fuzz json_fuzz url_guard_fuzz image_reply_fuzz
+# What the browser suite and the desktop checks run, without the test programs.
+PROGRAMS := quorvel quorvel-automation quorvel-invoke quorvel-page-policy fake-model-stream \
+  quorvel-drag-source
 
-.PHONY: deps build run test test-unit test-asan test-fuzz test-web test-desktop bench bench-desktop check-format
+.PHONY: deps configure build programs run test test-unit test-asan test-fuzz test-web test-desktop bench bench-desktop check-format
 
 deps:
 	@./scripts/install-deps
 	@./scripts/install-shell-deps
 	@./scripts/install-web-deps
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
 	cmake --build $(BUILD) -j$(JOBS)
+
+programs: configure
+	cmake --build $(BUILD) -j$(JOBS) --target $(PROGRAMS)
 
 test-unit: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
@@ -34,13 +45,13 @@ test-asan: deps
 test-fuzz: test-asan
 	./scripts/run-fuzz $(ASAN_BUILD) $(FUZZ_SECONDS) $(JOBS) $(FUZZ_TARGETS)
 
-test-web: build
+test-web: programs
 	QUORVEL_INVOKE=$(CURDIR)/$(BUILD)/quorvel-invoke ./scripts/test-web
 
-test-desktop: build
+test-desktop: programs
 	./scripts/test-desktop $(BUILD)
 
-test: check-format test-unit test-asan test-fuzz test-web test-desktop
+test: check-format test-asan test-fuzz test-web test-desktop
 
 # Formatting of the C++ and web sources (.clang-format, web/.prettierrc.json).
 check-format: deps
