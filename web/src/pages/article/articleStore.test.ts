@@ -1,6 +1,13 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { BRIDGE_GLOBAL, type BridgeReply } from '../../bridge/shellBridge';
-import { copyArticle, openArticleSession, setText, useArticleStore } from './articleStore';
+import { useLangStore } from '../../i18n/langStore';
+import {
+  copyArticle,
+  insertLocalImage,
+  openArticleSession,
+  setText,
+  useArticleStore,
+} from './articleStore';
 import { chooseTheme, editTheme, openThemeSession, useThemeStore } from './theme/themeStore';
 
 type Pending = { cmd: string; args: Record<string, unknown>; answer: (reply: BridgeReply) => void };
@@ -27,6 +34,9 @@ const record = (id: string, primary: string) => ({
 });
 
 afterEach(() => {
+  useLangStore.setState({ lang: 'zh' });
+  vi.restoreAllMocks();
+  document.body.innerHTML = '';
   localStorage.clear();
   delete (window as unknown as Record<string, unknown>)[BRIDGE_GLOBAL];
 });
@@ -80,5 +90,70 @@ describe('theme store', () => {
     await flush();
     expect(useThemeStore.getState().themeList).toEqual([]);
     expect(pending).toHaveLength(3);
+  });
+});
+
+describe('inserting a picture the checks refuse', () => {
+  const MIB = 1024 * 1024;
+  const file = (name: string, type: string, size: number) =>
+    new File([new Uint8Array(size)], name, { type });
+
+  /** Picks `picked` in the chooser that the insertion opens and answers the message shown. */
+  async function refusalOf(picked: File): Promise<string | null> {
+    vi.spyOn(HTMLInputElement.prototype, 'click').mockImplementation(function (
+      this: HTMLInputElement,
+    ) {
+      Object.defineProperty(this, 'files', { value: [picked], configurable: true });
+      this.dispatchEvent(new Event('change'));
+    });
+    const close = openArticleSession({ text: '', saved: '' }, deps);
+    await insertLocalImage();
+    const { message } = useArticleStore.getState();
+    close();
+    return message;
+  }
+
+  it.each([
+    [
+      'zh',
+      file('a.svg', 'image/svg+xml', 10),
+      '插入图片失败: 不支持 image/svg+xml 格式，仅支持 PNG、JPEG、GIF 和 WebP',
+    ],
+    ['zh', file('a.png', 'image/png', 0), '插入图片失败: 图片文件为空'],
+    [
+      'en',
+      file('a.svg', 'image/svg+xml', 10),
+      'Failed to insert image: The image/svg+xml format is not supported; only PNG, JPEG, GIF and WebP are',
+    ],
+    [
+      'en',
+      file('a', '', 10),
+      'Failed to insert image: The unknown format is not supported; only PNG, JPEG, GIF and WebP are',
+    ],
+    ['en', file('a.png', 'image/png', 0), 'Failed to insert image: The image file is empty'],
+    [
+      'en',
+      file('a.jpg', 'image/jpeg', 8 * MIB + 1),
+      'Failed to insert image: The image is 8.0 MB; it may be at most 8 MB',
+    ],
+    // A hand-written language other than "zh" reads English, as the page's own texts do.
+    ['fr', file('a.png', 'image/png', 0), 'Failed to insert image: The image file is empty'],
+  ])('in the %s interface says why in that language', async (lang, picked, message) => {
+    useLangStore.setState({ lang });
+    expect(await refusalOf(picked)).toBe(message);
+  });
+
+  it('in English reports an undecodable picture in English', async () => {
+    useLangStore.setState({ lang: 'en' });
+    vi.stubGlobal('createImageBitmap', () =>
+      Promise.reject(new DOMException('bad', 'InvalidStateError')),
+    );
+    try {
+      expect(await refusalOf(file('a.webp', 'image/webp', 10))).toBe(
+        'Failed to insert image: The image cannot be decoded; the file may have a wrong format or be damaged',
+      );
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });

@@ -27,6 +27,7 @@ import {
 } from './exportNames';
 import { inlineLocalImages, storeInlineImages } from './images/imageRefs';
 import { pickArticleImage } from './images/imagePick';
+import { imageTextsFor } from './images/imageTexts';
 import { storeArticleImage } from './images/imageStore';
 import { insertImageMarkdown, type TextEdit } from './markdownEdits';
 import type { Toast } from './PreviewColumn';
@@ -242,7 +243,7 @@ export function insertLocalImage(): Promise<void> {
   set({ insertingImage: true });
   return inSession(async (live) => {
     try {
-      const picked = await pickArticleImage();
+      const picked = await pickArticleImage(imageTextsFor(useLangStore.getState().lang));
       if (!picked) return;
       const reference = await storeArticleImage(picked.dataUrl);
       if (!live()) return;

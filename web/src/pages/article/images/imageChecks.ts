@@ -1,4 +1,5 @@
-// Checks and sizes of picked article images. Messages are Chinese in both languages.
+// Checks and sizes of picked article images. Messages come from the caller's `ImageTexts`.
+import type { ImageTexts } from './imageTexts';
 
 export const ACCEPTED_IMAGE_TYPES = ['image/png', 'image/jpeg', 'image/gif', 'image/webp'];
 export const ARTICLE_IMAGE_SIZE_LIMIT = 8 * 1024 * 1024;
@@ -17,30 +18,29 @@ export function formatFileSize(bytes: number): string {
 }
 
 /** The file checks before decoding, in order: type, empty, size limit. */
-export function checkPickedFile(type: string, size: number, limit: number): void {
-  if (!ACCEPTED_IMAGE_TYPES.includes(type)) {
-    throw new Error(`不支持 ${type || '未知'} 格式，仅支持 PNG、JPEG、GIF 和 WebP`);
-  }
-  if (size === 0) throw new Error('图片文件为空');
+export function checkPickedFile(
+  type: string,
+  size: number,
+  limit: number,
+  texts: ImageTexts,
+): void {
+  if (!ACCEPTED_IMAGE_TYPES.includes(type)) throw new Error(texts.unsupportedType(type));
+  if (size === 0) throw new Error(texts.emptyFile);
   if (size > limit) {
-    throw new Error(`图片大小为 ${formatFileSize(size)}，不能超过 ${Math.round(limit / MIB)} MB`);
+    throw new Error(texts.fileTooLarge(formatFileSize(size), Math.round(limit / MIB)));
   }
 }
 
-export function checkImageDimensions(width: number, height: number): void {
-  if (!(width >= 1) || !(height >= 1)) throw new Error('无法识别图片尺寸，文件可能已损坏');
+export function checkImageDimensions(width: number, height: number, texts: ImageTexts): void {
+  if (!(width >= 1) || !(height >= 1)) throw new Error(texts.unknownDimensions);
   if (width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE) {
-    throw new Error(`图片尺寸为 ${width}×${height}px，单边不能超过 ${MAX_IMAGE_SIDE}px`);
+    throw new Error(texts.sideTooLong(width, height, MAX_IMAGE_SIDE));
   }
-  if (width * height > MAX_IMAGE_PIXELS) {
-    throw new Error(`图片尺寸为 ${width}×${height}px，总像素不能超过 4000 万`);
-  }
+  if (width * height > MAX_IMAGE_PIXELS) throw new Error(texts.tooManyPixels(width, height));
 }
 
-export function checkGifSize(size: number): void {
-  if (size > GIF_SIZE_LIMIT) {
-    throw new Error(`GIF 动图大小为 ${formatFileSize(size)}，不能超过 2 MB`);
-  }
+export function checkGifSize(size: number, texts: ImageTexts): void {
+  if (size > GIF_SIZE_LIMIT) throw new Error(texts.gifTooLarge(formatFileSize(size)));
 }
 
 /** The stored size: the longer side at most 1920 px, never enlarged, each side at least 1. */

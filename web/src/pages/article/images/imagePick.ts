@@ -10,19 +10,18 @@ import {
   pickedImageName,
   storedImageSize,
 } from './imageChecks';
+import type { ImageTexts } from './imageTexts';
 
 export interface PickedImage {
   name: string;
   dataUrl: string;
 }
 
-const READ_FAILED = '读取图片失败';
-
-function readAsDataUrl(file: Blob): Promise<string> {
+function readAsDataUrl(file: Blob, texts: ImageTexts): Promise<string> {
   return new Promise((resolve, reject) => {
     const reader = new FileReader();
     reader.onload = () => resolve(String(reader.result));
-    reader.onerror = () => reject(new Error(READ_FAILED));
+    reader.onerror = () => reject(new Error(texts.readFailed));
     reader.readAsDataURL(file);
   });
 }
@@ -31,28 +30,28 @@ function readAsDataUrl(file: Blob): Promise<string> {
  * The data URL to store for a picked file: GIFs unchanged, others as JPEG of at most 1920 px.
  * The size the file's header declares is checked before the file is decoded.
  */
-export async function prepareArticleImage(file: File): Promise<string> {
+export async function prepareArticleImage(file: File, texts: ImageTexts): Promise<string> {
   const declared = await declaredFileSize(file);
-  if (declared) checkImageDimensions(declared.width, declared.height);
+  if (declared) checkImageDimensions(declared.width, declared.height, texts);
   let bitmap: ImageBitmap;
   try {
     bitmap = await createImageBitmap(file);
   } catch {
     // Only the decoding is tried: whatever the browser rejects with, the file is no picture.
-    throw new Error('图片无法解码，文件格式可能不正确或文件已损坏');
+    throw new Error(texts.undecodable);
   }
   try {
-    checkImageDimensions(bitmap.width, bitmap.height);
+    checkImageDimensions(bitmap.width, bitmap.height, texts);
     if (file.type === 'image/gif') {
-      checkGifSize(file.size);
-      return await readAsDataUrl(file);
+      checkGifSize(file.size, texts);
+      return await readAsDataUrl(file, texts);
     }
     const size = storedImageSize(bitmap.width, bitmap.height);
     const canvas = document.createElement('canvas');
     canvas.width = size.width;
     canvas.height = size.height;
     const context = canvas.getContext('2d');
-    if (!context) throw new Error('无法处理图片');
+    if (!context) throw new Error(texts.noDrawingContext);
     context.fillStyle = '#fff';
     context.fillRect(0, 0, size.width, size.height);
     context.drawImage(bitmap, 0, 0, size.width, size.height);
@@ -90,17 +89,18 @@ export function chooseImageFile(): Promise<{ file: File | null; input: HTMLInput
 
 /** Lets the user pick one image, checks it and prepares it; null when nothing was picked. */
 export async function pickArticleImage(
+  texts: ImageTexts,
   sizeLimit: number = ARTICLE_IMAGE_SIZE_LIMIT,
 ): Promise<PickedImage | null> {
   const { file, input } = await chooseImageFile();
   try {
     if (!file) return null;
-    checkPickedFile(file.type, file.size, sizeLimit);
-    const dataUrl = await prepareArticleImage(file);
+    checkPickedFile(file.type, file.size, sizeLimit, texts);
+    const dataUrl = await prepareArticleImage(file, texts);
     return { name: pickedImageName(file.name), dataUrl };
   } catch (error) {
     if (error instanceof Error && error.message) throw error;
-    throw new Error(READ_FAILED);
+    throw new Error(texts.readFailed);
   } finally {
     input.remove();
   }
