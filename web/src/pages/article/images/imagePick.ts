@@ -31,7 +31,9 @@ function readAsDataUrl(file: Blob, texts: ImageTexts): Promise<string> {
  * The size the file's header declares is checked before the file is decoded.
  */
 export async function prepareArticleImage(file: File, texts: ImageTexts): Promise<string> {
-  const declared = await declaredFileSize(file);
+  const declared = await declaredFileSize(file).catch(() => {
+    throw new Error(texts.readFailed);
+  });
   if (declared) checkImageDimensions(declared.width, declared.height, texts);
   let bitmap: ImageBitmap;
   try {

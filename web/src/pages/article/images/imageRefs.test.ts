@@ -1,4 +1,5 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
+import { useLangStore } from '../../../i18n/langStore';
 import { inlineLocalImages, localImageIds, storeInlineImages, type ImageStore } from './imageRefs';
 
 const PNG = 'data:image/png;base64,iVBORw0KGgo=';
@@ -23,6 +24,8 @@ function memoryStore(initial: Record<string, string> = {}) {
   return { store, images, loads };
 }
 
+afterEach(() => useLangStore.setState({ lang: 'zh' }));
+
 describe('inlineLocalImages', () => {
   it('replaces every reference by its data URL, reading each id once', async () => {
     const { store, loads } = memoryStore({ a: PNG, b: GIF });
@@ -45,12 +48,19 @@ describe('inlineLocalImages', () => {
     expect(loads).toEqual([]);
   });
 
-  it('fails once for a missing id referred to twice', async () => {
-    const { store, loads } = memoryStore({ a: PNG });
-    const markdown = '![1](qv-image://gone) ![2](qv-image://gone) ![3](qv-image://a)';
-    await expect(inlineLocalImages(markdown, store)).rejects.toThrow('找不到本地图片：gone');
-    expect(loads.filter((id) => id === 'gone')).toHaveLength(1);
-  });
+  it.each([
+    ['zh', '找不到本地图片：gone'],
+    ['en', 'Local image not found: gone'],
+  ])(
+    'fails once for a missing id referred to twice, in the %s interface',
+    async (lang, message) => {
+      useLangStore.setState({ lang });
+      const { store, loads } = memoryStore({ a: PNG });
+      const markdown = '![1](qv-image://gone) ![2](qv-image://gone) ![3](qv-image://a)';
+      await expect(inlineLocalImages(markdown, store)).rejects.toThrow(message);
+      expect(loads.filter((id) => id === 'gone')).toHaveLength(1);
+    },
+  );
 });
 
 describe('storeInlineImages', () => {

@@ -1,4 +1,5 @@
 import { LOCAL_IMAGE_SCHEME, loadArticleImage, storeArticleImage } from './imageStore';
+import { currentImageTexts } from './imageTexts';
 
 // Local image references ("qv-image://ID" as an image source) and data-URL images in Markdown.
 
@@ -32,7 +33,7 @@ export async function inlineLocalImages(
   const urls = await Promise.all(
     ids.map(async (id) => {
       const url = await store.load(id);
-      if (url === null) throw new Error(`找不到本地图片：${id}`);
+      if (url === null) throw new Error(currentImageTexts().missingImage(id));
       return [id, url] as const;
     }),
   );

@@ -2,6 +2,7 @@
 // Every operation opens the database and closes it again.
 
 import { failureError } from '../../../services/failureText';
+import { currentImageTexts } from './imageTexts';
 
 export const IMAGE_DB_NAME = 'quorvel-images';
 export const IMAGE_DB_VERSION = 1;
@@ -14,7 +15,7 @@ export function openImageStore(): Promise<IDBDatabase> {
     try {
       request = indexedDB.open(IMAGE_DB_NAME, IMAGE_DB_VERSION);
     } catch (error) {
-      reject(failureError(error, '无法打开本地图片存储'));
+      reject(failureError(error, currentImageTexts().storeUnavailable));
       return;
     }
     request.onupgradeneeded = () => {
@@ -22,7 +23,8 @@ export function openImageStore(): Promise<IDBDatabase> {
       if (!db.objectStoreNames.contains(IMAGE_STORE_NAME)) db.createObjectStore(IMAGE_STORE_NAME);
     };
     request.onsuccess = () => resolve(request.result);
-    request.onerror = () => reject(failureError(request.error, '无法打开本地图片存储'));
+    request.onerror = () =>
+      reject(failureError(request.error, currentImageTexts().storeUnavailable));
   });
 }
 
@@ -44,12 +46,12 @@ export async function storeArticleImage(dataUrl: string): Promise<string> {
     await new Promise<void>((resolve, reject) => {
       const tx = db.transaction(IMAGE_STORE_NAME, 'readwrite');
       tx.oncomplete = () => resolve();
-      tx.onerror = () => reject(failureError(tx.error, '保存本地图片失败'));
-      tx.onabort = () => reject(failureError(tx.error, '保存本地图片失败'));
+      tx.onerror = () => reject(failureError(tx.error, currentImageTexts().saveFailed));
+      tx.onabort = () => reject(failureError(tx.error, currentImageTexts().saveFailed));
       tx.objectStore(IMAGE_STORE_NAME).put(dataUrl, id);
     });
   } catch (error) {
-    throw failureError(error, '保存本地图片失败');
+    throw failureError(error, currentImageTexts().saveFailed);
   } finally {
     db.close();
   }
@@ -66,10 +68,10 @@ export async function loadArticleImage(id: string): Promise<string | null> {
         .objectStore(IMAGE_STORE_NAME)
         .get(id);
       request.onsuccess = () => resolve(typeof request.result === 'string' ? request.result : null);
-      request.onerror = () => reject(failureError(request.error, '读取本地图片失败'));
+      request.onerror = () => reject(failureError(request.error, currentImageTexts().loadFailed));
     });
   } catch (error) {
-    throw failureError(error, '读取本地图片失败');
+    throw failureError(error, currentImageTexts().loadFailed);
   } finally {
     db.close();
   }

@@ -1,5 +1,5 @@
 // The messages of the picture checks and of reading a picked picture, in both languages.
-import type { Lang } from '../../../i18n/langStore';
+import { useLangStore, type Lang } from '../../../i18n/langStore';
 
 export interface ImageTexts {
   /** `type` is the file's type, empty when the file declares none. */
@@ -14,6 +14,11 @@ export interface ImageTexts {
   gifTooLarge: (size: string) => string;
   readFailed: string;
   noDrawingContext: string;
+  // The local image database; its own error's text is shown where it gives one.
+  storeUnavailable: string;
+  saveFailed: string;
+  loadFailed: string;
+  missingImage: (id: string) => string;
 }
 
 export const zhImageTexts: ImageTexts = {
@@ -28,6 +33,10 @@ export const zhImageTexts: ImageTexts = {
   gifTooLarge: (size) => `GIF 动图大小为 ${size}，不能超过 2 MB`,
   readFailed: '读取图片失败',
   noDrawingContext: '无法处理图片',
+  storeUnavailable: '无法打开本地图片存储',
+  saveFailed: '保存本地图片失败',
+  loadFailed: '读取本地图片失败',
+  missingImage: (id) => `找不到本地图片：${id}`,
 };
 
 export const enImageTexts: ImageTexts = {
@@ -44,9 +53,16 @@ export const enImageTexts: ImageTexts = {
   gifTooLarge: (size) => `The animated GIF is ${size}; it may be at most 2 MB`,
   readFailed: 'Failed to read the image',
   noDrawingContext: 'The image cannot be processed',
+  storeUnavailable: 'The local image store cannot be opened',
+  saveFailed: 'Failed to save the local image',
+  loadFailed: 'Failed to read the local image',
+  missingImage: (id) => `Local image not found: ${id}`,
 };
 
 /** Chinese for "zh", English for any other language, as the page's own dictionary. */
 export function imageTextsFor(lang: Lang): ImageTexts {
   return lang === 'zh' ? zhImageTexts : enImageTexts;
 }
+
+/** The texts of the interface language now, for a failure found outside a render. */
+export const currentImageTexts = (): ImageTexts => imageTextsFor(useLangStore.getState().lang);
