@@ -1,11 +1,13 @@
 // plugin:image and plugin:resources: images held for the page as resources. An image comes
 // from RGBA bytes, from PNG or ICO bytes, or from a PNG or ICO file that a dialog returned in
-// this run (the file scope of the text-file commands).
+// this run (the file scope of the text-file commands); its RGBA answer is built off the main
+// thread.
 #include <cstring>
 
 #include "commands/arguments.h"
 #include "shell/plugin_commands.h"
 #include "shell/resource_table.h"
+#include "shell/rgba_answer.h"
 #include "shell/shell.h"
 
 namespace quorvel::shell {
@@ -184,9 +186,25 @@ void from_path(Shell& shell, const Json& args, commands::Resolver& resolve) {
   answer_new_image(shell, std::move(image), resolve);
 }
 
+// The list of numbers is built on a worker of its own, then answered on the main thread.
 void rgba(Shell& shell, const Json& args, commands::Resolver& resolve) {
   const RgbaImage* image = image_arg(shell, args, "plugin:image|rgba", resolve);
-  if (image != nullptr) answer_json(resolve, image->rgba);
+  if (image == nullptr) return;
+  std::string refusal = rgba_answer_refusal(image->width, image->height, image->rgba.size());
+  if (!refusal.empty()) {
+    answer_error(resolve, std::move(refusal));
+    return;
+  }
+  if (!shell.local_lane) {
+    shell.local_lane = std::make_unique<commands::TaskExecutor>(1, commands::PoolGrowth::Never);
+  }
+  shell.local_lane->submit(
+      [bytes = image->rgba, queue = shell.queue, resolve = std::move(resolve)]() mutable {
+        std::string json = byte_list_json(bytes);
+        queue->post([json = std::move(json), resolve = std::move(resolve)]() mutable {
+          commands::answer_invocation(resolve, commands::Answer::value(std::move(json)));
+        });
+      });
 }
 
 void size(Shell& shell, const Json& args, commands::Resolver& resolve) {

@@ -48,6 +48,8 @@ struct Shell {
   std::shared_ptr<MainQueue> queue = std::make_shared<MainQueue>();
   std::unique_ptr<commands::TaskExecutor> executor;
   std::unique_ptr<commands::TaskExecutor> store_lane;  // one worker: key commands in order
+  std::unique_ptr<commands::TaskExecutor> local_lane;  // one worker, made on first use: large
+                                                       // answers of the shell's own commands
   commands::CommandContext commands;
   PointerPress last_press;
   ResourceTable resources;                // the page's images

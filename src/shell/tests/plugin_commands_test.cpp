@@ -10,6 +10,7 @@
 #include <set>
 
 #include "shell/plugin_commands.h"
+#include "shell/rgba_answer.h"
 #include "shell/shell.h"
 
 namespace quorvel::config {
@@ -43,6 +44,29 @@ class PluginCommands : public testing::Test {
     commands::Answer answer = route(cmd, args);
     EXPECT_FALSE(answer.ok) << cmd << " answered " << answer.text;
     return answer.text;
+  }
+
+  // A command answered later on the main loop, as plugin:image|rgba is: not at once, then
+  // within a minute of main-loop turns.
+  commands::Answer later(const std::string& cmd, const Json& args) {
+    std::optional<commands::Answer> answer;
+    route_bridge_message(shell, cmd, args.dump(),
+                         [&](commands::Answer a) { answer = std::move(a); });
+    EXPECT_FALSE(answer) << cmd << " was answered on the calling thread";
+    bool expired = false;
+    const guint limit = g_timeout_add_seconds(
+        60, [](gpointer flag) { return *static_cast<bool*>(flag) = true, G_SOURCE_REMOVE; },
+        &expired);
+    while (!answer && !expired) g_main_context_iteration(nullptr, TRUE);
+    if (!expired) g_source_remove(limit);
+    EXPECT_TRUE(answer) << cmd << " was not answered within a minute";
+    return answer.value_or(commands::Answer::error("unanswered"));
+  }
+
+  Json rgba_of(const Json& rid) {
+    commands::Answer answer = later("plugin:image|rgba", {{"rid", rid}});
+    EXPECT_TRUE(answer.ok) << answer.text;
+    return answer.ok ? Json::parse(answer.text) : Json();
   }
 };
 
@@ -141,16 +165,54 @@ TEST_F(PluginCommands, ImagesAreResourcesUntilClosed) {
   Json rid = value("plugin:image|from_bytes", {{"bytes", png}});
   ASSERT_TRUE(rid.is_number_unsigned());
   EXPECT_EQ(value("plugin:image|size", {{"rid", rid}}), (Json{{"width", 3}, {"height", 2}}));
-  EXPECT_EQ(value("plugin:image|rgba", {{"rid", rid}}), Json(small_rgba()));
+  EXPECT_EQ(rgba_of(rid), Json(small_rgba()));
 
   Json made = value("plugin:image|new", {{"rgba", small_rgba()}, {"width", 3}, {"height", 2}});
   EXPECT_NE(made, rid);
-  EXPECT_EQ(value("plugin:image|rgba", {{"rid", made}}), Json(small_rgba()));
+  EXPECT_EQ(rgba_of(made), Json(small_rgba()));
 
   EXPECT_EQ(value("plugin:resources|close", {{"rid", rid}}), nullptr);
   EXPECT_EQ(error("plugin:image|size", {{"rid", rid}}), "bad resource ID");
   EXPECT_EQ(error("plugin:resources|close", {{"rid", rid}}), "bad resource ID");
   EXPECT_EQ(value("plugin:image|size", {{"rid", made}}), (Json{{"width", 3}, {"height", 2}}));
+}
+
+// The answer is built on a worker; an image whose answer would pass the bound is refused.
+TEST_F(PluginCommands, RgbaAnswersUpToTheBound) {
+  // White pictures: small files of many pixels.
+  const auto made = [&](int width, int height) {
+    GdkPixbuf* white = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
+    gdk_pixbuf_fill(white, 0xffffffff);
+    std::vector<std::uint8_t> png = encode(white, "png");
+    g_object_unref(white);
+    return value("plugin:image|from_bytes", {{"bytes", png}});
+  };
+  const commands::Answer largest = later("plugin:image|rgba", {{"rid", made(2048, 2048)}});
+  ASSERT_TRUE(largest.ok) << largest.text;
+  EXPECT_EQ(largest.text.size(), std::size_t{2048} * 2048 * 4 * 4 + 1);
+  EXPECT_TRUE(largest.text.starts_with("[255,255,"));
+  EXPECT_TRUE(largest.text.ends_with(",255,255]"));
+  EXPECT_EQ(error("plugin:image|rgba", {{"rid", made(2048, 2049)}}),
+            "the RGBA data of a 2048 x 2049 image has 16785408 bytes; plugin:image|rgba answers "
+            "at most 16 MiB (2048 x 2048 pixels)");
+  // An image closed while its answer is built is still answered with its bytes.
+  const Json small =
+      value("plugin:image|new", {{"rgba", {1, 2, 3, 4}}, {"width", 1}, {"height", 1}});
+  std::optional<commands::Answer> answer;
+  route_bridge_message(shell, "plugin:image|rgba", Json{{"rid", small}}.dump(),
+                       [&](commands::Answer a) { answer = std::move(a); });
+  EXPECT_EQ(value("plugin:resources|close", {{"rid", small}}), nullptr);
+  while (!answer) g_main_context_iteration(nullptr, TRUE);
+  EXPECT_EQ(*answer, commands::Answer::value("[1,2,3,4]"));
+}
+
+TEST(RgbaAnswer, ByteListText) {
+  const std::pair<std::vector<std::uint8_t>, std::string> cases[] = {
+      {{}, "[]"},
+      {{0}, "[0]"},
+      {{9, 10, 99, 100, 101, 200, 255}, "[9,10,99,100,101,200,255]"},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(byte_list_json(bytes), text);
 }
 
 TEST_F(PluginCommands, BadImagesAreRefused) {
@@ -196,7 +258,7 @@ TEST_F(PluginCommands, ImageFilesOnlyFromPickedPaths) {
   EXPECT_EQ(error("plugin:image|from_path", {{"path", path}}), "forbidden path: " + path);
   shell.scope.allow_file(path);
   Json rid = value("plugin:image|from_path", {{"path", path}});
-  EXPECT_EQ(value("plugin:image|rgba", {{"rid", rid}}), Json(small_rgba()));
+  EXPECT_EQ(rgba_of(rid), Json(small_rgba()));
   std::filesystem::remove_all(folder);
   EXPECT_TRUE(
       error("plugin:image|from_path", {{"path", path}}).starts_with("failed to read " + path));
