@@ -4,12 +4,14 @@ import assert from 'node:assert/strict';
 import { after, before, describe } from 'node:test';
 import { it } from './boundedTest.mjs';
 import { RELAYED_COMMANDS } from './invokeRelay.mjs';
-import { assertClean, openModelPage, startModelHarness } from './modelHarness.mjs';
+import { assertClean, KEY_COMMANDS, openModelPage, startModelHarness } from './modelHarness.mjs';
 
 let harness;
 
 before(async () => {
-  harness = await startModelHarness({ commands: new Set([...RELAYED_COMMANDS, 'lumaro_plan']) });
+  harness = await startModelHarness({
+    commands: new Set([...RELAYED_COMMANDS, ...KEY_COMMANDS, 'lumaro_plan']),
+  });
 });
 
 after(async () => {
@@ -37,6 +39,12 @@ async function openStudio(options = {}) {
 }
 
 const text = (page, css) => page.locator(css).innerText();
+
+/** Resolves once the page has drawn twice: the effects of what was done before have run. */
+const painted = (page) =>
+  page.evaluate(
+    () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))),
+  );
 
 const cardJson = (n) => ({
   title: `第${n}张：番茄节奏`,
@@ -206,6 +214,63 @@ describe('card studio', () => {
     assert.equal(await page.locator('.card-error').count(), 0);
     await assertClean(problems, [/status of 500/]);
     await page.close();
+  });
+
+  it("keeps the writer's model while another provider's base URL is edited in settings, and moves on once that model is gone", async () => {
+    // The local model is the active one; its provider's record names no model, as after a
+    // first start.
+    const baseUrl = harness.fake.origin;
+    await harness.relay.call('llm_save_key', { provider: 'openai', apiKey: 'sk-openai-test' });
+    try {
+      const { page, problems } = await openStudio({
+        config: {
+          llmConfig: { provider: 'ollama', baseUrl, model: 'fake-small' },
+          providerConfigs: { ollama: { baseUrl }, openai: { baseUrl, model: 'gpt-4o' } },
+          fallbacks: [],
+          theme: 'dark',
+        },
+      });
+      await page.click("[data-mode='ai']");
+      const choice = page.locator('.ai-model');
+      await page.locator(".ai-model option[value='openai::gpt-4o']").waitFor({ state: 'attached' });
+      assert.equal(await choice.inputValue(), 'ollama::fake-small');
+
+      await page.click('.titlebar-button[data-action="settings"]');
+      await page.selectOption('.settings-provider', 'openai');
+      await page.click('.settings-base-url');
+      await page.keyboard.press('Control+a');
+      await page.keyboard.press('Backspace');
+      await page.keyboard.type(`${baseUrl}/v1`);
+      await painted(page);
+      assert.equal(await choice.inputValue(), 'ollama::fake-small');
+      // The local model is still the local provider's when it is chosen again.
+      await page.selectOption('.settings-provider', 'ollama');
+      await painted(page);
+      assert.equal(await page.locator('.settings-model').inputValue(), 'fake-small');
+      assert.equal(await choice.inputValue(), 'ollama::fake-small');
+
+      // The writer's choice of the other provider's model stays until that provider names
+      // other models; then the active pair follows.
+      await page.click('.settings-close');
+      await choice.selectOption('openai::gpt-4o');
+      await page.click('.titlebar-button[data-action="settings"]');
+      await page.selectOption('.settings-provider', 'openai');
+      await painted(page);
+      assert.equal(await choice.inputValue(), 'openai::gpt-4o');
+      await page.click('.settings-test');
+      await page
+        .locator(".settings-model option[value='fake-large']")
+        .waitFor({ state: 'attached' });
+      await page.selectOption('.settings-model', 'fake-large');
+      await page.click('.settings-close');
+      await page.waitForFunction(
+        () => document.querySelector('.ai-model')?.value === 'openai::fake-large',
+      );
+      await assertClean(problems);
+      await page.close();
+    } finally {
+      await harness.relay.call('llm_clear_key', { provider: 'openai' });
+    }
   });
 
   it('fits the carousel card into a narrow stage at 900 x 600 and keeps the fixed scale at 1440 x 1000', async () => {

@@ -51,6 +51,13 @@ export const chooseTab = (tab: SettingsTab) => set({ tab });
 export const setSettingsBusy = (busy: boolean) => set({ busy });
 
 export function changeProvider(provider: ProviderId): void {
+  const { llmConfig, providerConfigs, setProviderConfig } = useConfigStore.getState();
+  // The model of the provider left stays in its record when the record has none (the first
+  // start's local model has no record): else it would be lost from the settings, and from every
+  // model choice that was made of it.
+  const left = providerConfigs[llmConfig.provider];
+  if (provider !== llmConfig.provider && llmConfig.model.trim() !== '' && !left?.model?.trim())
+    setProviderConfig(llmConfig.provider, { ...left, model: llmConfig.model });
   const record = useConfigStore.getState().providerConfigs[provider];
   useConfigStore.getState().setLlmConfig({
     provider,
