@@ -4,12 +4,9 @@ import type { FakeBridge } from '../../testing/fakeBridge';
 import { serviceAddresses } from '../serviceAddresses';
 import { copilotAccess, createTokenCache } from './copilotToken';
 import { CoolDownTable } from './coolDowns';
-import {
-  ALL_MODELS_UNAVAILABLE,
-  createModelChat,
-  NO_MODEL_CONFIGURED,
-  type ModelChatDeps,
-} from './modelChat';
+import { useLangStore } from '../../i18n/langStore';
+import { createModelChat, type ModelChatDeps } from './modelChat';
+import { zhModelTexts } from './modelTexts';
 import {
   drain,
   everyByteSplit,
@@ -26,7 +23,11 @@ import {
 type Config = Pick<ConfigFields, 'llmConfig' | 'providerConfigs' | 'fallbacks'>;
 
 let bridge: FakeBridge | undefined;
+const { noModelConfigured: NO_MODEL_CONFIGURED, allModelsUnavailable: ALL_MODELS_UNAVAILABLE } =
+  zhModelTexts;
+
 afterEach(() => {
+  useLangStore.setState({ lang: 'zh' });
   bridge?.uninstall();
   bridge = undefined;
 });
@@ -580,5 +581,42 @@ describe('Copilot token exchange', () => {
       url: `${serviceAddresses.copilotApiBase}/chat/completions`,
       apiKey: 'tid-x',
     });
+  });
+});
+
+describe('failures in an English interface', () => {
+  const unconfigured: Config = {
+    llmConfig: { provider: 'deepseek', baseUrl: '', model: 'x' },
+    providerConfigs: {},
+    fallbacks: [],
+  };
+  const localModel: Config = {
+    llmConfig: { provider: 'ollama', baseUrl: 'http://127.0.0.1:11434', model: 'gemma3:latest' },
+    providerConfigs: {},
+    fallbacks: [],
+  };
+  const local = (route: FetchRoute) => setup(localModel, [], { fetch: scriptedFetch(route).fetch });
+
+  it.each([
+    [
+      'No usable model is configured; set up a provider and a model in the settings first',
+      () => setup(unconfigured, []).client.chat([], undefined, undefined, 'openai'),
+    ],
+    [
+      'No model is available',
+      () => setup(unconfigured, []).client.chat([], undefined, undefined, 'deepseek'),
+    ],
+    [
+      'stepfun/c returned an empty reply',
+      () => setup(threeCandidates(), [{ chunks: [] }]).client.chat([]),
+    ],
+    ['Ollama API error: 503', () => local(() => jsonResponse({}, 503)).client.chat([])],
+    [
+      'The reply stream cannot be read',
+      () => local(() => new Response(null, { status: 200 })).client.chat([]),
+    ],
+  ])('%s', async (message, start) => {
+    useLangStore.setState({ lang: 'en' });
+    expect((await drain(start())).error).toBe(message);
   });
 });

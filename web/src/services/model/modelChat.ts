@@ -9,6 +9,7 @@ import { CoolDownTable } from './coolDowns';
 import { localModelStream, messagesApiStream } from './directTransports';
 import { embedTextWith } from './embedding';
 import { listProviderModelsWith } from './modelListing';
+import { currentModelTexts } from './modelTexts';
 import { relayStream } from './relayClient';
 import { buildChain, pickPrimary, providerBase, providerKey, type Candidate } from './resolution';
 import {
@@ -19,9 +20,6 @@ import {
   type ChatMessage,
   type FetchLike,
 } from './types';
-
-export const NO_MODEL_CONFIGURED = '未找到可用的模型配置，请先在设置中配置服务商和模型';
-export const ALL_MODELS_UNAVAILABLE = '所有模型均不可用';
 
 export const COPILOT_HEADERS: Readonly<Record<string, string>> = {
   'editor-version': 'vscode/1.96.0',
@@ -121,7 +119,7 @@ async function* walkChain(
 ): AsyncGenerator<ChatChunk> {
   const config = deps.config();
   const primary = pickPrimary(config, model, provider);
-  if (primary.model === '') throw new ModelChatError(NO_MODEL_CONFIGURED);
+  if (primary.model === '') throw new ModelChatError(currentModelTexts().noModelConfigured);
 
   let lastFailure: string | null = null;
   for (const candidate of buildChain(config, primary)) {
@@ -152,10 +150,10 @@ async function* walkChain(
       deps.coolDowns.recordOutput(candidate.provider, candidate.model);
       return;
     }
-    lastFailure = `${candidate.provider}/${candidate.model} 返回了空响应`;
+    lastFailure = currentModelTexts().emptyReply(candidate.provider, candidate.model);
     deps.coolDowns.recordFailure(candidate.provider, candidate.model);
   }
-  throw new ModelChatError(lastFailure ?? ALL_MODELS_UNAVAILABLE);
+  throw new ModelChatError(lastFailure ?? currentModelTexts().allModelsUnavailable);
 }
 
 export interface ModelChatClient {
