@@ -242,6 +242,13 @@ RequestFailure body_timeout_failure() {
   return failure;
 }
 
+RequestFailure timeout_failure() {
+  RequestFailure failure;
+  failure.kind = OutboundError::Timeout;
+  failure.chain = {curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)};
+  return failure;
+}
+
 OutboundError classify_curl_code(int code) {
   switch (static_cast<CURLcode>(code)) {
     case CURLE_OPERATION_TIMEDOUT: return OutboundError::Timeout;

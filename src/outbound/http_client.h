@@ -40,6 +40,9 @@ struct RequestFailure {
 // being read, worded as the client words its own.
 RequestFailure body_timeout_failure();
 
+// A time-out that ran out before the transfer began (in a host look-up), worded as the client's.
+RequestFailure timeout_failure();
+
 // Maps a libcurl result code to its kind (CURLcode as int, so that callers need no curl header).
 OutboundError classify_curl_code(int code);
 

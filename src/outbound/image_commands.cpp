@@ -35,6 +35,7 @@ constexpr std::size_t kExcerpt = 500;
 constexpr std::size_t kMaxReplyBytes = std::size_t{64} * 1024 * 1024;
 constexpr std::size_t kMaxDownloadBytes = std::size_t{32} * 1024 * 1024;
 constexpr auto kGenerateConnect = std::chrono::milliseconds(15s);
+constexpr auto kDownloadConnect = std::chrono::milliseconds(15s);
 constexpr auto kGenerateAttempt = std::chrono::milliseconds(110s);
 constexpr auto kGenerateDeadline = std::chrono::milliseconds(120s);
 constexpr auto kStyleTotal = std::chrono::milliseconds(300s);
@@ -101,18 +102,28 @@ ImageResult image_failure(std::string message, bool timed_out = false) {
   return ImageResult{std::nullopt, std::move(message), timed_out};
 }
 
+// At least 1 ms: a time-out of 0 would mean none.
+std::chrono::milliseconds left_until(Clock::time_point deadline) {
+  return std::max(std::chrono::milliseconds(1),
+                  std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+}
+
+// The host look-up counts against `timeout`; the connection has a time-out of its own within it.
 ImageResult download_image(const std::string& url, std::chrono::milliseconds timeout,
                            const OutboundSettings& settings) {
+  const Clock::time_point deadline = Clock::now() + timeout;
   UrlCheck checked = validate_remote_url(url);
   if (!checked.url) return image_failure(std::move(checked.error));
   HttpRequest request;
   request.url = checked.url->serialize();
-  request.total_timeout = timeout;
   request.ca_pem = settings.ca_pem;
   if (std::optional<std::string> error =
           resolve_and_pin_host(request, *checked.url, settings.resolver)) {
     return image_failure(std::move(*error));
   }
+  if (Clock::now() >= deadline) return image_failure(timeout_failure().text(), true);
+  request.total_timeout = left_until(deadline);
+  request.connect_timeout = std::min(settings.scaled(kDownloadConnect), request.total_timeout);
   WholeResult result = fetch_whole(request, kMaxDownloadBytes);
   if (!result.response) {
     if (result.failure->kind == OutboundError::TooLarge)
@@ -181,12 +192,6 @@ BaseRequest base_request(const std::string& base_url, const OutboundSettings& se
   }
   out.base = std::move(checked.url);
   return out;
-}
-
-// At least 1 ms: a time-out of 0 would mean none.
-std::chrono::milliseconds left_until(Clock::time_point deadline) {
-  return std::max(std::chrono::milliseconds(1),
-                  std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
 }
 
 }  // namespace
@@ -336,7 +341,8 @@ Answer body_image_generate(CommandArgs& args, const CommandContext& context) {
     request.headers.wipe_values();
     ImageResult result =
         read_image_response(reply, kGenerationLabel, left_until(deadline), settings);
-    if (!result.data_url && result.timed_out) return cut();  // the download ran until the deadline
+    // The download ran until the deadline; its connect time-out is its own.
+    if (!result.data_url && result.timed_out && past_deadline()) return cut();
     if (!result.data_url) return Answer::error(std::move(result.error));
     return Answer::value(commands::json_string(*result.data_url));
   }

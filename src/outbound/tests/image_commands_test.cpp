@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "command_harness.h"
 #include "outbound/base64.h"
@@ -438,6 +439,33 @@ TEST(StyleTransfer, TheTotalTimeOutBoundsTheRequestAndTheDownload) {
         << base << ": " << answer.text;
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   }
+}
+
+// The look-up of a returned address's host is part of the limit: one that outlasts it ends the
+// command with the time-out, and no download starts.
+TEST(StyleTransfer, AHostLookUpPastTheTotalTimeOutEndsIt) {
+  std::string image_url;
+  std::atomic<bool> downloaded{false};
+  ScriptedServer server([&](const ReceivedRequest& request) {
+    if (request.request_line().find("/img.png") != std::string::npos) downloaded = true;
+    return Script::reply(200, R"({"data":[{"url":")" + image_url + R"("}]})");
+  });
+  image_url = "https://slow.test:" + std::to_string(server.port()) + "/img.png";
+  Harness h;
+  h.context.outbound.time_scale = 0.01;  // 300 s -> 3 s
+  h.context.outbound.resolver = [](const std::string& host, std::uint16_t port) {
+    // The slow look-up itself, longer than the whole limit.
+    if (host == "slow.test") std::this_thread::sleep_for(3500ms);
+    ResolveResult r;
+    r.addresses = {SocketAddress{*parse_ip_literal("127.0.0.1"), port}};
+    return r;
+  };
+  const commands::Answer answer =
+      h.call("image_style_transfer",
+             style_args(server.url("/"), "dall-e-2", "data:image/png;base64,QUJD"));
+  EXPECT_EQ(answer, commands::Answer::error("Timeout was reached"));
+  EXPECT_FALSE(downloaded);
+  EXPECT_EQ(server.requests().size(), 1u);
 }
 
 }  // namespace

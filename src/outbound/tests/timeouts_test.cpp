@@ -73,7 +73,8 @@ class StalledListener {
   std::vector<int> fillers_;
 };
 
-enum class Peer { Silent, Stalled, BusyThenSilent };
+// ImageAtStalled: the reply names an image at an address that never accepts the connection.
+enum class Peer { Silent, Stalled, BusyThenSilent, ImageAtStalled };
 
 struct Case {
   const char* what;
@@ -123,6 +124,16 @@ const Case kCases[] = {
     {"image_generate", Peer::Stalled, 15s, image, "超时"},
     // A 503 after 100 s, a 2 s wait, then a second attempt that the deadline cuts.
     {"image_generate", Peer::BusyThenSilent, 120s, image, kGenerationDeadline},
+    {"image_generate", Peer::ImageAtStalled, 15s, image, "Timeout was reached"},
+    {"image_style_transfer", Peer::ImageAtStalled, 15s,
+     [](const std::string& base) {
+       return json{{"baseUrl", base},
+                   {"apiKey", "k"},
+                   {"model", "agnes-image-1"},
+                   {"imageDataUrl", "data:image/png;base64,QUJD"},
+                   {"prompt", "水彩"}};
+     },
+     "Timeout was reached"},
     {"image_style_transfer", Peer::Silent, 300s,
      [](const std::string& base) {
        return json{{"baseUrl", base},
@@ -141,17 +152,21 @@ struct Outcome {
 
 Outcome run(const Case& c) {
   auto seen = std::make_shared<std::atomic<int>>(0);
-  ScriptedServer server([peer = c.peer, seen](const ReceivedRequest&) {
-    if (peer == Peer::BusyThenSilent) {
-      if ((*seen)++ == 0) {
-        return Script()
-            .delay(std::chrono::duration_cast<std::chrono::milliseconds>(100s * kScale))
-            .send("HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n");
-      }
-    }
-    return Script().silence();
-  });
   StalledListener stalled;
+  ScriptedServer server(
+      [peer = c.peer, seen, image = stalled.url() + "img.png"](const ReceivedRequest&) {
+        if (peer == Peer::ImageAtStalled) {
+          return Script::reply(200, R"({"data":[{"url":")" + image + R"("}]})");
+        }
+        if (peer == Peer::BusyThenSilent) {
+          if ((*seen)++ == 0) {
+            return Script()
+                .delay(std::chrono::duration_cast<std::chrono::milliseconds>(100s * kScale))
+                .send("HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n");
+          }
+        }
+        return Script().silence();
+      });
   const std::string base = c.peer == Peer::Stalled ? stalled.url() : server.url("/");
   Harness h;
   h.context.outbound.time_scale = kScale;
