@@ -225,12 +225,13 @@ bool has_gpu_render_node() {
   return found;
 }
 
-// Without a GPU the web view composites only while a page needs it, not always: 3-D transforms
-// (the card gallery's ring) and WebGL (the chat page's star field) still draw as they should,
-// and the view leaves compositing once no layer needs it. Switching compositing off altogether
-// draws the ring flat, and a view that starts without it cannot take it up later. Scrolling
-// off the main thread gives every scrolling box and frame a layer of its own, which would keep
-// the view compositing on every page; without a GPU those boxes scroll by repainting.
+// Without a GPU the web view composites only once a page needs it, not from the start: 3-D
+// transforms (the card gallery's ring), WebGL (the chat page's star field) and backdrop blur
+// still draw as they should. Once in compositing the view stays in it, even when no layer needs
+// it any more or the policy is set to "never" later. Switching compositing off altogether draws
+// the ring flat, and a view that starts without it cannot take it up later. Scrolling off the
+// main thread gives every scrolling box and frame a layer of its own (some 10-17 MB more on
+// the article and cards pages); without a GPU those boxes scroll by repainting.
 void composite_on_demand(WebKitSettings* settings) {
   static constexpr std::string_view kOff[] = {"ForceCompositingMode", "AsyncOverflowScrolling",
                                               "AsyncFrameScrolling"};
