@@ -158,7 +158,10 @@ std::optional<std::string> configure(CurlHandle& handle, const HttpRequest& requ
   set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L));
   set(curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
   set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
-  set(curl_easy_setopt(easy, CURLOPT_PROXY, ""));
+  // A proxy would void the pinned addresses of a guarded request.
+  const bool proxied = !request.guarded && !request.proxy.empty();
+  set(curl_easy_setopt(easy, CURLOPT_PROXY, proxied ? request.proxy.c_str() : ""));
+  set(curl_easy_setopt(easy, CURLOPT_NOPROXY, ""));
   set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
   set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
   set(curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L));

@@ -103,6 +103,7 @@ struct HttpRequest {
   std::optional<PinnedHost> pin;
   std::vector<SocketAddress> allowed_peers;
   std::string ca_pem;  // trusted CA certificates in PEM; empty: the system store
+  std::string proxy;   // not guarded only: the proxy to go through; empty: none
 };
 
 struct ResponseHead {

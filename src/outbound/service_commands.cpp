@@ -9,6 +9,7 @@
 #include "outbound/guard.h"
 #include "outbound/http_status.h"
 #include "outbound/json_canonical.h"
+#include "outbound/system_proxy.h"
 #include "outbound/text_decode.h"
 
 #ifndef QUORVEL_WEREAD_GATEWAY
@@ -188,6 +189,9 @@ Answer body_weread_call(CommandArgs& args, const CommandContext& context) {
   request.method = HttpMethod::Post;
   request.url = weread_gateway_endpoint(context.outbound);
   request.guarded = false;  // a fixed address of the build, not the caller's
+  // Like any desktop program, through the system's proxy when the desktop names one.
+  request.proxy = context.outbound.proxy_for ? context.outbound.proxy_for(request.url)
+                                             : system_proxy_for(request.url);
   request.connect_timeout = context.outbound.scaled(kWereadConnect);
   request.total_timeout = context.outbound.scaled(kWereadTotal);
   request.ca_pem = context.outbound.ca_pem;

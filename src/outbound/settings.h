@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,10 @@
 namespace quorvel::outbound {
 
 struct OutboundSettings {
-  HostResolver resolver;    // empty: the system resolver
+  HostResolver resolver;  // empty: the system resolver
+  // The proxy URL for a fixed service address, or empty for none; empty function: the
+  // system's (GIO's proxy resolver). Guarded requests never ask.
+  std::function<std::string(const std::string& url)> proxy_for;
   std::string ca_pem;       // empty: the system CA store
   double time_scale = 1.0;  // every fixed time-out is multiplied by this
   // The WeChat Read gateway's origin; empty: the one the program was built with. Only tests

@@ -234,5 +234,38 @@ TEST(Payment, ATimedOutRequestReadsAsATimeOut) {
   EXPECT_TRUE(answer.text.starts_with("请求超时: error sending request -> ")) << answer.text;
 }
 
+// The gateway goes through the system's proxy when there is one; a guarded request never asks
+// for one and never uses it.
+TEST(WereadCall, TheGatewayGoesThroughTheSystemProxyAndGuardedRequestsDoNot) {
+  ScriptedServer proxy([](const ReceivedRequest&) { return Script::reply(502, "no upstream"); });
+  auto asked = std::make_shared<std::vector<std::string>>();
+  const auto through_proxy = [asked, url = proxy.url("")](const std::string& target) {
+    asked->push_back(target);
+    return url;
+  };
+
+  Gateway gateway;
+  gateway.h.context.outbound.proxy_for = through_proxy;
+  const commands::Answer answer =
+      gateway.call(json{{"apiName", "/user/notebooks"}, {"params", json::object()}});
+  EXPECT_FALSE(answer.ok);
+  ASSERT_EQ(asked->size(), 1u);
+  EXPECT_EQ(asked->front(), weread_gateway_endpoint(gateway.h.context.outbound));
+  ASSERT_EQ(proxy.requests().size(), 1u);
+  const std::string port = std::to_string(gateway.server->port());
+  EXPECT_EQ(proxy.requests()[0].request_line(), "CONNECT 127.0.0.1:" + port + " HTTP/1.1");
+  EXPECT_TRUE(gateway.server->requests().empty());
+
+  asked->clear();
+  ScriptedServer page([](const ReceivedRequest&) { return Script::reply(200, "text"); });
+  Harness h;
+  h.context.outbound.proxy_for = through_proxy;
+  EXPECT_EQ(h.call("fetch_text", json{{"url", page.url("/")}}),
+            commands::Answer::value("\"text\""));
+  EXPECT_TRUE(asked->empty());
+  EXPECT_EQ(proxy.requests().size(), 1u);
+  EXPECT_EQ(page.requests().size(), 1u);
+}
+
 }  // namespace
 }  // namespace quorvel::outbound
