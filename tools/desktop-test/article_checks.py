@@ -10,6 +10,7 @@ size) and article-collapsed.png (the collapsed preview strip).
 
   python3 article_checks.py BUILD_DIR SCREENSHOT_DIR
 """
+import base64
 import os
 import re
 import subprocess
@@ -144,14 +145,14 @@ const lastLeaf = (t) => leaves(t).at(-1);
 """
 
 
-def hand_picture_to_chooser(a, png_base64):
+def hand_picture_to_chooser(a, png_base64, name=PICTURE_NAME, kind="image/png"):
     """A web view under automation answers every native file chooser with "cancel", so the next
     file input that the page opens gets the picture the way a chooser hands it over: as its
     files, followed by a change event. Everything after the pick runs as for a user."""
     a.s.execute(
         """
         const bytes = Uint8Array.from(atob(arguments[0]), (ch) => ch.charCodeAt(0));
-        const file = new File([bytes], arguments[1], {type: 'image/png'});
+        const file = new File([bytes], arguments[1], {type: arguments[2]});
         const original = HTMLInputElement.prototype.click;
         HTMLInputElement.prototype.click = function () {
           if (this.type !== 'file') return original.call(this);
@@ -163,7 +164,8 @@ def hand_picture_to_chooser(a, png_base64):
         };
         return true;""",
         png_base64,
-        PICTURE_NAME,
+        name,
+        kind,
     )
 
 
@@ -541,6 +543,36 @@ def strip_checks(a, shots):
     )
 
 
+def refusal_checks(a, shots):
+    """In the English interface at 900 x 600, a file of a type the page refuses is named in an
+    English message box."""
+    a.resize(900, 600)
+    a.click(".titlebar-button[data-action='lang']")
+    a.s.wait_for(
+        "return document.querySelector(\"[data-action='insertImage']\")?.textContent.includes('Image');"
+    )
+    hand_picture_to_chooser(a, base64.b64encode(b"<svg/>").decode(), "drawing.svg", "image/svg+xml")
+    a.click("[data-action='insertImage']")
+    expected = (
+        "Failed to insert image: The image/svg+xml format is not supported;"
+        " only PNG, JPEG, GIF and WebP are"
+    )
+    shown = wait(
+        lambda: a.s.execute("return document.querySelector('#article-message-text')?.textContent;")
+    )
+    check(
+        "a refused picture is named in English in the English interface",
+        shown == expected,
+        str(shown),
+    )
+    check(
+        "a screenshot of the refusal in English is saved",
+        a.screenshot(os.path.join(shots, "article-image-refused-en.png")),
+    )
+    a.click(".article-message-box button")
+    a.click(".titlebar-button[data-action='lang']")
+
+
 def theme_checks(a):
     a.click(".article-tabs [data-tab='theme']")
     check(
@@ -650,6 +682,7 @@ def article_run(r):
         "a screenshot of the article page is saved",
         a.screenshot(os.path.join(r.shots, "article-page.png")),
     )
+    refusal_checks(a, r.shots)
     check("no render failure in the log", "Article render failed" not in a.program.output())
     r.close_window(a, "on the article page")
 
