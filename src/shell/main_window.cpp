@@ -128,6 +128,48 @@ void on_realize_keep_content(GtkWidget* widget, gpointer) {
 #endif
 }
 
+// A frameless window casts a shadow on a compositing desktop as a client-side-decorated one:
+// GTK draws the shadow around an empty title bar of no height, and of the decoration only the
+// shadow is kept (no rounded corners, no outline). A maximized, full-screen or tiled window
+// casts none. Without compositing the window stays undecorated.
+constexpr char kShadowStyle[] = R"(
+decoration { border-radius: 0; border-width: 0; box-shadow: 0 3px 9px 1px rgba(0, 0, 0, 0.5); }
+decoration:backdrop { box-shadow: 0 2px 6px 2px rgba(0, 0, 0, 0.2); }
+window.maximized decoration, window.fullscreen decoration, window.tiled decoration,
+window.tiled-top decoration, window.tiled-bottom decoration, window.tiled-left decoration,
+window.tiled-right decoration { box-shadow: none; }
+.titlebar { min-height: 0; padding: 0; border: none; box-shadow: none; background: none; }
+)";
+
+// GTK draws the shadow only where the screen composites and, on X11, the window manager takes
+// the shadow's margin from _GTK_FRAME_EXTENTS; elsewhere it would draw a solid border.
+bool shadow_drawn_by_gtk(GdkScreen* screen) {
+  if (!gdk_screen_is_composited(screen) || gdk_screen_get_rgba_visual(screen) == nullptr) {
+    return false;
+  }
+#if defined(GDK_WINDOWING_X11) && defined(QUORVEL_X11)
+  if (GDK_IS_X11_SCREEN(screen)) {
+    return gdk_x11_screen_supports_net_wm_hint(
+               screen, gdk_atom_intern_static_string("_GTK_FRAME_EXTENTS")) != FALSE;
+  }
+#endif
+  return true;
+}
+
+bool cast_shadow(GtkWindow* window) {
+  if (!shadow_drawn_by_gtk(gtk_window_get_screen(window))) return false;
+  GtkWidget* empty_bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_widget_set_no_show_all(empty_bar, TRUE);
+  gtk_window_set_titlebar(window, empty_bar);
+  gtk_window_set_decorated(window, TRUE);
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, kShadowStyle, -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
+                                 GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+  return true;
+}
+
 // A maximized or full-screen window is not resized from its edges.
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   auto& shell = *static_cast<Shell*>(data);
@@ -175,6 +217,7 @@ void create_main_window(Shell& shell, const config::WindowSettings& settings) {
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   }
   gtk_window_set_decorated(window, settings.decorations);
+  shell.casts_shadow = !settings.decorations && settings.shadow && cast_shadow(window);
   gtk_window_set_resizable(window, settings.resizable);
   gtk_window_set_deletable(window, settings.closable);
   gtk_window_set_skip_taskbar_hint(window, settings.skip_taskbar);

@@ -58,6 +58,8 @@ struct Shell {
   bool closed = false;
   // GTK's prefer-dark switch as the session set it, before the shell follows the page's colour.
   bool gtk_prefers_dark_at_start = false;
+  // main_window.cpp: a frameless window drawn client-side for its shadow (compositing only).
+  bool casts_shadow = false;
   // main_window.cpp: where the page's last colour theme is kept for the next start's colour.
   std::string theme_hint_path;
   std::optional<PageTheme> drawn_theme;

@@ -115,25 +115,43 @@ void inner_size(Shell& shell, const Json&, commands::Resolver& resolve) {
   answer_json(resolve, physical_size(width, height, scale(shell)));
 }
 
-void outer_size(Shell& shell, const Json&, commands::Resolver& resolve) {
+// The page's area on the screen: below the X window's origin by the shadow's margin when the
+// window casts one.
+GdkRectangle inner_frame(Shell& shell) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(shell.window));
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(shell.window));
+  GdkRectangle frame{0, 0, 0, 0};
+  if (gdk != nullptr) gdk_window_get_origin(gdk, &frame.x, &frame.y);
+  if (child != nullptr) {
+    GtkAllocation area{};
+    gtk_widget_get_allocation(child, &area);
+    frame = {frame.x + area.x, frame.y + area.y, area.width, area.height};
+  }
+  return frame;
+}
+
+// The window with its frame; a window that casts a shadow has none besides the shadow, which
+// is not part of it.
+GdkRectangle outer_frame(Shell& shell) {
+  if (shell.casts_shadow) return inner_frame(shell);
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(shell.window));
   GdkRectangle frame{0, 0, 0, 0};
   if (gdk != nullptr) gdk_window_get_frame_extents(gdk, &frame);
+  return frame;
+}
+
+void outer_size(Shell& shell, const Json&, commands::Resolver& resolve) {
+  const GdkRectangle frame = outer_frame(shell);
   answer_json(resolve, physical_size(frame.width, frame.height, scale(shell)));
 }
 
 void inner_position(Shell& shell, const Json&, commands::Resolver& resolve) {
-  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(shell.window));
-  gint x = 0;
-  gint y = 0;
-  if (gdk != nullptr) gdk_window_get_origin(gdk, &x, &y);
-  answer_json(resolve, physical_position(x, y, scale(shell)));
+  const GdkRectangle frame = inner_frame(shell);
+  answer_json(resolve, physical_position(frame.x, frame.y, scale(shell)));
 }
 
 void outer_position(Shell& shell, const Json&, commands::Resolver& resolve) {
-  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(shell.window));
-  GdkRectangle frame{0, 0, 0, 0};
-  if (gdk != nullptr) gdk_window_get_frame_extents(gdk, &frame);
+  const GdkRectangle frame = outer_frame(shell);
   answer_json(resolve, physical_position(frame.x, frame.y, scale(shell)));
 }
 
@@ -154,7 +172,8 @@ void is_focused(Shell& shell, const Json&, commands::Resolver& resolve) {
 }
 
 void is_decorated(Shell& shell, const Json&, commands::Resolver& resolve) {
-  answer_json(resolve, static_cast<bool>(gtk_window_get_decorated(shell.window)));
+  // Decorated for its shadow only, the window still has no frame.
+  answer_json(resolve, gtk_window_get_decorated(shell.window) != FALSE && !shell.casts_shadow);
 }
 
 void is_resizable(Shell& shell, const Json&, commands::Resolver& resolve) {

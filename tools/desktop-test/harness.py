@@ -190,6 +190,10 @@ class Run:
         code = driver.close()
         check("the program exits with 0", code == 0, f"exit code {code}")
 
+    def at_end(self, stop):
+        """Runs `stop()` at the end of the run, before what was started earlier stops."""
+        self._stops.append(stop)
+
     def stop(self):
         for stop in reversed(self._stops):
             stop()
