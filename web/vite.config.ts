@@ -83,7 +83,9 @@ export default defineConfig({
     strictPort: true,
   },
   test: {
-    environment: 'jsdom',
+    // A file that needs a document says so (`// @vitest-environment jsdom`): setting one up
+    // costs more than most files' tests.
+    environment: 'node',
     include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],
   },
 });

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { appTextsFor, enTexts, zhTexts } from './appTexts';
 import { createLangStore, LANG_STORAGE_KEY } from './langStore';

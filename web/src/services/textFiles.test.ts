@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeBridge, type FakeBridge, type FakeHandler } from '../testing/fakeBridge';
 import { readAsText } from './browserFiles';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { BRIDGE_GLOBAL, type BridgeReply } from '../../bridge/shellBridge';
 import { useLangStore } from '../../i18n/langStore';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { BRIDGE_GLOBAL } from '../../bridge/shellBridge';
 import { copyArticleHtml, plainTextOf, RICH_CLIPBOARD_UNAVAILABLE } from './clipboardCopy';

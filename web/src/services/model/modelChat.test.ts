@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it } from 'vitest';
 import type { ConfigFields } from '../../store/configStore';
 import type { FakeBridge } from '../../testing/fakeBridge';

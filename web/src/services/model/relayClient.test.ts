@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it } from 'vitest';
 import { shellBridge } from '../../bridge/shellBridge';
 import type { FakeBridge } from '../../testing/fakeBridge';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installFakeBridge, type FakeBridge } from '../../../testing/fakeBridge';
 import { chooseImageFile, prepareArticleImage } from './imagePick';
