@@ -91,8 +91,15 @@ export function relayBridge(paths) {
     invoke: async (cmd, args) => {
       const call = { cmd, args: JSON.parse(JSON.stringify(args ?? {})), at: performance.now() };
       calls.push(call);
-      if (cmd.startsWith('plugin:') || cmd === 'write_article_clipboard' || cmd === 'hide_tooltip')
-        return shellOp(cmd, args);
+      if (
+        cmd.startsWith('plugin:') ||
+        cmd === 'write_article_clipboard' ||
+        cmd === 'hide_tooltip'
+      ) {
+        const reply = await shellOp(cmd, args);
+        call.answeredAt = performance.now();
+        return reply;
+      }
       if (streamPath && streamed.includes(cmd)) return invokeStreamed(cmd, args);
       const response = await fetch(invokePath, {
         method: 'POST',
