@@ -531,8 +531,16 @@ def scale_checks(build, env, work):
         stderr=subprocess.DEVNULL,
     )
     os.close(write_fd)
-    number = os.read(read_fd, 16).decode().strip()
+    # Xvfb writes the number and its line feed in two writes, and a pipe closed in between
+    # ends the server; so the line is read whole.
+    line = b""
+    while not line.endswith(b"\n"):
+        piece = os.read(read_fd, 16)
+        if not piece:
+            break
+        line += piece
     os.close(read_fd)
+    number = line.decode().strip()
     outer_display = os.environ.get("DISPLAY")
     os.environ["DISPLAY"] = ":" + number  # for xdotool and xwininfo
     scaled = dict(env, DISPLAY=":" + number, GDK_SCALE="2")
@@ -540,56 +548,62 @@ def scale_checks(build, env, work):
         ["openbox"], env=scaled, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL
     )
     time.sleep(1.0)
-    program, wid, driver, s = page_session(build, scaled, work, free_port_pair(), "scaled")
     try:
-        check(
-            "at scale 2 the window of 1440 x 1000 opens at 2880 x 2000 device pixels",
-            geometry(wid)[2:] == (2880, 2000),
-            str(geometry(wid)),
-        )
-        check(
-            "at scale 2 the scale factor is 2",
-            invoke(s, "plugin:window|scale_factor") == {"ok": True, "value": 2.0},
-        )
-        check(
-            "at scale 2 the inner size answers device pixels",
-            invoke(s, "plugin:window|inner_size")
-            == {"ok": True, "value": {"width": 2880, "height": 2000}},
-        )
-        hints = normal_hints(wid)
-        check(
-            "at scale 2 the minimum of 900 x 600 is 1800 x 1200 device pixels",
-            "minimum size: 1800 by 1200" in hints,
-            hints.strip(),
-        )
-        invoke(s, "plugin:window|set_size", {"value": {"Logical": {"width": 1000, "height": 700}}})
-        check(
-            "at scale 2 a logical size of 1000 x 700 is 2000 x 1400 device pixels",
-            wait(lambda: geometry(wid)[2:] == (2000, 1400), timeout=10) is not None,
-            str(geometry(wid)),
-        )
-        invoke(
-            s, "plugin:window|set_size", {"value": {"Physical": {"width": 2400, "height": 1600}}}
-        )
-        check(
-            "at scale 2 a physical size is taken as device pixels",
-            wait(lambda: geometry(wid)[2:] == (2400, 1600), timeout=10) is not None,
-            str(geometry(wid)),
-        )
-        monitor = invoke(s, "plugin:window|current_monitor").get("value") or {}
-        check(
-            "at scale 2 the monitor answers device pixels and its factor",
-            monitor.get("size") == {"width": 3840, "height": 2400}
-            and monitor.get("scaleFactor") == 2.0,
-            str(monitor),
-        )
-        s.execute(
-            "setTimeout(() => window.__QUORVEL_BRIDGE__.invoke('plugin:window|close', {}), 200);"
-            " return true;"
-        )
-        check("the scaled run exits with 0", program.exit_code() == 0)
+        program, wid, driver, s = page_session(build, scaled, work, free_port_pair(), "scaled")
+        try:
+            check(
+                "at scale 2 the window of 1440 x 1000 opens at 2880 x 2000 device pixels",
+                geometry(wid)[2:] == (2880, 2000),
+                str(geometry(wid)),
+            )
+            check(
+                "at scale 2 the scale factor is 2",
+                invoke(s, "plugin:window|scale_factor") == {"ok": True, "value": 2.0},
+            )
+            check(
+                "at scale 2 the inner size answers device pixels",
+                invoke(s, "plugin:window|inner_size")
+                == {"ok": True, "value": {"width": 2880, "height": 2000}},
+            )
+            hints = normal_hints(wid)
+            check(
+                "at scale 2 the minimum of 900 x 600 is 1800 x 1200 device pixels",
+                "minimum size: 1800 by 1200" in hints,
+                hints.strip(),
+            )
+            invoke(
+                s, "plugin:window|set_size", {"value": {"Logical": {"width": 1000, "height": 700}}}
+            )
+            check(
+                "at scale 2 a logical size of 1000 x 700 is 2000 x 1400 device pixels",
+                wait(lambda: geometry(wid)[2:] == (2000, 1400), timeout=10) is not None,
+                str(geometry(wid)),
+            )
+            invoke(
+                s,
+                "plugin:window|set_size",
+                {"value": {"Physical": {"width": 2400, "height": 1600}}},
+            )
+            check(
+                "at scale 2 a physical size is taken as device pixels",
+                wait(lambda: geometry(wid)[2:] == (2400, 1600), timeout=10) is not None,
+                str(geometry(wid)),
+            )
+            monitor = invoke(s, "plugin:window|current_monitor").get("value") or {}
+            check(
+                "at scale 2 the monitor answers device pixels and its factor",
+                monitor.get("size") == {"width": 3840, "height": 2400}
+                and monitor.get("scaleFactor") == 2.0,
+                str(monitor),
+            )
+            s.execute(
+                "setTimeout(() => window.__QUORVEL_BRIDGE__.invoke('plugin:window|close', {}), 200);"
+                " return true;"
+            )
+            check("the scaled run exits with 0", program.exit_code() == 0)
+        finally:
+            end_session(program, driver, s)
     finally:
-        end_session(program, driver, s)
         wm.kill()
         xvfb.kill()
         if outer_display is None:
@@ -1045,6 +1059,7 @@ if __name__ == "__main__":
                 "tooltip.log",
                 "page1.log",
                 "page2.log",
+                "scaled.log",
                 "stream.log",
             ),
         )

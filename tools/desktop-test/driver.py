@@ -95,7 +95,11 @@ def page_session(
         stdout=subprocess.DEVNULL,
         stderr=subprocess.DEVNULL,
     )
-    session = webdriver.Session(driver_port, {"alwaysMatch": {"webkitgtk:browserOptions": {}}})
+    session = webdriver.Session(
+        driver_port,
+        {"alwaysMatch": {"webkitgtk:browserOptions": {}}},
+        alive=lambda: program.process.poll() is None and driver.poll() is None,
+    )
     return program, wid, driver, session
 
 
