@@ -6,6 +6,7 @@ import {
   plainButtonLook,
   selectLook,
 } from '../../components/controlLooks';
+import { panelBodyLook, panelFooterLook } from '../../components/panelLooks';
 
 export const overlayStyle: CSSProperties = {
   position: 'fixed',
@@ -73,23 +74,9 @@ export function tabStyle(active: boolean): CSSProperties {
   };
 }
 
-export const bodyStyle: CSSProperties = {
-  flex: 1,
-  minHeight: 0,
-  overflowY: 'auto',
-  padding: 16,
-  display: 'flex',
-  flexDirection: 'column',
-  gap: 12,
-};
+export const bodyStyle: CSSProperties = panelBodyLook(0);
 
-export const footerStyle: CSSProperties = {
-  display: 'flex',
-  justifyContent: 'flex-end',
-  gap: 8,
-  padding: '10px 16px',
-  borderTop: '1px solid var(--border)',
-};
+export const footerStyle: CSSProperties = panelFooterLook;
 
 const unbroken: CSSProperties = { whiteSpace: 'nowrap', flexShrink: 0 };
 

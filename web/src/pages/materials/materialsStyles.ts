@@ -1,6 +1,7 @@
 // Looks of the materials page and its importer, over the theme variables.
 import type { CSSProperties } from 'react';
 import { accentButtonLook, fieldLook, plainButtonLook } from '../../components/controlLooks';
+import { panelBodyLook, panelFooterLook } from '../../components/panelLooks';
 
 export const ERROR_RED = '#ef4444';
 
@@ -72,23 +73,9 @@ export const panelStyle: CSSProperties = {
   overflow: 'hidden',
 };
 
-export const bodyStyle: CSSProperties = {
-  flex: 1,
-  minHeight: 260,
-  overflowY: 'auto',
-  padding: 16,
-  display: 'flex',
-  flexDirection: 'column',
-  gap: 12,
-};
+export const bodyStyle: CSSProperties = panelBodyLook(260);
 
-export const footerStyle: CSSProperties = {
-  display: 'flex',
-  justifyContent: 'flex-end',
-  gap: 8,
-  padding: '10px 16px',
-  borderTop: '1px solid var(--border)',
-};
+export const footerStyle: CSSProperties = panelFooterLook;
 
 export function outputButtonStyle(enabled: boolean): CSSProperties {
   return {
