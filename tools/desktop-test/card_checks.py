@@ -13,8 +13,8 @@ deletes it and imports the file again through the open dialog. Saves SCREENSHOT_
 import datetime
 import json
 import os
-import subprocess
 import sys
+import time
 
 import harness
 from driver import BACKSPACE, ArticleDriver, geometry, visible_windows
@@ -241,33 +241,28 @@ def ai_checks(a, fake, shots):
 EXPORT_NAME = f"card-layout-presets-{datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d}.json"
 
 
-def dialog_entry_text():
-    """The text of the focused entry of the program's file dialog, read through the clipboard."""
-    run("xdotool", "key", "ctrl+a", "ctrl+c")
-    return subprocess.run(
-        ["xclip", "-selection", "clipboard", "-o"], capture_output=True, text=True, timeout=30
-    ).stdout
-
-
 def type_into_dialog(a, path, prefix=False):
     """Types `path` into the program's file dialog and accepts it: in front of the save
-    dialog's suggested name, or as the open dialog's location. Return goes only once the
-    entry holds the path (a loaded machine may take its time to show the dialog and to take
-    the keys). Answers whether the dialog closed; one that did not is cancelled."""
+    dialog's suggested name, or as the open dialog's location. Answers whether the dialog
+    closed; one that did not is cancelled, so the program can still exit. The dialog gives no
+    sign that it takes keys yet, nor that its entry has the text: the pauses stand in for that
+    (reading the entry back through the clipboard leaves the open dialog refusing Return)."""
     pid = a.program.process.pid
     others = wait(lambda: [w for w in visible_windows(pid) if w != a.wid], timeout=60)
     if not others:
         return False
+    time.sleep(1.5)
     run("xdotool", "windowactivate", "--sync", others[0])
     run("xdotool", "key", "Home" if prefix else "ctrl+l")
+    time.sleep(0.3)
     run("xdotool", "type", "--delay", "30", path)
-    typed = wait(lambda: path in dialog_entry_text(), timeout=30, step=0.5) is not None
-    run("xdotool", "key", "Return" if typed else "Escape")
+    time.sleep(0.5)
+    run("xdotool", "key", "Return")
     closed = wait(lambda: len(visible_windows(pid)) == 1, timeout=30) is not None
     if not closed:
         run("xdotool", "windowactivate", "--sync", others[0])
         run("xdotool", "key", "Escape")
-    return typed and closed
+    return closed
 
 
 def preset_checks(a, work):
