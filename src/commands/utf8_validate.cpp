@@ -7,6 +7,7 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QUORVEL_UTF8_SSSE3 1
+#include <cpuid.h>
 #include <tmmintrin.h>
 #endif
 
@@ -122,8 +123,14 @@ __attribute__((target("ssse3"))) bool well_formed_ssse3(std::string_view text) {
   return _mm_movemask_epi8(_mm_cmpeq_epi8(error, _mm_setzero_si128())) == 0xFFFF;
 }
 
+// One CPUID leaf, asked on first use: __builtin_cpu_supports would link the compiler's CPU
+// model, whose start-up constructor asks a dozen leaves of every run (each a trap to the
+// hypervisor on a virtual machine).
 bool cpu_has_ssse3() {
-  static const bool has = __builtin_cpu_supports("ssse3");
+  static const bool has = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
+  }();
   return has;
 }
 
