@@ -24,9 +24,11 @@ void deliver_event(Shell& shell, const std::string& name, const std::string& pay
   g_variant_dict_init(&dict, nullptr);
   g_variant_dict_insert_value(&dict, "name", g_variant_new_string(name.c_str()));
   g_variant_dict_insert_value(&dict, "payload", g_variant_new_string(payload_json.c_str()));
-  webkit_web_view_call_async_javascript_function(
-      shell.view, kDeliverEventBody, -1, g_variant_dict_end(&dict), nullptr, nullptr, nullptr,
-      on_delivered, new commands::EventReceipt(std::move(receipt)));
+  GVariant* arguments = g_variant_ref_sink(g_variant_dict_end(&dict));
+  webkit_web_view_call_async_javascript_function(shell.view, kDeliverEventBody, -1, arguments,
+                                                 nullptr, nullptr, nullptr, on_delivered,
+                                                 new commands::EventReceipt(std::move(receipt)));
+  g_variant_unref(arguments);
 }
 
 }  // namespace
