@@ -22,8 +22,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools", "desktop-test"))
 
-from desktop_startup import LEFT, TOP, process_tree  # noqa: E402
-from driver import main_window  # noqa: E402
+from desktop_startup import LEFT, TOP  # noqa: E402
+from driver import main_window, process_tree  # noqa: E402
 from harness import run, test_env, wait  # noqa: E402
 
 # Seconds after the window appears, and after each page opens, before its measurement: on a loaded

@@ -37,7 +37,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools", "desktop-test"))
 
-from driver import main_window  # noqa: E402
+from driver import main_window, process_tree  # noqa: E402
 from harness import run, test_env, wait  # noqa: E402
 
 SCREEN_W, SCREEN_H = 1920, 1200
@@ -104,25 +104,6 @@ def drawn_at(changes, part, since, until):
         if h == final and ms >= since:
             return ms
     return None
-
-
-def process_tree(pid):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            children.setdefault(int(fields[1]), []).append(int(entry))
-        except OSError:
-            continue
-    tree, todo = [], [pid]
-    while todo:
-        p = todo.pop()
-        tree.append(p)
-        todo += children.get(p, [])
-    return tree
 
 
 PAGE_PRESENT = 1 << 63

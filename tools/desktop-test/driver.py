@@ -43,6 +43,26 @@ def geometry(wid):
     )
 
 
+def process_tree(pid):
+    """The process `pid` and every process below it (the program's web and network processes)."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            children.setdefault(int(fields[1]), []).append(int(entry))
+        except OSError:
+            continue
+    tree, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        tree.append(p)
+        todo += children.get(p, [])
+    return tree
+
+
 class Program:
     """One run of the program with the test's HOME and XDG folders."""
 

@@ -196,23 +196,28 @@ TestCa TestCa::make(const std::vector<std::string>& names) {
 }
 
 Script& Script::send(std::string bytes) {
-  steps.push_back(Step{Step::Kind::Send, std::move(bytes), {}, {}});
+  steps.push_back(Step{Step::Kind::Send, std::move(bytes), {}, {}, {}});
   return *this;
 }
 Script& Script::delay(std::chrono::milliseconds wait) {
-  steps.push_back(Step{Step::Kind::Delay, {}, wait, {}});
+  steps.push_back(Step{Step::Kind::Delay, {}, wait, {}, {}});
   return *this;
 }
 Script& Script::close() {
-  steps.push_back(Step{Step::Kind::Close, {}, {}, {}});
+  steps.push_back(Step{Step::Kind::Close, {}, {}, {}, {}});
   return *this;
 }
 Script& Script::silence() {
-  steps.push_back(Step{Step::Kind::Silence, {}, {}, {}});
+  steps.push_back(Step{Step::Kind::Silence, {}, {}, {}, {}});
   return *this;
 }
 Script& Script::hold(std::function<void()> until) {
-  steps.push_back(Step{Step::Kind::Hold, {}, {}, std::move(until)});
+  steps.push_back(Step{Step::Kind::Hold, {}, {}, std::move(until), {}});
+  return *this;
+}
+
+Script& Script::pieces(std::function<std::string()> next) {
+  steps.push_back(Step{Step::Kind::Pieces, {}, {}, {}, std::move(next)});
   return *this;
 }
 
@@ -320,6 +325,13 @@ void ScriptedServer::Shared::serve(int fd) {
       return finish();  // no TLS close_notify: the stream breaks
     } else if (step.kind == Step::Kind::Hold) {
       step.hold();
+    } else if (step.kind == Step::Kind::Pieces) {
+      bool sent = true;
+      for (std::string piece = step.next_piece(); sent && !stop && !piece.empty();
+           piece = step.next_piece()) {
+        sent = connection.write_all(piece);
+      }
+      if (!sent) break;
     } else {
       while (connection.read_some(buffer, sizeof buffer, stop, end_of_life) > 0) {
       }

@@ -28,11 +28,12 @@ struct TestCa {
 };
 
 struct Step {
-  enum class Kind { Send, Delay, Close, Silence, Hold };
+  enum class Kind { Send, Delay, Close, Silence, Hold, Pieces };
   Kind kind = Kind::Send;
   std::string bytes;
   std::chrono::milliseconds delay{0};
   std::function<void()> hold;
+  std::function<std::string()> next_piece;
 };
 
 struct Script {
@@ -47,6 +48,9 @@ struct Script {
   // Goes on when `until` returns: a step that the test releases, so that the pieces sent
   // before and after it reach the client apart under any load.
   Script& hold(std::function<void()> until);
+  // Sends what `next` makes, piece after piece, until it makes an empty piece or the client
+  // goes: a body of any length, without end if `next` never runs dry.
+  Script& pieces(std::function<std::string()> next);
 
   // A whole reply with Content-Length.
   static Script reply(int status, std::string body,
