@@ -1,5 +1,6 @@
 // Pieces that the style compositions and the whole-card layouts draw alike: the props they take,
-// the title and subtitle, the section list, a numbered section row and a top bar of two labels.
+// the title and subtitle, the header that holds them, the kicker line, the section list, a
+// numbered section row and a top bar of two labels.
 import type { CSSProperties, ReactNode } from 'react';
 import { twoDigits, type CardCopy, type CardPalette, type CardSection } from './cardTables';
 import { bodyLines, equalColumns, sectionColumns, tightSections } from './compositionRules';
@@ -48,6 +49,53 @@ export function Subtitle({ text, style }: { text: string; style: CSSProperties }
       {text}
     </div>
   ) : null;
+}
+
+/**
+ * The header: what leads it (`children`: a bar, a kicker), then the title and the subtitle in
+ * their styles; `balance` balances the lines of both where the browser can.
+ */
+export function Header({
+  copy,
+  style,
+  title,
+  subtitle,
+  balance = false,
+  children,
+}: {
+  copy: Pick<CardCopy, 'title' | 'subtitle'>;
+  style?: CSSProperties;
+  title: CSSProperties;
+  subtitle: CSSProperties;
+  balance?: boolean;
+  children?: ReactNode;
+}) {
+  return (
+    <div data-part="header" style={style}>
+      {children}
+      <Title text={copy.title} style={balance ? { ...title, ...balanced } : title} />
+      <Subtitle text={copy.subtitle} style={balance ? { ...subtitle, ...balanced } : subtitle} />
+    </div>
+  );
+}
+
+/** The short line over a title, in the given colour and size. */
+export function Kicker({
+  color,
+  fontSize,
+  style,
+  children,
+}: {
+  color: string;
+  fontSize: number;
+  style: CSSProperties;
+  children: ReactNode;
+}) {
+  return (
+    <div data-part="kicker" style={{ color, fontSize, ...style }}>
+      {children}
+    </div>
+  );
 }
 
 /** A section's heading and body in the given styles; the body is marked as `bodyPart`. */
@@ -176,6 +224,14 @@ export const mutedText = (p: CardPalette, fontSize: number, lineHeight?: number)
   lineHeight === undefined
     ? { color: p.muted, fontSize }
     : { color: p.muted, fontSize, lineHeight };
+
+/** A section heading in such a row: tight lines, letters spaced out. */
+export const rowHeading = (fontSize: number, fontWeight: number): CSSProperties => ({
+  fontSize,
+  lineHeight: 1.2,
+  fontWeight,
+  letterSpacing: 3,
+});
 
 /** A section body in such a row, cut to the lines that n sections leave it. */
 export const clampedBody = (p: CardPalette, bodySize: number, n: number): CSSProperties => ({

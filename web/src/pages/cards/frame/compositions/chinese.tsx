@@ -2,16 +2,16 @@
 // character in rows that fill the card.
 import { line } from '../cardPalette';
 import {
-  balanced,
   clampedBody,
   fill,
+  Header,
+  Kicker,
   MarkedSection,
   mutedText,
+  rowHeading,
   sectionRows,
   SectionText,
   Sections,
-  Subtitle,
-  Title,
   type CompositionProps,
 } from '../compositionParts';
 import { firstCharacter } from '../compositionRules';
@@ -20,38 +20,26 @@ export function Chinese({ copy, palette: p, titleSize, bodySize }: CompositionPr
   const n = copy.sections.length;
   return (
     <div style={{ ...fill, textAlign: 'center', padding: '24px 8px 4px', overflow: 'hidden' }}>
-      <div data-part="header">
-        <div
-          data-part="kicker"
-          style={{ color: p.accent, fontSize: bodySize - 4, letterSpacing: 12 }}
-        >
+      <Header
+        copy={copy}
+        balance
+        title={{
+          width: '94%',
+          margin: '0 auto',
+          fontSize: titleSize,
+          fontWeight: 650,
+          letterSpacing: 6,
+        }}
+        subtitle={{ marginTop: 12, ...mutedText(p, bodySize, 1.35), letterSpacing: 3 }}
+      >
+        <Kicker color={p.accent} fontSize={bodySize - 4} style={{ letterSpacing: 12 }}>
           拾光 · 随笔
-        </div>
+        </Kicker>
         <div
           data-part="stem"
           style={{ width: 1, height: 42, margin: '16px auto', backgroundColor: p.accent }}
         />
-        <Title
-          text={copy.title}
-          style={{
-            width: '94%',
-            margin: '0 auto',
-            fontSize: titleSize,
-            fontWeight: 650,
-            letterSpacing: 6,
-            ...balanced,
-          }}
-        />
-        <Subtitle
-          text={copy.subtitle}
-          style={{
-            marginTop: 12,
-            ...mutedText(p, bodySize, 1.35),
-            letterSpacing: 3,
-            ...balanced,
-          }}
-        />
-      </div>
+      </Header>
       <Sections
         copy={copy}
         style={{ ...sectionRows(n, 12, 20), margin: '34px auto 0' }}
@@ -81,12 +69,7 @@ export function Chinese({ copy, palette: p, titleSize, bodySize }: CompositionPr
           >
             <SectionText
               section={s}
-              heading={{
-                fontSize: bodySize + 5,
-                lineHeight: 1.2,
-                fontWeight: 650,
-                letterSpacing: 3,
-              }}
+              heading={rowHeading(bodySize + 5, 650)}
               body={{ marginTop: 6, ...clampedBody(p, bodySize, n) }}
             />
           </MarkedSection>

@@ -4,11 +4,10 @@ import { line, tone } from '../cardPalette';
 import { twoDigits } from '../cardTables';
 import {
   fill,
+  Header,
   sectionGrid,
   SectionText,
   Sections,
-  Subtitle,
-  Title,
   TopBar,
   type CompositionProps,
 } from '../compositionParts';
@@ -24,14 +23,23 @@ export function Cyber({ copy, palette: p, titleSize, bodySize }: CompositionProp
         right="SYS.2077"
         style={{ color: p.accent, fontSize: bodySize - 7, letterSpacing: 3 }}
       />
-      <div
-        data-part="header"
+      <Header
+        copy={{ title: copy.title, subtitle: copy.subtitle && `[ ${copy.subtitle} ]` }}
         style={{
           padding: '18px 26px',
           borderLeft: line(10, p.muted),
           backgroundColor: tone(p.accent, '12'),
           clipPath: 'polygon(0 0, 96% 0, 100% 24%, 100% 100%, 0 100%)',
         }}
+        title={{
+          marginTop: 10,
+          color: p.foreground,
+          fontSize: titleSize,
+          fontWeight: 900,
+          letterSpacing: 1,
+          textShadow: shadow && `3px 3px 0 ${shadow}`,
+        }}
+        subtitle={{ marginTop: 15, color: p.accent, fontSize: bodySize }}
       >
         <div
           data-part="prompt"
@@ -39,22 +47,7 @@ export function Cyber({ copy, palette: p, titleSize, bodySize }: CompositionProp
         >
           {'> LOAD_TITLE.exe'}
         </div>
-        <Title
-          text={copy.title}
-          style={{
-            marginTop: 10,
-            color: p.foreground,
-            fontSize: titleSize,
-            fontWeight: 900,
-            letterSpacing: 1,
-            textShadow: shadow && `3px 3px 0 ${shadow}`,
-          }}
-        />
-        <Subtitle
-          text={copy.subtitle && `[ ${copy.subtitle} ]`}
-          style={{ marginTop: 15, color: p.accent, fontSize: bodySize }}
-        />
-      </div>
+      </Header>
       <Sections
         copy={copy}
         style={{ ...sectionGrid('cyber', copy.sections.length), gap: 18 }}

@@ -2,27 +2,29 @@
 import { line } from '../cardPalette';
 import {
   fill,
+  Header,
   MarkedSection,
   mutedText,
   NumberMark,
   SectionText,
   Sections,
-  Subtitle,
-  Title,
   type CompositionProps,
 } from '../compositionParts';
 
 export function Editorial({ copy, palette: p, titleSize, bodySize }: CompositionProps) {
   return (
     <div style={{ ...fill, gap: 58 }}>
-      <div data-part="header" style={{ maxWidth: '92%' }}>
+      <Header
+        copy={copy}
+        style={{ maxWidth: '92%' }}
+        title={{ fontSize: titleSize, fontWeight: 850 }}
+        subtitle={{ marginTop: 22, ...mutedText(p, bodySize, 1.4) }}
+      >
         <div
           data-part="bar"
           style={{ width: 72, height: 12, backgroundColor: p.accent, marginBottom: 42 }}
         />
-        <Title text={copy.title} style={{ fontSize: titleSize, fontWeight: 850 }} />
-        <Subtitle text={copy.subtitle} style={{ marginTop: 22, ...mutedText(p, bodySize, 1.4) }} />
-      </div>
+      </Header>
       <Sections
         copy={copy}
         style={{ borderTop: line(2, p.accent) }}

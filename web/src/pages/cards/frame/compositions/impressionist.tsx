@@ -3,6 +3,7 @@
 import { tone } from '../cardPalette';
 import {
   fill,
+  Kicker,
   mutedText,
   sectionGrid,
   SectionText,
@@ -33,12 +34,9 @@ export function Impressionist({ copy, palette: p, titleSize, bodySize }: Composi
           }}
         />
         <div style={{ position: 'relative' }}>
-          <div
-            data-part="kicker"
-            style={{ color: p.accent, fontSize: bodySize - 4, fontStyle: 'italic' }}
-          >
+          <Kicker color={p.accent} fontSize={bodySize - 4} style={{ fontStyle: 'italic' }}>
             Impressions · No. 01
-          </div>
+          </Kicker>
           <Title
             text={copy.title}
             style={{ marginTop: 14, fontSize: titleSize, fontWeight: 650, fontStyle: 'italic' }}

@@ -2,27 +2,25 @@
 import { line } from '../cardPalette';
 import {
   fill,
+  Header,
   MarkedSection,
   mutedText,
   NumberMark,
   sectionGrid,
   SectionText,
   Sections,
-  Subtitle,
-  Title,
   type CompositionProps,
 } from '../compositionParts';
 
 export function Swiss({ copy, palette: p, titleSize, bodySize }: CompositionProps) {
   return (
     <div style={{ ...fill, gap: 58 }}>
-      <div data-part="header" style={{ borderTop: line(12, p.accent), paddingTop: 22 }}>
-        <Title
-          text={copy.title}
-          style={{ fontSize: titleSize, fontWeight: 900, letterSpacing: 0 }}
-        />
-        <Subtitle text={copy.subtitle} style={{ marginTop: 22, ...mutedText(p, bodySize, 1.35) }} />
-      </div>
+      <Header
+        copy={copy}
+        style={{ borderTop: line(12, p.accent), paddingTop: 22 }}
+        title={{ fontSize: titleSize, fontWeight: 900, letterSpacing: 0 }}
+        subtitle={{ marginTop: 22, ...mutedText(p, bodySize, 1.35) }}
+      />
       <Sections
         copy={copy}
         style={{

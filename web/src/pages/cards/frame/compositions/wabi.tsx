@@ -1,16 +1,16 @@
 // The `wabi` composition: a quiet title at the right, small numbered sections in rows that fill
 // the card.
 import {
-  balanced,
   clampedBody,
   fill,
+  Header,
+  Kicker,
   MarkedSection,
   mutedText,
+  rowHeading,
   sectionRows,
   SectionText,
   Sections,
-  Subtitle,
-  Title,
   type CompositionProps,
 } from '../compositionParts';
 
@@ -18,35 +18,17 @@ export function Wabi({ copy, palette: p, titleSize, bodySize }: CompositionProps
   const n = copy.sections.length;
   return (
     <div style={{ ...fill, padding: '36px 8px 8px', overflow: 'hidden' }}>
-      <div
-        data-part="header"
+      <Header
+        copy={copy}
+        balance
         style={{ width: '88%', marginLeft: 'auto', textAlign: 'right', overflow: 'hidden' }}
+        title={{ marginTop: 22, fontSize: titleSize, fontWeight: 500, letterSpacing: 4 }}
+        subtitle={{ marginTop: 12, ...mutedText(p, bodySize, 1.45) }}
       >
-        <div
-          data-part="kicker"
-          style={{ color: p.accent, fontSize: bodySize - 5, letterSpacing: 5 }}
-        >
+        <Kicker color={p.accent} fontSize={bodySize - 5} style={{ letterSpacing: 5 }}>
           静けさ · 余白
-        </div>
-        <Title
-          text={copy.title}
-          style={{
-            marginTop: 22,
-            fontSize: titleSize,
-            fontWeight: 500,
-            letterSpacing: 4,
-            ...balanced,
-          }}
-        />
-        <Subtitle
-          text={copy.subtitle}
-          style={{
-            marginTop: 12,
-            ...mutedText(p, bodySize, 1.45),
-            ...balanced,
-          }}
-        />
-      </div>
+        </Kicker>
+      </Header>
       <Sections
         copy={copy}
         style={{ ...sectionRows(n, 14, 24), marginTop: 48 }}
@@ -63,12 +45,7 @@ export function Wabi({ copy, palette: p, titleSize, bodySize }: CompositionProps
           >
             <SectionText
               section={s}
-              heading={{
-                fontSize: bodySize + 4,
-                lineHeight: 1.2,
-                fontWeight: 500,
-                letterSpacing: 3,
-              }}
+              heading={rowHeading(bodySize + 4, 500)}
               body={{ marginTop: 7, ...clampedBody(p, bodySize, n) }}
             />
           </MarkedSection>
