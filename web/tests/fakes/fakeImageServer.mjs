@@ -108,25 +108,19 @@ export async function startFakeImageServer({
       return;
     }
     const type = req.headers['content-type'] ?? '';
-    const record = {
-      method: req.method,
-      path: url.pathname,
-      headers: { ...req.headers },
-      at: Date.now(),
-    };
     if (type.startsWith('multipart/form-data')) {
-      record.form = {};
+      const form = {};
       for (const part of multipartParts(raw, type)) {
-        record.form[part.name] =
+        form[part.name] =
           part.filename === undefined
             ? part.data.toString('utf8')
             : { filename: part.filename, type: part.type, base64: part.data.toString('base64') };
       }
+      log.recordRequest(req, url, { form });
     } else {
       const text = raw.toString('utf8');
-      record.body = parseJson(text) ?? text;
+      log.recordRequest(req, url, { body: parseJson(text) ?? text });
     }
-    log.record(record);
     if (req.method === 'POST' && url.pathname.endsWith('/images/generations')) {
       return answer(res, 'generations', generated);
     }

@@ -146,13 +146,7 @@ export async function startFakeModelServer({
     const incoming = await readRequest(req, res, 8 * 1024 * 1024);
     if (!incoming) return;
     const { text, body } = incoming;
-    log.record({
-      method: req.method,
-      path: url.pathname,
-      headers: { ...req.headers },
-      body: body ?? text,
-      at: Date.now(),
-    });
+    log.recordRequest(req, url, { body: body ?? text });
     const path = url.pathname;
     if (req.method === 'POST' && path.endsWith('/chat/completions'))
       return chatCompletions(res, body);

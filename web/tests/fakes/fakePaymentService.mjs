@@ -68,13 +68,7 @@ export async function startFakePaymentService({
     const incoming = await readRequest(req, res, 64 * 1024);
     if (!incoming) return;
     const { text, body } = incoming;
-    log.record({
-      method: req.method,
-      path: url.pathname,
-      headers: { ...req.headers },
-      body: body ?? text,
-      at: Date.now(),
-    });
+    log.recordRequest(req, url, { body: body ?? text });
     if (req.method === 'POST' && url.pathname === ORDERS_PATH) return create(res, body);
     if (req.method === 'GET' && url.pathname.startsWith(`${ORDERS_PATH}/`)) {
       return read(res, url.pathname.slice(ORDERS_PATH.length + 1));

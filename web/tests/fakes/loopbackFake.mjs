@@ -48,17 +48,29 @@ export async function startLoopbackFake(
 }
 
 /**
- * What a fake received, oldest first: `record(item)` adds one, `clear()` empties `entries`, and
- * after `writeTo(path)` every recorded item is also appended to that file as one JSON line.
+ * What a fake received, oldest first: `record(item)` adds one, `recordRequest(req, url, fields)`
+ * adds a request as the fakes log it (method, path, every header, `fields`, the time),
+ * `clear()` empties `entries`, and after `writeTo(path)` every recorded item is also appended to
+ * that file as one JSON line.
  */
 export function requestLog() {
   const entries = [];
   let file = null;
+  const record = (item) => {
+    entries.push(item);
+    if (file) appendFileSync(file, `${JSON.stringify(item)}\n`);
+  };
   return {
     entries,
-    record(item) {
-      entries.push(item);
-      if (file) appendFileSync(file, `${JSON.stringify(item)}\n`);
+    record,
+    recordRequest(req, url, fields) {
+      record({
+        method: req.method,
+        path: url.pathname,
+        headers: { ...req.headers },
+        ...fields,
+        at: Date.now(),
+      });
     },
     clear() {
       entries.length = 0;
