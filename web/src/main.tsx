@@ -1,6 +1,6 @@
 import { createRoot } from 'react-dom/client';
 import { MainLayout } from './shell/MainLayout';
-import { markWindowActivity } from './shell/windowActivity';
+import { markWindowActivity } from './services/windowActivity';
 import './styles.css';
 
 markWindowActivity();

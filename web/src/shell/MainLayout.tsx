@@ -10,7 +10,7 @@ import { isDesktop } from '../bridge/commands';
 import { openTipDialog, useTipStore } from '../dialogs/tip/tipStore';
 import { hasUnsavedWorkingText, replaceDraft } from '../pages/article/draft';
 // The card store alone: the studio itself is a chunk of the card page.
-import { CardStore, quietly } from '../pages/cards/studio/cardStore';
+import { CardStore, quietly } from '../pages/cards';
 import { InspirationPage } from '../pages/inspiration/InspirationPage';
 import { useConfigStore } from '../store/configStore';
 import {

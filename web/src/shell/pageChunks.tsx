@@ -2,6 +2,7 @@
 // start-up script holds only the shell and the inspiration page's home view. Once the window has been up a
 // moment the chunks are fetched ahead, so that opening a page does not wait for its script.
 import { lazy } from 'react';
+import { loadCardPage } from '../pages/cards';
 import { loadMessageView } from '../pages/inspiration/messageChunk';
 
 /** Waited for after start-up before the other pages' chunks are fetched. */
@@ -10,7 +11,7 @@ export const FETCH_AHEAD_DELAY_MS = 1500;
 const loaders = {
   materials: () => import('../pages/materials/MaterialsPage'),
   article: () => import('../pages/article/ArticlePage'),
-  card: () => import('./CardPage'),
+  card: loadCardPage,
   settings: () => import('../dialogs/SettingsDialog'),
   tip: () => import('../dialogs/tip/TipDialog'),
   messages: loadMessageView,

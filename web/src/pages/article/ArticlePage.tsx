@@ -7,7 +7,7 @@ import {
   type PointerEvent as ReactPointerEvent,
 } from 'react';
 import { useLang } from '../../i18n/langStore';
-import { PageFrame } from '../pageFrame';
+import { PageFrame } from '../../components/PageFrame';
 import { articleTextsFor } from './articleTexts';
 import { openArticleAssists } from './assists/articleAssists';
 import { KeywordTab } from './assists/KeywordTab';

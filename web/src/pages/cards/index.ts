@@ -1,5 +1,5 @@
-// What the shell takes from the card pages: the studio, its picture and export blocks, and the
-// card store the materials page fills.
+// What the shell takes from the card pages: the card store the materials page fills, and the
+// card page (the studio with its picture and export blocks) as a script chunk of its own.
 export { CardStore, quietly } from './studio/cardStore';
-export { CardStudio } from './studio/CardStudio';
-export { StudioExportButtons, StudioPictureBlock } from './studio/studioPictures';
+
+export const loadCardPage = () => import('./CardPage');

@@ -23,7 +23,7 @@ import {
   Vector2,
   WebGLRenderer,
 } from 'three';
-import { watchWindowActivity, windowActive } from '../../shell/windowActivity';
+import { watchWindowActivity, windowActive } from '../../services/windowActivity';
 
 export const STAR_COUNT = 2400;
 export const MAX_PIXEL_RATIO = 1.8;

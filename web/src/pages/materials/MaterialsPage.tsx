@@ -2,7 +2,7 @@
 // goes to the shell with its target.
 import { useLang } from '../../i18n/langStore';
 import type { OutputTarget } from '../../store/pages';
-import { PageFrame } from '../pageFrame';
+import { PageFrame } from '../../components/PageFrame';
 import { materialsTexts } from './materialsTexts';
 import * as s from './materialsStyles';
 import { WeReadImporter } from './WeReadImporter';

@@ -11,7 +11,7 @@ import {
 } from 'react';
 import { useLang } from '../../../i18n/langStore';
 import { useConfigStore } from '../../../store/configStore';
-import { PageFrame } from '../../pageFrame';
+import { PageFrame } from '../../../components/PageFrame';
 import { resolveCardPalette } from '../frame/cardPalette';
 import { CardStage } from '../stage/CardStage';
 import { useCardStore } from './cardStore';

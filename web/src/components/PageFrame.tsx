@@ -1,3 +1,4 @@
+// The area a page fills inside the page host, marked with the page it shows.
 import type { CSSProperties, ReactNode } from 'react';
 
 const frameStyle: CSSProperties = {

@@ -1,6 +1,6 @@
 // The card page as the rail opens it: the studio with its picture and export blocks.
-import { CardStudio, StudioExportButtons, StudioPictureBlock } from '../pages/cards';
-import type { CardStudioProps } from '../pages/cards/studio/CardStudio';
+import { CardStudio, type CardStudioProps } from './studio/CardStudio';
+import { StudioExportButtons, StudioPictureBlock } from './studio/studioPictures';
 
 export function CardPage({ openMode }: Pick<CardStudioProps, 'openMode'>) {
   return (
