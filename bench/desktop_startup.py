@@ -16,9 +16,10 @@ The profile asks for reduced motion (GTK's animations off, which the web view re
 page): the chat page's star field then draws one still frame instead of flying, so the page
 settles and its drawing can be timed; the field's first frame costs the same either way.
 
-For comparison the run ends with the platform's own share: BUILD_DIR/bench/webview_floor, a bare
-window with one web view showing a line of text, idle as long as the program, with the web view's
-accelerated compositing as the program has it and without.
+For comparison, the platform's own share: BUILD_DIR/bench/webview_floor, a bare window with one
+web view showing a line of text, with the web view's accelerated compositing as the program has
+it and without. Each round also starts it both ways and times it to its drawn frame (the band of
+its text line, watched the same way); the run ends with its memory, idle as long as the program.
 
 Further programs (other builds of quorvel, with their assets embedded) are timed in the same run,
 round for round in turn with BUILD_DIR's, each on a profile of its own, so that the figures
@@ -50,17 +51,24 @@ PARTS = {
     "page": (64, 36, WIN_W - 64, 240),
     "preview": (780, 110, 600, 400),
 }
+# The bare web view's band with its line of text.
+FLOOR_PARTS = {"page": (0, 0, WIN_W, 240)}
+FLOOR_MODES = (
+    ("with accelerated compositing", []),
+    ("without accelerated compositing", ["--no-compositing"]),
+)
 ARTICLE_RAIL_ITEM = (31, 202)  # the third rail entry
 SETTLE = 4.0  # seconds without a change in any part before a phase counts as finished
 IDLE = 8.0  # seconds with the article page open before memory is read
 
 
 class Watch:
-    """BUILD_DIR/bench/screen_watch over PARTS; its lines are read as they come."""
+    """BUILD_DIR/bench/screen_watch over `parts`; its lines are read as they come."""
 
-    def __init__(self, binary, seconds):
+    def __init__(self, binary, seconds, parts=PARTS):
+        self.names = list(parts)
         args = [binary, str(seconds)]
-        for x, y, w, h in PARTS.values():
+        for x, y, w, h in parts.values():
             args += [str(LEFT + x), str(TOP + y), str(w), str(h)]
         self.process = subprocess.Popen(
             args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True
@@ -72,10 +80,9 @@ class Watch:
         self.reader.start()
 
     def _read(self):
-        names = list(PARTS)
         for line in self.process.stdout:
             ms, index, digest = line.split()
-            self.changes.append((float(ms), names[int(index)], digest))
+            self.changes.append((float(ms), self.names[int(index)], digest))
 
     def settle(self, quiet, limit):
         """Waits until no part changed for `quiet` seconds, at most `limit` seconds."""
@@ -221,6 +228,33 @@ class Round:
             log.close()
 
 
+def floor_drawn(build, env, args):
+    """ms from the start of bench/webview_floor to its drawn frame."""
+    run("xdotool", "mousemove", "0", "0")
+    watch = Watch(os.path.join(build, "bench", "screen_watch"), 60, FLOOR_PARTS)
+    start = time.monotonic() * 1000
+    floor = subprocess.Popen(
+        [os.path.join(build, "bench", "webview_floor"), *args],
+        env=env,
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+    )
+    try:
+        if wait(lambda: main_window(floor.pid), timeout=30, step=0.05) is None:
+            raise RuntimeError("the bare web view's window did not appear")
+        watch.settle(SETTLE, 40)
+        end = time.monotonic() * 1000
+        shown = drawn_at(watch.stop(), "page", start, end)
+        if shown is None:
+            raise RuntimeError("the bare web view's page was never drawn")
+        return shown - start
+    finally:
+        floor.kill()
+        floor.wait()
+        if watch.process.poll() is None:
+            watch.process.kill()
+
+
 def floor_memory(build, env, args):
     """memory_of a bare web view (bench/webview_floor) once it has been idle as long as the
     program is before its memory is read."""
@@ -304,20 +338,20 @@ def main():
     try:
         first = [Round(build, p, env, log) for p, env in zip(programs, envs)]
         used = [[] for _ in programs]
+        floor_env = profile_env(os.path.join(work, "floor"))
+        floor_times = {label: [] for label, _ in FLOOR_MODES}
+        for label, args in FLOOR_MODES:  # the bare view's profile, as a used one
+            floor_drawn(build, floor_env, args)
         for _ in range(rounds):
             for i, (p, env) in enumerate(zip(programs, envs)):
                 used[i].append(Round(build, p, env, log))
+            for label, args in FLOOR_MODES:
+                floor_times[label].append(floor_drawn(build, floor_env, args))
         fresh = [
             Round(build, p, profile_env(os.path.join(work, f"fresh-{i}")), log)
             for i, p in enumerate(programs)
         ]
-        floors = {
-            label: floor_memory(build, profile_env(os.path.join(work, "floor")), args)
-            for label, args in (
-                ("with accelerated compositing", []),
-                ("without accelerated compositing", ["--no-compositing"]),
-            )
-        }
+        floors = {label: floor_memory(build, floor_env, args) for label, args in FLOOR_MODES}
         with open("/proc/loadavg") as f:
             load = " ".join(f.read().split()[:3])
         print(
@@ -326,6 +360,15 @@ def main():
         )
         for i, p in enumerate(programs):
             report(p, first[i], used[i], fresh[i])
+            drawn = statistics.median(r.figures["drawn"] for r in used[i])
+            for label, times in floor_times.items():
+                print(
+                    f"  drawn interface / the bare web view {label}:"
+                    f" {drawn / statistics.median(times):.2f}x"
+                )
+        for label, times in floor_times.items():
+            print(f"a bare web view to its drawn frame, {label}, used profile:")
+            print("    ", summary(times))
         for label, memory in floors.items():
             print(
                 f"a bare web view showing a line of text, {label}, idle, {len(memory[3])} processes:"
