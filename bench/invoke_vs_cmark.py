@@ -1,7 +1,9 @@
 """The driver as a whole process against `cmark-gfm -e table` on the same generated articles
 (about 50 KB, 1 MB and 4 MB): wall time of one run each, interleaved round by round so that the
-load of the machine falls on both alike. Prints the medians, the ratio per size and how the
-driver's time grows with the input.
+load of the machine falls on both alike. Each size is timed in a block of its own: a 50 KB run
+that follows a 4 MB run is slowed by about half a millisecond, by different amounts for the two
+programs, and in rounds that mixed the sizes the 50 KB driver run always followed cmark-gfm's
+4 MB run. Prints the medians, the ratio per size and how the driver's time grows with the input.
 
   bench/setup-invoke-bench && python3 bench/invoke_vs_cmark.py BUILD_DIR [ROUNDS]
 """
@@ -65,8 +67,8 @@ def main():
             cases.append((label, len(markdown.encode()), line_path, md_path))
 
         times = {(label, who): [] for label, *_ in cases for who in ("driver", "cmark")}
-        for _ in range(rounds):
-            for label, _, line_path, md_path in cases:
+        for label, _, line_path, md_path in cases:
+            for _ in range(rounds):
                 times[(label, "driver")].append(timed([driver], line_path)[0])
                 times[(label, "cmark")].append(timed(["cmark-gfm", "-e", "table"], md_path)[0])
 
