@@ -91,6 +91,12 @@ if readelf -d "$driver" | grep -E 'NEEDED.*(curl|secret|gio|ssl|crypto)'; then
   echo "quorvel-invoke links the network or keyring libraries" >&2
   exit 1
 fi
+# The driver's own copy of ICU stays its own: were a symbol of it exported, the shared ICU that the
+# module brings would bind to it and the two copies would share half their state.
+if nm -D --defined-only "$driver" | grep -E '(^| )u[a-z0-9]*_[A-Za-z0-9_]+_[0-9]+$|icu_[0-9]+'; then
+  echo "quorvel-invoke exports ICU symbols" >&2
+  exit 1
+fi
 # Without the module beside it the driver still answers the core commands, and a network
 # command or the system keyring with the reason.
 mkdir "$work/alone" "$work/foreign"
