@@ -4,7 +4,8 @@ a temporary folder.
 
 A writer opens the page, types an article with every block kind, inserts a local picture, waits
 for the preview, scrolls it and types on, copies the article, shrinks and maximizes the window,
-collapses the preview, picks and edits a theme. Saves screenshots: SCREENSHOT_DIR/article-page.png
+collapses the preview, picks and edits a theme, types a last word and closes the window at once
+from the title bar, and finds it after a restart. Saves screenshots: SCREENSHOT_DIR/article-page.png
 (the text tab), article-theme.png (the theme tab), article-900.png (the window at its minimum
 size) and article-collapsed.png (the collapsed preview strip).
 
@@ -18,8 +19,9 @@ import sys
 import time
 
 import harness
+import webdriver
 from driver import BACKSPACE, STATUS, ArticleDriver, keys, picture_png
-from harness import check, run, wait
+from harness import check, policy_violations, run, wait
 
 # The article before and after the picture; every block kind of the Markdown dialect.
 ARTICLE_HEAD = [
@@ -650,6 +652,40 @@ def theme_checks(a):
     check("the colour edit holds after the size edit", kept)
 
 
+def last_typing_checks(r, a):
+    """Text typed just before the title bar's close button is pressed is there after a restart
+    (the working text is otherwise stored 300 ms after the last key). The typing and the press
+    run in one script, so the press always comes first."""
+    area = "textarea.article-markdown"
+    a.click(".article-tabs [data-tab='markdown']")
+    a.s.wait_for(f"return !!document.querySelector('{area}');")
+    violations = policy_violations(a.program.output())
+    check("no policy violation on the article page", not violations, "; ".join(violations[:3]))
+    typed = a.s.execute(f"return document.querySelector('{area}').value;") + "最后一刻"
+    try:
+        a.s.execute(
+            f"const t = document.querySelector('{area}'); t.focus();"
+            " t.setSelectionRange(t.value.length, t.value.length);"
+            " document.execCommand('insertText', false, '最后一刻');"
+            " document.querySelector(\".titlebar-button[data-action='close']\").click();"
+            " return true;"
+        )
+    except webdriver.WebDriverError:
+        pass  # the program may end before the script's answer is sent
+    code = a.program.exit_code()
+    a.abandon()
+    check("the title bar's close ends the program with 0", code == 0, f"exit code {code}")
+    b = r.window(ArticleDriver, "article-again")
+    b.open_article_page()
+    value = b.s.execute(f"return document.querySelector('{area}').value;")
+    check(
+        "the text typed just before the close is there after a restart",
+        value == typed,
+        repr((value or "")[-60:]),
+    )
+    r.close_window(b, "after the restart")
+
+
 def article_run(r):
     a = r.window(ArticleDriver, "article")
     check(
@@ -684,7 +720,7 @@ def article_run(r):
     )
     refusal_checks(a, r.shots)
     check("no render failure in the log", "Article render failed" not in a.program.output())
-    r.close_window(a, "on the article page")
+    last_typing_checks(r, a)
 
 
 if __name__ == "__main__":

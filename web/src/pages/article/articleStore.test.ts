@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { BRIDGE_GLOBAL, type BridgeReply } from '../../bridge/shellBridge';
+import { closeWindow } from '../../bridge/windowOps';
 import { useLangStore } from '../../i18n/langStore';
 import {
   copyArticle,
@@ -9,6 +10,7 @@ import {
   setText,
   useArticleStore,
 } from './articleStore';
+import { ARTICLE_WORKING_KEY } from '../../store/pages';
 import { chooseTheme, editTheme, openThemeSession, useThemeStore } from './theme/themeStore';
 
 type Pending = { cmd: string; args: Record<string, unknown>; answer: (reply: BridgeReply) => void };
@@ -64,6 +66,28 @@ describe('article store', () => {
     pending.find((p) => p.cmd === 'write_article_clipboard')?.answer({ ok: true, value: null });
     await flush();
     expect(useArticleStore.getState().toast).toBeNull();
+  });
+});
+
+describe('closing the window from the title bar', () => {
+  it('stores the typing of the last moment before the close is asked for', () => {
+    const pending = bridge();
+    const close = openArticleSession({ text: '# 草稿', saved: '# 草稿' }, deps);
+    setText('# 草稿\n\n最后一句');
+    expect(localStorage.getItem(ARTICLE_WORKING_KEY)).toBeNull();
+    closeWindow();
+    expect(pending.map((p) => p.cmd)).toContain('plugin:window|close');
+    expect(localStorage.getItem(ARTICLE_WORKING_KEY)).toBe('# 草稿\n\n最后一句');
+    close();
+  });
+
+  it('stores nothing for a page already left', () => {
+    bridge();
+    const close = openArticleSession({ text: '# 草稿', saved: '# 草稿' }, deps);
+    close();
+    localStorage.clear();
+    closeWindow();
+    expect(localStorage.getItem(ARTICLE_WORKING_KEY)).toBeNull();
   });
 });
 

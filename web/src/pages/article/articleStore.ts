@@ -5,6 +5,7 @@
 // after each change and when the session ends, so that it outlives a page switch and a restart.
 import { create } from 'zustand';
 import { invokeCommand } from '../../bridge/commands';
+import { beforeWindowClose } from '../../bridge/windowOps';
 import { useLangStore } from '../../i18n/langStore';
 import { openTextFile, saveTextFile } from '../../services/textFiles';
 import { articleTextsFor, type ArticleTexts } from './articleTexts';
@@ -152,6 +153,7 @@ export function openArticleSession(
     if (workingTimer !== undefined) storeWorkingText();
   };
   window.addEventListener('pagehide', flush);
+  const stopFlushOnClose = beforeWindowClose(flush);
   renderer = createPreviewRenderer(
     {
       inlineImages: (markdown) => inlineLocalImages(markdown),
@@ -178,6 +180,7 @@ export function openArticleSession(
     if (id !== session) return;
     stopWatching();
     window.removeEventListener('pagehide', flush);
+    stopFlushOnClose();
     flush();
     session += 1;
     ownRenderer.dispose();
