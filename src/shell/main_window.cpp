@@ -180,6 +180,63 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) 
   return FALSE;
 }
 
+// A close from the window manager (its close button, Alt+F4) first fires the page's page-hide
+// handlers, which store what still waits on a timer (the article's working text): destroying the
+// view fires none. The window goes when that script has answered, or after kPageHideWaitMs when
+// the page does not answer. The title bar's close stores before it asks (its own command).
+constexpr guint kPageHideWaitMs = 1000;
+
+struct PendingClose {
+  GtkWidget* window;
+  guint timer = 0;
+  int waiting = 2;  // the script's answer and the timer; freed after both or at destroy
+};
+
+void finish_close(PendingClose* pending) {
+  if (pending->window != nullptr) {
+    GtkWidget* window = pending->window;
+    pending->window = nullptr;
+    gtk_widget_destroy(window);
+    g_object_unref(window);
+  }
+  if (--pending->waiting == 0) delete pending;
+}
+
+void on_page_hidden(GObject* view, GAsyncResult* result, gpointer data) {
+  auto* pending = static_cast<PendingClose*>(data);
+  if (JSCValue* value =
+          webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr)) {
+    g_object_unref(value);
+  }
+  if (pending->timer != 0) {
+    g_source_remove(pending->timer);
+    pending->timer = 0;
+    --pending->waiting;
+  }
+  finish_close(pending);
+}
+
+gboolean on_page_hide_timeout(gpointer data) {
+  auto* pending = static_cast<PendingClose*>(data);
+  pending->timer = 0;
+  finish_close(pending);
+  return G_SOURCE_REMOVE;
+}
+
+gboolean on_delete(GtkWidget* window, GdkEvent*, gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  if (shell.view == nullptr) return FALSE;
+  if (shell.closing) return TRUE;
+  shell.closing = true;
+  auto* pending = new PendingClose{GTK_WIDGET(g_object_ref(window))};
+  pending->timer = g_timeout_add(kPageHideWaitMs, on_page_hide_timeout, pending);
+  static constexpr char kScript[] =
+      "window.dispatchEvent(new PageTransitionEvent('pagehide', {persisted: false})); null";
+  webkit_web_view_evaluate_javascript(shell.view, kScript, -1, nullptr, nullptr, nullptr,
+                                      on_page_hidden, pending);
+  return TRUE;
+}
+
 void on_destroy(GtkWidget*, gpointer data) {
   auto& shell = *static_cast<Shell*>(data);
   shell.closed = true;
@@ -264,6 +321,7 @@ void create_main_window(Shell& shell, const config::WindowSettings& settings) {
     shell.resize_edges[i] = edge;
   }
   g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), &shell);
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), &shell);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &shell);
 
   if (settings.fullscreen) gtk_window_fullscreen(window);

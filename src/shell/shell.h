@@ -56,6 +56,7 @@ struct Shell {
   MenuTree menus;                         // the page's menus, numbered from `resources`
   std::optional<SizeLimits> size_limits;  // window_commands.cpp: set on first change
   bool closed = false;
+  bool closing = false;  // main_window.cpp: a window manager's close waits on the page
   // GTK's prefer-dark switch as the session set it, before the shell follows the page's colour.
   bool gtk_prefers_dark_at_start = false;
   // main_window.cpp: a frameless window drawn client-side for its shadow (compositing only).

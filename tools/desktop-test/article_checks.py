@@ -5,7 +5,7 @@ a temporary folder.
 A writer opens the page, types an article with every block kind, inserts a local picture, waits
 for the preview, scrolls it and types on, copies the article, shrinks and maximizes the window,
 collapses the preview, picks and edits a theme, types a last word and closes the window at once
-from the title bar, and finds it after a restart. Saves screenshots: SCREENSHOT_DIR/article-page.png
+from the title bar, and finds it after a restart, and the same with the window manager's close. Saves screenshots: SCREENSHOT_DIR/article-page.png
 (the text tab), article-theme.png (the theme tab), article-900.png (the window at its minimum
 size) and article-collapsed.png (the collapsed preview strip).
 
@@ -683,7 +683,33 @@ def last_typing_checks(r, a):
         value == typed,
         repr((value or "")[-60:]),
     )
-    r.close_window(b, "after the restart")
+    return b
+
+
+def window_manager_close_checks(r, a):
+    """The same for a close from the window manager (Alt+F4 under openbox), pressed right after
+    the typing: the window goes once the page has stored."""
+    area = "textarea.article-markdown"
+    run("xdotool", "windowactivate", "--sync", a.wid)
+    typed = a.s.execute(
+        f"const t = document.querySelector('{area}'); t.focus();"
+        " t.setSelectionRange(t.value.length, t.value.length);"
+        " document.execCommand('insertText', false, '关窗之前');"
+        " return t.value;"
+    )
+    run("xdotool", "key", "alt+F4")
+    code = a.program.exit_code()
+    a.abandon()
+    check("the window manager's close ends the program with 0", code == 0, f"exit code {code}")
+    b = r.window(ArticleDriver, "article-third")
+    b.open_article_page()
+    value = b.s.execute(f"return document.querySelector('{area}').value;")
+    check(
+        "the text typed just before the window manager's close is there after a restart",
+        typed.endswith("关窗之前") and value == typed,
+        repr((value or "")[-60:]),
+    )
+    r.close_window(b, "after the second restart")
 
 
 def article_run(r):
@@ -720,7 +746,7 @@ def article_run(r):
     )
     refusal_checks(a, r.shots)
     check("no render failure in the log", "Article render failed" not in a.program.output())
-    last_typing_checks(r, a)
+    window_manager_close_checks(r, last_typing_checks(r, a))
 
 
 if __name__ == "__main__":
