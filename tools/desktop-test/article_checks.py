@@ -672,14 +672,20 @@ def last_typing_checks(r, a):
         )
     except webdriver.WebDriverError:
         pass  # the program may end before the script's answer is sent
+    return restart_with(r, a, typed, "the title bar's close", "article-again")
+
+
+def restart_with(r, a, typed, how, name):
+    """After `how` ended the program of `a`: it exited with 0, and the program started again as
+    NAME opens with `typed` in the editor. Returns the new window."""
     code = a.program.exit_code()
     a.abandon()
-    check("the title bar's close ends the program with 0", code == 0, f"exit code {code}")
-    b = r.window(ArticleDriver, "article-again")
+    check(f"{how} ends the program with 0", code == 0, f"exit code {code}")
+    b = r.window(ArticleDriver, name)
     b.open_article_page()
-    value = b.s.execute(f"return document.querySelector('{area}').value;")
+    value = b.s.execute("return document.querySelector('textarea.article-markdown').value;")
     check(
-        "the text typed just before the close is there after a restart",
+        f"the text typed just before {how} is there after a restart",
         value == typed,
         repr((value or "")[-60:]),
     )
@@ -698,17 +704,7 @@ def window_manager_close_checks(r, a):
         " return t.value;"
     )
     run("xdotool", "key", "alt+F4")
-    code = a.program.exit_code()
-    a.abandon()
-    check("the window manager's close ends the program with 0", code == 0, f"exit code {code}")
-    b = r.window(ArticleDriver, "article-third")
-    b.open_article_page()
-    value = b.s.execute(f"return document.querySelector('{area}').value;")
-    check(
-        "the text typed just before the window manager's close is there after a restart",
-        typed.endswith("关窗之前") and value == typed,
-        repr((value or "")[-60:]),
-    )
+    b = restart_with(r, a, typed, "the window manager's close", "article-third")
     r.close_window(b, "after the second restart")
 
 
