@@ -296,6 +296,31 @@ describe('card studio', () => {
     }
   });
 
+  it('keeps both manual buttons whole inside the content panel at 900 x 600 in both languages', async () => {
+    for (const lang of ['zh', 'en']) {
+      const { page, problems } = await openStudio({ lang, viewport: { width: 900, height: 600 } });
+      await page.click('.card-main-button');
+      await page.locator('.card-reset-button:not([disabled])').waitFor();
+      await painted(page);
+      const outside = await page.evaluate(() => {
+        const panel = document.querySelector('.card-content-panel');
+        const box = panel.getBoundingClientRect();
+        const right =
+          box.left + panel.clientWidth - parseFloat(getComputedStyle(panel).paddingRight);
+        return ['.card-main-button', '.card-reset-button']
+          .map((css) => [css, document.querySelector(css)])
+          .filter(
+            ([, b]) =>
+              b.getBoundingClientRect().right > right + 0.5 || b.scrollWidth > b.clientWidth,
+          )
+          .map(([css, b]) => `${css} ${b.getBoundingClientRect().right} > ${right}`);
+      });
+      assert.deepEqual(outside, [], lang);
+      await assertClean(problems);
+      await page.close();
+    }
+  });
+
   it('names each card style in the interface language in its tooltip', async () => {
     for (const [lang, title] of [
       ['en', 'European Minimal · 欧式简洁'],

@@ -284,7 +284,8 @@ export function ContentPanel({ lang, models }: { lang: Lang; models: readonly Mo
       <ModeSwitch t={t} />
       {mode === 'manual' ? <ManualForm t={t} /> : <AiFields t={t} lang={lang} models={models} />}
       {mode === 'manual' ? (
-        <div style={{ display: 'flex', gap: 8 }}>
+        // Wraps where the two labels do not fit side by side (English at the narrowest window).
+        <div style={{ display: 'flex', flexWrap: 'wrap', gap: 8 }}>
           <button
             type="button"
             className="card-main-button"
