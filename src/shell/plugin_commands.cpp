@@ -16,6 +16,7 @@ bool is_registered_plugin(std::string_view plugin) {
 std::vector<PluginCommand> shell_commands() {
   std::vector<PluginCommand> all = clipboard_commands();
   for (PluginCommand& command : tooltip_commands()) all.push_back(std::move(command));
+  for (PluginCommand& command : compositing_commands()) all.push_back(std::move(command));
   return all;
 }
 

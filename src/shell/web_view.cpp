@@ -11,6 +11,7 @@
 #include "shell/asset_server.h"
 #include "shell/bridge_script.h"
 #include "shell/navigation_policy.h"
+#include "shell/plugin_commands.h"
 #include "shell/shell.h"
 
 namespace quorvel::shell {
@@ -225,13 +226,12 @@ bool has_gpu_render_node() {
   return found;
 }
 
-// Without a GPU the web view composites only once a page needs it, not from the start: 3-D
-// transforms (the card gallery's ring), WebGL (the chat page's star field) and backdrop blur
-// still draw as they should. Once in compositing the view stays in it, even when no layer needs
-// it any more or the policy is set to "never" later. Switching compositing off altogether draws
-// the ring flat, and a view that starts without it cannot take it up later. Scrolling off the
-// main thread gives every scrolling box and frame a layer of its own (some 10-17 MB more on
-// the article and cards pages); without a GPU those boxes scroll by repainting.
+// Without a GPU the web view composites only while a page needs it, not from the start: 3-D
+// transforms (the galleries' rings), WebGL (the chat page's star field) and backdrop blur still
+// draw as they should. Switching compositing off altogether draws the rings flat, and a view that
+// starts without it cannot take it up later. Scrolling off the main thread gives every scrolling
+// box and frame a layer of its own (some 10-17 MB more on the article and cards pages); without
+// a GPU those boxes scroll by repainting.
 void composite_on_demand(WebKitSettings* settings) {
   static constexpr std::string_view kOff[] = {"ForceCompositingMode", "AsyncOverflowScrolling",
                                               "AsyncFrameScrolling"};
@@ -244,6 +244,28 @@ void composite_on_demand(WebKitSettings* settings) {
     }
   }
   webkit_feature_list_unref(features);
+}
+
+// A web process that enters compositing stays in it: on this toolkit WebKit then forces
+// compositing for the page (DrawingAreaCoordinatedGraphics::enterAcceleratedCompositingMode),
+// which holds the whole view's layers, 100-300 MB on a software GL, after the last layer that
+// needed them is gone. Handing the page its settings again puts the view's own setting back, so
+// the view leaves compositing at the next change of its layers that leaves none needing it. The
+// page asks for this once something that composites has appeared (a ring, the star field, a
+// CSS transition or animation); asked before that, it changes nothing. Any change of a setting
+// hands them all over; site-specific quirks touch none of the app's pages and are put back at
+// once.
+void release_compositing(Shell& shell, const nlohmann::json&, commands::Resolver& resolve) {
+  if (shell.view != nullptr) {
+    WebKitSettings* settings = webkit_web_view_get_settings(shell.view);
+    if (webkit_settings_get_hardware_acceleration_policy(settings) ==
+        WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND) {
+      const gboolean quirks = webkit_settings_get_enable_site_specific_quirks(settings);
+      webkit_settings_set_enable_site_specific_quirks(settings, !quirks);
+      webkit_settings_set_enable_site_specific_quirks(settings, quirks);
+    }
+  }
+  answer_json(resolve, nullptr);
 }
 
 WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
@@ -260,6 +282,10 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 }
 
 }  // namespace
+
+std::vector<PluginCommand> compositing_commands() {
+  return {{"release_compositing", release_compositing}};
+}
 
 std::string profile_folder() {
   gchar* path = g_build_filename(g_get_user_data_dir(), config::kIdentifier.data(), nullptr);

@@ -56,6 +56,7 @@ TEST(BridgeRouter, AnswersWithoutAWindow) {
        commands::Answer::error("clipboard unavailable: no display")},
       // The shell's own tool-tip hide answers without a web view too.
       {"hide_tooltip", "{}", commands::Answer::value("null")},
+      {"release_compositing", "{}", commands::Answer::value("null")},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(route(shell, c.cmd, c.args), c.answer) << c.cmd;

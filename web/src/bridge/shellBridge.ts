@@ -39,6 +39,8 @@
  *                                  clipboard's HTML and text items, exactly these texts)
  *   hide_tooltip                   {}                                   -> null (takes down the
  *                                  shell's tool tip of an element's title, when a dialog opens)
+ *   release_compositing            {}                                   -> null (a view drawing
+ *                                  in software may leave compositing once no layer needs it)
  *
  *   FileFilter = { name: string, extensions: string[] }   (extensions without the dot)
  *

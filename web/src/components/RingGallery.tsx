@@ -1,6 +1,7 @@
 // A ring of thumbnails turned in 3-D around the current item: arrows, arrow keys and the wheel
 // step it, a caption names the current item, and a jump list below picks any item.
 import { useEffect, useRef, type CSSProperties, type ReactNode } from 'react';
+import { releaseCompositingSoon } from '../bridge/compositing';
 import { currentIndex, ringOffset, ringPlace, steppedId, wheelStep } from './ringMath';
 
 export interface RingTexts {
@@ -88,6 +89,9 @@ export function RingGallery<T extends { id: string; name: string }>({
   // The wheel listener is registered once; it steps with the newest items.
   const stepRef = useRef(step);
   stepRef.current = step;
+
+  // The ring composites while it is shown; the view may stop once it closes.
+  useEffect(() => releaseCompositingSoon(), []);
 
   // Native and not passive, so that turning the wheel here never scrolls the panel behind.
   useEffect(() => {

@@ -7,6 +7,7 @@ import {
   type CSSProperties,
 } from 'react';
 import { isDesktop } from '../bridge/commands';
+import { releaseCompositingSoon, watchCompositedMotion } from '../bridge/compositing';
 import { openTipDialog, useTipStore } from '../dialogs/tip/tipStore';
 import { hasUnsavedWorkingText, replaceDraft } from '../pages/article/draft';
 // The card store alone: the studio itself is a chunk of the card page.
@@ -73,6 +74,10 @@ export function MainLayout() {
   const tipOpen = useTipStore((s) => s.open);
 
   useLayoutEffect(() => applyTheme(theme), [theme]);
+
+  useEffect(() => watchCompositedMotion(), []);
+  // A page that composites from its first frame (the home view's blur) lets it go when it closes.
+  useEffect(() => releaseCompositingSoon(), [page]);
 
   useEffect(() => {
     if (isDesktop()) loadStoredKeys().catch(() => undefined);

@@ -4,6 +4,7 @@
 // The field's code (three.js) is a chunk of its own, fetched once the page's first frame is
 // drawn, so that neither it nor the WebGL set-up delays that frame.
 import { useEffect, useRef } from 'react';
+import { releaseCompositingSoon } from '../../bridge/compositing';
 import { drawsInSoftware } from '../../bridge/shellBridge';
 
 /** Runs `then` after the next frame has been drawn; answers the function that cancels it. */
@@ -42,6 +43,8 @@ export function DeepSpaceBackground() {
                 element.dataset.field = 'still';
               },
             });
+            // The field's WebGL canvas composites while it is shown.
+            releaseCompositingSoon();
           } catch {
             // A web view that cannot give the field a WebGL context throws here, in whatever
             // form three.js reports it; the home view then stands on its plain background.

@@ -1,0 +1,88 @@
+"""Checks that the real program's web view, drawing in software, composites only while a page
+needs it (run by scripts/test-desktop inside xvfb-run, where there is no GPU). WebKit draws its
+compositing borders here (WEBKIT_SHOW_COMPOSITING_DEBUG_VISUALS): while the view composites, the
+page is drawn in tiles of 512 pixels whose edges show as a line down column 512 of the window;
+without compositing there is no such line. The home view (backdrop blur) composites; the article
+page does not; its theme tab's ring does while it is shown, and the view leaves compositing when
+the ring closes. Saves SCREENSHOT_DIR/compositing-*.png.
+
+  python3 compositing_checks.py BUILD_DIR SCREENSHOT_DIR
+"""
+import glob
+import os
+import subprocess
+import sys
+
+import harness
+from driver import ArticleDriver
+from harness import check, wait
+
+TILE = 512  # the width of WebKit's tiles
+BORDER_ROWS = 300  # rows of the tile edge that show a border line while the view composites
+
+
+def border_rows(path):
+    """Rows of the window where column TILE is greener than the columns 3 pixels either side."""
+    text = subprocess.run(
+        ["convert", path, "-crop", f"7x1000+{TILE - 3}+0", "+repage", "txt:-"],
+        capture_output=True,
+        text=True,
+        timeout=30,
+    ).stdout
+    pixels = {}
+    for line in text.splitlines()[1:]:
+        place, colour = line.split(":", 1)
+        x, y = (int(v) for v in place.split(","))
+        r, g, b = (int(float(v)) for v in colour.split("(", 1)[1].split(")")[0].split(",")[:3])
+        pixels[(x, y)] = g - (r + b) / 2
+    rows = {y for _, y in pixels}
+    return sum(
+        1
+        for y in rows
+        if (x := pixels.get((3, y))) is not None
+        and x > pixels.get((0, y), x) + 12
+        and x > pixels.get((6, y), x) + 12
+    )
+
+
+def composites(r, w, name):
+    """Whether the window shows the tile borders, from a screenshot saved as NAME."""
+    path = os.path.join(r.shots, f"compositing-{name}.png")
+    if not w.shoot(path, pause=0.3):
+        return None
+    return border_rows(path) >= BORDER_ROWS
+
+
+def settles_to(r, w, name, want):
+    """Waits up to 30 s for the window to show `want` (True: compositing)."""
+    return wait(lambda: composites(r, w, name) == want, timeout=30, step=0.5) is not None
+
+
+def compositing_run(r):
+    r.env["WEBKIT_SHOW_COMPOSITING_DEBUG_VISUALS"] = "1"
+    w = r.window(ArticleDriver, "compositing")
+    w.s.wait_for("return !!document.querySelector('.chat-home .chat-composer');", timeout=60)
+    check("the home view composites (its composer's backdrop blur)", settles_to(r, w, "home", True))
+    if glob.glob("/dev/dri/renderD*"):
+        print("a web view drawing on a GPU composites throughout: the other checks are skipped")
+        r.close_window(w, "in the compositing checks")
+        return
+    w.open_article_page()
+    check(
+        "the article page, opened from the home view, is drawn without compositing",
+        settles_to(r, w, "article", False),
+    )
+    w.click(".article-tabs [data-tab='theme']")
+    w.s.wait_for("return !!document.querySelector('.theme-gallery .theme-card');")
+    check("the theme tab's ring composites while it is shown", settles_to(r, w, "ring", True))
+    w.click(".article-tabs [data-tab='markdown']")
+    w.s.wait_for("return !document.querySelector('.theme-gallery');")
+    check(
+        "the view leaves compositing once the ring has closed",
+        settles_to(r, w, "ring-closed", False),
+    )
+    r.close_window(w, "in the compositing checks")
+
+
+if __name__ == "__main__":
+    sys.exit(harness.main("compositing", compositing_run))
