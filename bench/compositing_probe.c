@@ -52,8 +52,8 @@ static void set_setting(WebKitSettings* settings, const char* spec) {
 static void on_script_done(GObject* view, GAsyncResult* result, gpointer data) {
   (void)data;
   GError* error = NULL;
-  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result,
-                                                               &error);
+  JSCValue* value =
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
   if (value == NULL) {
     printf("! %s\n", error->message);
     g_error_free(error);
@@ -111,9 +111,10 @@ int main(int argc, char** argv) {
     if (strcmp(argv[i], "--policy") == 0 && i + 1 < argc) {
       const char* policy = argv[++i];
       webkit_settings_set_hardware_acceleration_policy(
-          settings, strcmp(policy, "never") == 0       ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
-                    : strcmp(policy, "always") == 0    ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
-                                                       : WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND);
+          settings, strcmp(policy, "never") == 0 ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
+                    : strcmp(policy, "always") == 0
+                        ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                        : WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND);
     } else if (strcmp(argv[i], "--feature") == 0 && i + 1 < argc) {
       set_feature(settings, argv[++i]);
     } else if (strcmp(argv[i], "--setting") == 0 && i + 1 < argc) {

@@ -22,6 +22,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tools", "desktop-test"))
 
+from compositing_checks import BORDER_ROWS, border_rows  # noqa: E402
 from desktop_startup import memory_of, process_tree  # noqa: E402
 
 PAGE = os.path.join(HERE, "compositing_probe.html")
@@ -107,31 +108,6 @@ def thread_names(pid):
 
 
 RELEASE = ["!setting enable-site-specific-quirks=0", "!setting enable-site-specific-quirks=1"]
-TILE = 512
-
-
-def tile_border_rows(path):
-    """Rows of the view where column TILE shows WebKit's tile border (greener than the columns 3
-    pixels either side): the view composites where there are hundreds."""
-    text = subprocess.run(
-        ["convert", path, "-crop", f"7x1000+{TILE - 3}+0", "+repage", "txt:-"],
-        capture_output=True,
-        text=True,
-        check=True,
-    ).stdout
-    green = {}
-    for line in text.splitlines()[1:]:
-        place, colour = line.split(":", 1)
-        x, y = (int(v) for v in place.split(","))
-        r, g, b = (int(float(v)) for v in colour.split("(", 1)[1].split(")")[0].split(",")[:3])
-        green[(x, y)] = g - (r + b) / 2
-    rows = {y for _, y in green}
-    return sum(
-        1
-        for y in rows
-        if green.get((3, y), 0) > green.get((0, y), 0) + 12
-        and green.get((3, y), 0) > green.get((6, y), 0) + 12
-    )
 
 
 def reading(probe, shots, label):
@@ -143,7 +119,7 @@ def reading(probe, shots, label):
     # The window is 1440 x 1000, centred on a 1920 x 1200 screen.
     subprocess.run(["import", "-window", "root", "-crop", "1440x1000+240+100", path], check=True)
     subprocess.run(["convert", path, "+repage", path], check=True)
-    return tile_border_rows(path) >= 300, pss, threads
+    return border_rows(path) >= BORDER_ROWS, pss, threads
 
 
 def main():
@@ -196,8 +172,10 @@ def main():
                 probe.stop()
             label = name + (" (handed, then removed)" if released_first else "")
             names = [step for step, _ in order]
-            print(f"| {label} | " + " | ".join(f"{n}: {c}" for n, c in zip(names, cells)) + " |",
-                  flush=True)
+            print(
+                f"| {label} | " + " | ".join(f"{n}: {c}" for n, c in zip(names, cells)) + " |",
+                flush=True,
+            )
 
 
 if __name__ == "__main__":
