@@ -7,7 +7,9 @@ compositing. Runs by hand under an X server, not as a test:
 Each round starts BUILD_DIR/quorvel (and each OTHER_PROGRAM, another build of it) on a profile of
 its own, opens the pages of the rail in turn (the inspiration page first, then materials, article
 and cards) and, once a page has been idle for a while, reads the PSS summed over the program's
-processes (the web view's included). The round ends with BUILD_DIR/bench/webview_floor, a bare
+processes (the web view's included); BUILD_DIR/quorvel runs a second time with compositing
+switched off in WebKit (WEBKIT_DISABLE_COMPOSITING_MODE), the program's own floor, where the
+galleries' rings draw flat. The round ends with BUILD_DIR/bench/webview_floor, a bare
 window with one web view showing a line of text, idle as long, with the web view's accelerated
 compositing and without. Medians over the rounds and the load average are printed.
 """
@@ -60,6 +62,7 @@ def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 1
     programs = [os.path.join(build, "quorvel")] + [os.path.abspath(p) for p in sys.argv[3:]]
+    never = "the program, compositing never entered"
     work = tempfile.mkdtemp(prefix="quorvel-memory-")
     env = test_env(os.path.join(work, "floor"))
     env["NO_AT_BRIDGE"] = "1"
@@ -67,7 +70,7 @@ def main():
         ["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL
     )
     time.sleep(1.0)
-    figures = {p: [] for p in programs}
+    figures = {p: [] for p in programs + [never]}
     floors = {"with compositing": [], "without compositing": []}
     loads = []
     try:
@@ -76,6 +79,10 @@ def main():
                 profile = test_env(os.path.join(work, f"profile-{r}-{i}"))
                 profile["NO_AT_BRIDGE"] = "1"
                 figures[p].append(pages_memory(p, profile))
+            profile = test_env(os.path.join(work, f"profile-{r}-never"))
+            profile["NO_AT_BRIDGE"] = "1"
+            profile["WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
+            figures[never].append(pages_memory(programs[0], profile))
             floors["with compositing"].append(floor_memory(build, env, []))
             floors["without compositing"].append(floor_memory(build, env, ["--no-compositing"]))
             with open("/proc/loadavg") as f:
@@ -84,7 +91,7 @@ def main():
         wm.kill()
         shutil.rmtree(work, ignore_errors=True)
     print(f"idle PSS summed over the processes, MB, median of {rounds}; load {', '.join(loads)}")
-    for p in programs:
+    for p in programs + [never]:
         print(p)
         for page in figures[p][0]:
             print(f"  {page:<12} {statistics.median(f[page] for f in figures[p]):7.1f}")
