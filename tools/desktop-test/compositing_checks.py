@@ -15,7 +15,7 @@ import sys
 
 import harness
 from driver import ArticleDriver
-from harness import check, wait
+from harness import check, run, wait
 
 TILE = 512  # the width of WebKit's tiles
 BORDER_ROWS = 300  # rows of the tile edge that show a border line while the view composites
@@ -80,6 +80,28 @@ def compositing_run(r):
     check(
         "the view leaves compositing once the ring has closed",
         settles_to(r, w, "ring-closed", False),
+    )
+    # A layer that goes before the page asks for the release leaves the view in compositing with
+    # nothing needing it; the page's release then starts a compositing pass of its own. Without
+    # it the view stayed in compositing, and left it in the middle of the next change of the
+    # window's size, which ended its web process.
+    w.s.execute(
+        "const d = document.createElement('div'); d.id = 'layer-probe';"
+        " d.style.cssText = 'position:fixed;left:0;top:0;width:8px;height:8px;will-change:transform';"
+        " document.body.append(d); return true;"
+    )
+    check("an element of its own layer composites", settles_to(r, w, "layer", True))
+    w.s.execute("document.getElementById('layer-probe').remove(); return true;")
+    # The release the page asks for once an animation has started.
+    w.s.execute("document.body.dispatchEvent(new Event('animationstart')); return true;")
+    check(
+        "a release asked after the last layer went still leaves compositing",
+        settles_to(r, w, "layer-gone", False),
+    )
+    run("xdotool", "windowsize", w.wid, "900", "600")
+    check(
+        "the page keeps its web process through a resize after that",
+        wait(lambda: w.s.execute("return innerWidth;") == 900, timeout=20) is not None,
     )
     r.close_window(w, "in the compositing checks")
 

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeBridge, type FakeBridge } from '../testing/fakeBridge';
-import { releaseCompositingSoon, watchCompositedMotion } from './compositing';
+import { releaseCompositingSoon, startCompositingPass, watchCompositedMotion } from './compositing';
 import { BRIDGE_GLOBAL, type ShellBridge } from './shellBridge';
 
 let frames: FrameRequestCallback[] = [];
@@ -86,6 +86,31 @@ describe('releaseCompositingSoon', () => {
     releaseCompositingSoon();
     await settle();
     expect(bridge.calls.map((c) => c.cmd)).toEqual(['release_compositing', 'release_compositing']);
+  });
+});
+
+describe('startCompositingPass', () => {
+  it('leaves the document and its scroll position as they were', () => {
+    const before = document.documentElement.innerHTML;
+    const root = document.scrollingElement ?? document.documentElement;
+    const seen: number[] = [];
+    let top = 0;
+    Object.defineProperty(root, 'scrollTop', {
+      configurable: true,
+      get: () => top,
+      set: (value: number) => {
+        seen.push(value);
+        top = value;
+      },
+    });
+    try {
+      startCompositingPass();
+    } finally {
+      delete (root as unknown as Record<string, unknown>).scrollTop;
+    }
+    expect(seen).toEqual([1, 0]);
+    expect(top).toBe(0);
+    expect(document.documentElement.innerHTML).toBe(before);
   });
 });
 

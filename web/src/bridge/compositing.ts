@@ -11,6 +11,24 @@ import { drawsInSoftware } from './shellBridge';
 let pending = false;
 
 /**
+ * Starts the view's next full compositing pass, where it leaves compositing when no layer needs
+ * it: the root scrolls by a pixel and back within this task, over an element that makes room for
+ * it, so nothing is drawn moved. Without it a view handed its settings after its last layer went
+ * would stay in compositing until the next such pass, and when that pass is a change of the
+ * window's size, WebKit leaves compositing in the middle of it and its web process crashes.
+ */
+export function startCompositingPass(): void {
+  const root = document.scrollingElement ?? document.documentElement;
+  const room = document.createElement('div');
+  room.style.cssText = 'position:absolute;left:0;top:100%;width:1px;height:1px;visibility:hidden';
+  document.documentElement.append(room);
+  const top = root.scrollTop;
+  root.scrollTop = top + 1;
+  root.scrollTop = top;
+  room.remove();
+}
+
+/**
  * Asks the shell, after the next two frames (by when the layer of something just shown has been
  * drawn), to let the view leave compositing once nothing needs it. Calls meanwhile are one.
  */
@@ -20,7 +38,7 @@ export function releaseCompositingSoon(): void {
   requestAnimationFrame(() =>
     requestAnimationFrame(() => {
       pending = false;
-      invokeCommand('release_compositing').catch(() => undefined);
+      invokeCommand('release_compositing').then(startCompositingPass, () => undefined);
     }),
   );
 }
