@@ -127,7 +127,6 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: compositing_probe [--policy P] [--feature N=V] [--setting N=V] PAGE\n");
     return 2;
   }
-  fprintf(stderr, "policy %d\n", webkit_settings_get_hardware_acceleration_policy(settings));
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1440, 1000);
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
