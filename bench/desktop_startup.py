@@ -228,20 +228,29 @@ class Round:
             log.close()
 
 
-def floor_drawn(build, env, args):
-    """ms from the start of bench/webview_floor to its drawn frame."""
-    run("xdotool", "mousemove", "0", "0")
-    watch = Watch(os.path.join(build, "bench", "screen_watch"), 60, FLOOR_PARTS)
-    start = time.monotonic() * 1000
+def start_floor(build, env, args):
+    """bench/webview_floor started with ARGS, once its window has appeared."""
     floor = subprocess.Popen(
         [os.path.join(build, "bench", "webview_floor"), *args],
         env=env,
         stdout=subprocess.DEVNULL,
         stderr=subprocess.DEVNULL,
     )
+    if wait(lambda: main_window(floor.pid), timeout=30, step=0.05) is None:
+        floor.kill()
+        floor.wait()
+        raise RuntimeError("the bare web view's window did not appear")
+    return floor
+
+
+def floor_drawn(build, env, args):
+    """ms from the start of bench/webview_floor to its drawn frame."""
+    run("xdotool", "mousemove", "0", "0")
+    watch = Watch(os.path.join(build, "bench", "screen_watch"), 60, FLOOR_PARTS)
+    start = time.monotonic() * 1000
+    floor = None
     try:
-        if wait(lambda: main_window(floor.pid), timeout=30, step=0.05) is None:
-            raise RuntimeError("the bare web view's window did not appear")
+        floor = start_floor(build, env, args)
         watch.settle(SETTLE, 40)
         end = time.monotonic() * 1000
         shown = drawn_at(watch.stop(), "page", start, end)
@@ -249,8 +258,9 @@ def floor_drawn(build, env, args):
             raise RuntimeError("the bare web view's page was never drawn")
         return shown - start
     finally:
-        floor.kill()
-        floor.wait()
+        if floor is not None:
+            floor.kill()
+            floor.wait()
         if watch.process.poll() is None:
             watch.process.kill()
 
@@ -258,15 +268,8 @@ def floor_drawn(build, env, args):
 def floor_memory(build, env, args):
     """memory_of a bare web view (bench/webview_floor) once it has been idle as long as the
     program is before its memory is read."""
-    floor = subprocess.Popen(
-        [os.path.join(build, "bench", "webview_floor"), *args],
-        env=env,
-        stdout=subprocess.DEVNULL,
-        stderr=subprocess.DEVNULL,
-    )
+    floor = start_floor(build, env, args)
     try:
-        if wait(lambda: main_window(floor.pid), timeout=30, step=0.05) is None:
-            raise RuntimeError("the bare web view's window did not appear")
         time.sleep(SETTLE + IDLE)
         return memory_of(floor.pid)
     finally:
