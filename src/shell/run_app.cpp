@@ -50,6 +50,7 @@ gboolean on_ready(gpointer data) {
 
 // GTK, the worker threads and the web context; a failure is fatal.
 Shell* build_application(config::AppContext context, const RunOptions& options) {
+  paint_on_cpu_without_gpu();
   g_set_prgname(context.config.main_binary_name.value_or("quorvel").c_str());
   g_set_application_name(context.config.product_name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");

@@ -68,6 +68,8 @@ struct Shell {
 
 // web_view.cpp: the web context with its profile folder and the app scheme, and the web view
 // of the window with the bridge, the navigation lock and its signals.
+// Before any other thread starts: without a GPU, the web processes paint on the CPU.
+void paint_on_cpu_without_gpu();
 void create_web_context(Shell& shell);
 WebKitWebView* create_web_view(Shell& shell);
 std::string profile_folder();

@@ -294,6 +294,14 @@ std::string profile_folder() {
   return folder;
 }
 
+// Without a GPU, WebKit paints the layers of a compositing page with Skia on the CPU instead of
+// through the software GL, which starts the interface about 0.4 s sooner and takes less memory
+// and CPU per preview; the software GL still composites them. The web processes read this from
+// the environment they start with; a value the user set stays.
+void paint_on_cpu_without_gpu() {
+  if (!has_gpu_render_node()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+}
+
 void create_web_context(Shell& shell) {
   const config::WindowSettings& window = shell.context.config.app.windows.front();
   std::string base = window.data_directory.value_or(profile_folder());
