@@ -397,6 +397,15 @@ def copy_checks(a, article):
 def scroll_checks(a):
     """The preview keeps the reading position when the next render replaces its document."""
     area = "textarea.article-markdown"
+    shown = a.s.execute(
+        "return document.querySelector('.article-preview-area').getBoundingClientRect().height;"
+    )
+    frame = a.in_frame("return innerHeight;")
+    check(
+        "the preview frame fills the preview area",
+        abs(frame - shown) <= 1,
+        f"frame {frame} px high in an area of {shown} px",
+    )
     top = a.in_frame("window.scrollTo(0, 600); return Math.round(scrollY);")  # or as far as it goes
     time.sleep(1.0)  # the frame reports its position a moment after the scroll
     before = a.preview_document()

@@ -60,7 +60,15 @@ export const PreviewColumn = memo(function PreviewColumn({
   return (
     <section
       className="article-preview"
-      style={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column' }}
+      style={{
+        flex: 1,
+        minWidth: 0,
+        display: 'flex',
+        flexDirection: 'column',
+        // The column takes its size from the page, so a change inside it (the status, a new
+        // document) lays out and repaints the column alone, not the editor beside it.
+        contain: 'size layout',
+      }}
     >
       <div className="article-preview-header" style={headerStyle}>
         <button
@@ -125,17 +133,29 @@ export const PreviewColumn = memo(function PreviewColumn({
           ✕
         </button>
       </div>
-      <div className="article-preview-area" style={{ flex: 1, minHeight: 0, overflow: 'auto' }}>
+      <div
+        className="article-preview-area"
+        style={{
+          flex: 1,
+          minHeight: 0,
+          overflow: 'auto',
+          display: 'flex',
+          flexDirection: 'column',
+        }}
+      >
         {frameDocument !== '' && (
           <iframe
             ref={frameRef}
             title="preview"
             sandbox="allow-scripts"
             srcDoc={frameDocument}
+            // Flexed to the area's height, not sized by a percentage of it: inside the contained
+            // column the web view could leave such a frame at its default 150 px.
             style={{
               display: 'block',
+              flex: '1 1 0',
+              minHeight: 0,
               width: '100%',
-              height: '100%',
               border: 'none',
               background: '#fff',
             }}
