@@ -9,6 +9,14 @@
 #include "commands/utf8_scan.h"
 #include "commands/utf8_validate.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
+    __has_include(<sys/platform/x86.h>)
+#define QUORVEL_JSON_AVX2 1
+#include <immintrin.h>
+// glibc's reading of the processor and of the registers the kernel saves, taken at start-up.
+#include <sys/platform/x86.h>
+#endif
+
 namespace quorvel::commands {
 
 namespace {
@@ -66,6 +74,84 @@ struct JsonTextScan {
   std::size_t growth = 0;
 };
 
+// How many of the controls flagged in `controls` (bit k: byte k of `block`) have no short
+// escape.
+std::size_t long_controls_in(const char* block, std::uint32_t controls) {
+  std::size_t count = 0;
+  for (; controls != 0; controls &= controls - 1) {
+    const auto c = static_cast<unsigned char>(block[std::countr_zero(controls)]);
+    if (short_escape(c).empty()) ++count;
+  }
+  return count;
+}
+
+// Bit k is set when byte k of the 64 at `p` needs an escape.
+std::uint64_t escape_mask64(const char* p) {
+  std::uint64_t mask = 0;
+  for (unsigned k = 0; k < 4; ++k) {
+    mask |= std::uint64_t{json_escape_mask16(p + 16 * k)} << (16 * k);
+  }
+  return mask;
+}
+
+#if defined(QUORVEL_JSON_AVX2)
+
+__attribute__((target("avx2"))) inline __m256i control_bytes(__m256i v) {
+  return _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(0x1F)), v);
+}
+
+__attribute__((target("avx2"))) inline __m256i escaped_bytes(__m256i v) {
+  return _mm256_or_si256(control_bytes(v),
+                         _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('"')),
+                                         _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\\'))));
+}
+
+__attribute__((target("avx2"))) std::uint64_t escape_mask64_avx2(const char* p) {
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(escaped_bytes(low))) |
+         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(escaped_bytes(high)))} << 32;
+}
+
+// escape_growth's counts over the whole 32-byte blocks of data[0, n); returns where they end.
+__attribute__((target("avx2"))) std::size_t count_escapes_avx2(const char* data, std::size_t n,
+                                                               std::size_t& escapes,
+                                                               std::size_t& long_controls) {
+  // Byte-wide counters, added up before any of them can wrap.
+  const __m256i zero = _mm256_setzero_si256();
+  std::size_t i = 0;
+  while (n - i >= 32) {
+    __m256i counts = zero;
+    const std::size_t end = i + 32 * std::min<std::size_t>((n - i) / 32, 255);
+    for (; i < end; i += 32) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+      counts = _mm256_sub_epi8(counts, escaped_bytes(v));
+      if (const auto controls =
+              static_cast<std::uint32_t>(_mm256_movemask_epi8(control_bytes(v)))) {
+        long_controls += long_controls_in(data + i, controls);
+      }
+    }
+    // Four sums of eight counters, each below 2^16.
+    const __m256i sums = _mm256_sad_epu8(counts, zero);
+    const __m128i pairs =
+        _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    escapes += static_cast<std::size_t>(_mm_cvtsi128_si64(pairs)) +
+               static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(pairs, pairs)));
+  }
+  return i;
+}
+
+#endif
+
+// The 64-byte mask of the fastest form this processor runs.
+using EscapeMask64 = std::uint64_t (*)(const char*);
+EscapeMask64 escape_mask64_form() {
+#if defined(QUORVEL_JSON_AVX2)
+  if (CPU_FEATURE_ACTIVE(AVX2)) return escape_mask64_avx2;
+#endif
+  return escape_mask64;
+}
+
 // How many bytes the escapes of well-formed text add: one per byte that needs an escape, four
 // more per control without a short escape.
 std::size_t escape_growth(std::string_view text) {
@@ -74,11 +160,11 @@ std::size_t escape_growth(std::string_view text) {
   const char* data = text.data();
   const std::size_t n = text.size();
   std::size_t i = 0;
+#if defined(QUORVEL_JSON_AVX2)
+  if (n >= 32 && CPU_FEATURE_ACTIVE(AVX2)) i = count_escapes_avx2(data, n, escapes, long_controls);
+#endif
   const auto count_long_controls = [&](const char* block, unsigned controls) {
-    for (; controls != 0; controls &= controls - 1) {
-      const auto c = static_cast<unsigned char>(block[std::countr_zero(controls)]);
-      if (short_escape(c).empty()) ++long_controls;
-    }
+    long_controls += long_controls_in(block, controls);
   };
 #if defined(__SSE2__)
   // Byte-wide counters, added up before any of them can wrap.
@@ -196,6 +282,33 @@ void escape_in_place(std::string& text, std::size_t growth, std::string_view pre
     dst_end = write_escape_before(to, c);
     src_end = special;
   };
+  // While the output stays at least 64 bytes above the unplaced text, the text is taken 64
+  // bytes at a time: the piece above each byte that needs an escape, highest first, is stored as
+  // the 64 bytes that end it. The bytes stored below the piece are output that lower bytes
+  // overwrite later; the unplaced text below stays intact.
+  const EscapeMask64 mask64 = escape_mask64_form();
+  for (bool room = true; room && src_end >= 128;) {
+    const std::size_t window = src_end - 64;
+    std::uint64_t mask = mask64(d + window);
+    for (;;) {
+      if (static_cast<std::size_t>(dst_end - (d + src_end)) < 64) {
+        room = false;
+        break;
+      }
+      std::memcpy(dst_end - 64, d + src_end - 64, 64);
+      if (mask == 0) {
+        dst_end -= src_end - window;
+        src_end = window;
+        break;
+      }
+      const unsigned high = static_cast<unsigned>(std::bit_width(mask)) - 1u;
+      const std::size_t special = window + high;
+      dst_end = write_escape_before(dst_end - (src_end - special - 1),
+                                    static_cast<unsigned char>(d[special]));
+      src_end = special;
+      mask &= ~(std::uint64_t{1} << high);
+    }
+  }
   // While the output stays at least 16 bytes above the unplaced text, each step stores the 16
   // bytes that end the unplaced text where they end up, then writes the escape of the highest
   // byte among them that needs one. The bytes stored below that escape are overwritten later.

@@ -20,18 +20,21 @@ struct BlockMasks {
   std::uint64_t gt = 0;      // '>'
   std::uint64_t needle = 0;  // an anchor of a forbidden needle starts here
   std::uint64_t marker = 0;  // an anchor of "leaf" or of a code-font marker starts here
+  std::uint64_t punct = 0;   // half-width punctuation: ! " ' , ; ?
 };
 
 // Classifies `count` consecutive blocks from `data` (64 * count + kBlockLookahead readable bytes)
 // into out[0..count).
 using BlockClassifier = void (*)(const char* data, std::size_t count, BlockMasks* out);
 
-// The fastest classifier this processor runs (SSE2 or portable).
+// The fastest classifier this processor runs (AVX2, SSE2 or portable). Asks the processor on
+// every call (the engine keeps no state): call it once per scan.
 BlockClassifier block_classifier();
 
 // Each implementation, for tests; an implementation the build or the processor lacks is null.
 BlockMasks classify_block_portable(const char* block);
 BlockClassifier portable_block_classifier();
 BlockClassifier sse2_block_classifier();
+BlockClassifier avx2_block_classifier();
 
 }  // namespace quorvel::gzh

@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "gzh/validator_blocks.h"
 #include "gzh/validator_fold.h"
 #include "gzh/validator_open_tags.h"
@@ -22,18 +26,10 @@ struct ByteSet {
 };
 
 constexpr ByteSet kNameChars("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
-constexpr ByteSet kHalfWidthPunctuation("!\"',;?");
 
 // Tag names of either case whose first bytes spell "span", packed as TagName::key.
 bool is_span(const TagName& name) {
   return name.text.size() == 4 && (name.key | 0x20202020u) == 0x6E617073u;
-}
-
-bool has_half_width_punctuation(std::string_view s) {
-  for (const char c : s) {
-    if (kHalfWidthPunctuation(c)) return true;
-  }
-  return false;
 }
 
 // Whether the tag text, trimmed at its end, ends with "/".
@@ -66,12 +62,40 @@ inline TagName read_tag_name(std::string_view rest) {
   return TagName{rest.substr(0, end), key};
 }
 
+// read_tag_name(html.substr(pos)), sixteen bytes at a time where that many remain.
+inline TagName read_tag_name_at(std::string_view html, std::size_t pos) {
+#if defined(__SSE2__)
+  if (html.size() - pos >= 16) {
+    const char* p = html.data() + pos;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Bytes from 0x80 compare as negative, so they fall outside every range.
+    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                         _mm_cmpgt_epi8(_mm_set1_epi8('z' + 1), lower));
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
+                                        _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), v));
+    const __m128i name =
+        _mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
+    const auto in_name = static_cast<unsigned>(_mm_movemask_epi8(name));
+    const auto end = static_cast<std::size_t>(std::countr_one(in_name));
+    if (end < 16) {
+      std::uint64_t key;
+      std::memcpy(&key, p, sizeof key);
+      if (end < 8) key &= (std::uint64_t{1} << (8 * end)) - 1;
+      return TagName{html.substr(pos, end), key};
+    }
+  }
+#endif
+  return read_tag_name(html.substr(pos));
+}
+
 // Bits of a mask above `bit`.
 std::uint64_t above(std::uint64_t mask, unsigned bit) {
   return bit >= 63 ? 0 : mask & (~std::uint64_t{0} << (bit + 1));
 }
 
 // The scan alternates between text (up to the next "<") and tag text (up to the next ">").
+// Half-width punctuation in a text run is known from the blocks' masks as the run is crossed.
 // Trimming only removes white space, so a run's Chinese text and punctuation are looked for
 // on the run itself; only the samples are trimmed.
 class TagScanner {
@@ -88,8 +112,12 @@ class TagScanner {
     }
     for (;;) {
       if (in_text_) {
-        if (m.lt == 0) return;
+        if (m.lt == 0) {
+          run_punct_ = run_punct_ || m.punct != 0;
+          return;
+        }
         const auto bit = static_cast<unsigned>(std::countr_zero(m.lt));
+        run_punct_ = run_punct_ || (m.punct & ((std::uint64_t{1} << bit) - 1)) != 0;
         text_run(run_start_, base + bit);
         in_text_ = false;
         tag_start_ = base + bit + 1;
@@ -111,9 +139,11 @@ class TagScanner {
         tag(tag_start_, base + bit);
         in_text_ = true;
         run_start_ = base + bit + 1;
+        run_punct_ = false;
         m.lt = above(m.lt, bit);
         m.gt = above(m.gt, bit);
         m.marker = above(m.marker, bit);
+        m.punct = above(m.punct, bit);
       }
     }
   }
@@ -133,17 +163,17 @@ class TagScanner {
     const std::string_view run = html_.substr(begin, end - begin);
     if (!text::contains_cjk(run) || in_raw_text(stack_)) return;
     if (stack_.open_leaf == 0) add_sample(result_.unwrapped, run);
-    if (stack_.open_code == 0 && has_half_width_punctuation(run))
-      add_sample(result_.punctuation, run);
+    if (stack_.open_code == 0 && run_punct_) add_sample(result_.punctuation, run);
   }
 
   void tag(std::size_t begin, std::size_t end) {
+    // A name ends at a byte that is not a name character, as the tag's closing ">" is.
     const std::string_view text = html_.substr(begin, end - begin);
     if (closing_) {
-      pop_open_tag(stack_, read_tag_name(text.substr(1)));
+      pop_open_tag(stack_, read_tag_name_at(html_, begin + 1));
       return;
     }
-    const TagName name = read_tag_name(text);
+    const TagName name = read_tag_name_at(html_, begin);
     const bool leaf = (tag_markers_ & kLeafMarker) != 0 && is_span(name);
     if (leaf) ++result_.leaf_count;
     // A self-closing tag is pushed and popped at once: it leaves the stack as it was.
@@ -156,6 +186,7 @@ class TagScanner {
   OpenTagStack stack_;
   bool in_text_ = true;
   bool closing_ = false;
+  bool run_punct_ = false;  // the current text run holds half-width punctuation
   std::size_t run_start_ = 0;
   std::size_t tag_start_ = 0;
   unsigned tag_markers_ = 0;
@@ -256,6 +287,7 @@ TagScanResult scan_tags(std::string_view html) {
       m.gt &= valid;
       m.needle &= valid;
       m.marker &= valid;
+      m.punct &= valid;
     }
     scanner.block(base, m);
   }
