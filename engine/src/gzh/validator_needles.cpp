@@ -1,5 +1,7 @@
 #include "gzh/validator_needles.h"
 
+#include <cstring>
+
 #include "gzh/validator_fold.h"
 
 namespace quorvel::gzh {
@@ -27,6 +29,17 @@ void check(std::string_view html, std::size_t pos, std::size_t needle, NeedleHit
 
 unsigned marker(std::string_view html, std::size_t pos, const Marker& m) {
   return folded_match(html, pos, m.text, m.anchor) ? m.kind : 0;
+}
+
+// "leaf" in ASCII letters of either case: its four bytes, each with bit 5 set, spell "leaf"
+// (only the two cases of each letter have that form). Every leaf span takes this path.
+bool ascii_leaf_at(std::string_view html, std::size_t pos) {
+  if (pos < kLeaf.anchor || html.size() - (pos - kLeaf.anchor) < 4) return false;
+  std::uint32_t word;
+  std::memcpy(&word, html.data() + pos - kLeaf.anchor, 4);
+  std::uint32_t leaf;
+  std::memcpy(&leaf, kLeaf.text.data(), 4);
+  return (word | 0x20202020u) == leaf;
 }
 
 }  // namespace
@@ -68,8 +81,8 @@ unsigned markers_at(std::string_view html, std::size_t pos) {
     case 'o': return marker(html, pos, kMonospace);
     case 'e':
       // "e:p" or "eaf"; the second byte tells which.
-      return pos + 1 < html.size() && html[pos + 1] == ':' ? marker(html, pos, kPre)
-                                                           : marker(html, pos, kLeaf);
+      if (pos + 1 < html.size() && html[pos + 1] == ':') return marker(html, pos, kPre);
+      return ascii_leaf_at(html, pos) ? kLeafMarker : marker(html, pos, kLeaf);
     case 'n': return marker(html, pos, kConsolas);
     case 'r': return marker(html, pos, kCourier);
     default: return 0;
