@@ -3,6 +3,12 @@
 #include <cstring>
 
 #include "text/text.h"
+#include "text/utf8_ssse3.h"
+
+#if defined(QUORVEL_UTF8_SSSE3)
+// glibc's reading of the processor, taken at start-up.
+#include <sys/platform/x86.h>
+#endif
 
 namespace quorvel::text {
 namespace {
@@ -107,7 +113,9 @@ char32_t next_code_point(std::string_view s, std::size_t& pos) {
   return cp;
 }
 
-bool is_well_formed_utf8(std::string_view s) {
+namespace {
+
+bool is_well_formed_utf8_scalar(std::string_view s) {
   const std::size_t n = s.size();
   std::size_t pos = 0;
   while (pos < n) {
@@ -138,6 +146,16 @@ bool is_well_formed_utf8(std::string_view s) {
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool is_well_formed_utf8(std::string_view s) {
+#if defined(QUORVEL_UTF8_SSSE3)
+  // Sixteen bytes at a time; shorter texts are quicker one sequence at a time.
+  if (s.size() >= 16 && CPU_FEATURE_ACTIVE(SSSE3)) return is_well_formed_utf8_ssse3(s);
+#endif
+  return is_well_formed_utf8_scalar(s);
 }
 
 namespace {
