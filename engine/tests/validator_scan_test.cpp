@@ -287,8 +287,8 @@ TEST(ValidatorScan, NeedlesAndMarkersAcrossBlockBoundaries) {
 }
 
 TEST(ValidatorBlocks, VectorAndPortableMasksAgree) {
-  // This machine should have at least the SSE2 form, or the test compares nothing.
-  ASSERT_TRUE(sse2_block_classifier() != nullptr);
+  // This machine should have at least the SSSE3 form, or the test compares nothing.
+  ASSERT_TRUE(ssse3_block_classifier() != nullptr);
   std::mt19937 rng(99);
   static constexpr char kAlphabet[] = "<>:=@(-. sdatlgcoepnrifSDATLGCOEPNRIF!\"',;?\x00\xC4\xE2";
   const std::string alphabet(kAlphabet, sizeof kAlphabet - 1);
@@ -297,7 +297,7 @@ TEST(ValidatorBlocks, VectorAndPortableMasksAgree) {
     for (char& c : block)
       c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(rng)];
     const BlockMasks b = classify_block_portable(block.data());
-    for (const BlockClassifier classify : {sse2_block_classifier(), avx2_block_classifier()}) {
+    for (const BlockClassifier classify : {ssse3_block_classifier(), avx2_block_classifier()}) {
       if (classify == nullptr) continue;
       BlockMasks a;
       classify(block.data(), 1, &a);

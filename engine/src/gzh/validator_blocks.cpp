@@ -1,16 +1,9 @@
 #include "gzh/validator_blocks.h"
 
-#include "gzh/validator_blocks_avx2.h"
+#include "gzh/validator_blocks_vector.h"
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define QUORVEL_SSE2 1
-#include <emmintrin.h>
-
-#include "gzh/validator_blocks_simd.h"
-#endif
-
-#if defined(QUORVEL_VALIDATOR_AVX2) && __has_include(<sys/platform/x86.h>)
-#define QUORVEL_AVX2_QUERY 1
+#if defined(QUORVEL_VALIDATOR_VECTOR) && __has_include(<sys/platform/x86.h>)
+#define QUORVEL_VECTOR_QUERY 1
 // glibc's reading of the processor and of the registers the kernel saves, taken at start-up.
 #include <sys/platform/x86.h>
 #endif
@@ -62,25 +55,6 @@ BlockMasks classify_block_portable(const char* block) {
 
 namespace {
 
-#ifdef QUORVEL_SSE2
-struct Sse2 {
-  using Vec = __m128i;
-  static constexpr unsigned kWidth = 16;
-  static Vec load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const Vec*>(p)); }
-  static Vec eq(Vec a, Vec b) { return _mm_cmpeq_epi8(a, b); }
-  static Vec both(Vec a, Vec b) { return _mm_and_si128(a, b); }
-  static Vec either(Vec a, Vec b) { return _mm_or_si128(a, b); }
-  static Vec lower(Vec v) { return _mm_or_si128(v, _mm_set1_epi8(0x20)); }
-  static std::uint64_t bits(Vec v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
-};
-
-void classify_blocks_sse2(const char* data, std::size_t count, BlockMasks* out) {
-  for (std::size_t i = 0; i < count; ++i) {
-    out[i] = simd::classify_block<Sse2>(data + kBlockSize * i);
-  }
-}
-#endif
-
 void classify_blocks_portable(const char* data, std::size_t count, BlockMasks* out) {
   for (std::size_t i = 0; i < count; ++i) out[i] = classify_block_portable(data + kBlockSize * i);
 }
@@ -89,16 +63,15 @@ void classify_blocks_portable(const char* data, std::size_t count, BlockMasks* o
 
 BlockClassifier portable_block_classifier() { return classify_blocks_portable; }
 
-BlockClassifier sse2_block_classifier() {
-#ifdef QUORVEL_SSE2
-  return classify_blocks_sse2;
-#else
-  return nullptr;
+BlockClassifier ssse3_block_classifier() {
+#if defined(QUORVEL_VECTOR_QUERY)
+  if (CPU_FEATURE_ACTIVE(SSSE3)) return classify_blocks_ssse3;
 #endif
+  return nullptr;
 }
 
 BlockClassifier avx2_block_classifier() {
-#if defined(QUORVEL_AVX2_QUERY)
+#if defined(QUORVEL_VECTOR_QUERY)
   if (CPU_FEATURE_ACTIVE(AVX2)) return classify_blocks_avx2;
 #endif
   return nullptr;
@@ -106,7 +79,7 @@ BlockClassifier avx2_block_classifier() {
 
 BlockClassifier block_classifier() {
   if (const BlockClassifier avx2 = avx2_block_classifier()) return avx2;
-  if (const BlockClassifier sse2 = sse2_block_classifier()) return sse2;
+  if (const BlockClassifier ssse3 = ssse3_block_classifier()) return ssse3;
   return classify_blocks_portable;
 }
 

@@ -27,14 +27,14 @@ struct BlockMasks {
 // into out[0..count).
 using BlockClassifier = void (*)(const char* data, std::size_t count, BlockMasks* out);
 
-// The fastest classifier this processor runs (AVX2, SSE2 or portable). Asks the processor on
+// The fastest classifier this processor runs (AVX2, SSSE3 or portable). Asks the processor on
 // every call (the engine keeps no state): call it once per scan.
 BlockClassifier block_classifier();
 
 // Each implementation, for tests; an implementation the build or the processor lacks is null.
 BlockMasks classify_block_portable(const char* block);
 BlockClassifier portable_block_classifier();
-BlockClassifier sse2_block_classifier();
+BlockClassifier ssse3_block_classifier();
 BlockClassifier avx2_block_classifier();
 
 }  // namespace quorvel::gzh
