@@ -1,5 +1,10 @@
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "theme/templates.h"
 
@@ -7,62 +12,81 @@ namespace quorvel::theme {
 
 namespace {
 
-std::uint64_t load8(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
+// The entity of a byte that needs one, or nothing.
+std::string_view entity_of(char c) {
+  switch (c) {
+    case '"': return "&quot;";
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    default: return {};
+  }
 }
 
-// Whether a byte of `word` may be one of " & < > (a quick test with rare false alarms).
-bool may_need_escape(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-  return (has_zero(word ^ (kOnes * '"')) | has_zero(word ^ (kOnes * '&')) |
-          has_zero(word ^ (kOnes * '<')) | has_zero(word ^ (kOnes * '>'))) != 0;
+#if defined(__SSE2__)
+// Bit k is set when byte k of the 16 at `p` is one of " & < >, in `quote`, `amp` and
+// `angle` apart.
+struct SpecialMasks {
+  unsigned quote = 0;
+  unsigned amp = 0;
+  unsigned angle = 0;
+  unsigned any() const { return quote | amp | angle; }
+};
+
+SpecialMasks special_masks16(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const auto bits = [&](char c) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+  };
+  return SpecialMasks{bits('"'), bits('&'), bits('<') | bits('>')};
 }
+#endif
 
 }  // namespace
 
 void append_escaped(std::string& out, std::string_view text) {
+  const char* data = text.data();
+  const std::size_t n = text.size();
   std::size_t plain_from = 0;
+  const auto escape = [&](std::size_t at, std::string_view entity) {
+    out.append(data + plain_from, at - plain_from);
+    out.append(entity);
+    plain_from = at + 1;
+  };
   std::size_t i = 0;
-  while (i < text.size()) {
-    // Eight bytes at a time while none needs an entity.
-    while (i + 8 <= text.size() && !may_need_escape(load8(text.data() + i))) i += 8;
-    const std::size_t stop = i + 8 < text.size() ? i + 8 : text.size();
-    for (; i < stop; ++i) {
-      std::string_view entity;
-      switch (text[i]) {
-        case '"': entity = "&quot;"; break;
-        case '&': entity = "&amp;"; break;
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        default: continue;
-      }
-      out.append(text, plain_from, i - plain_from);
-      out.append(entity);
-      plain_from = i + 1;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time; the bytes that need an entity from their mask.
+  for (; n - i >= 16; i += 16) {
+    for (unsigned m = special_masks16(data + i).any(); m != 0; m &= m - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(m));
+      escape(at, entity_of(data[at]));
     }
   }
-  out.append(text, plain_from, std::string_view::npos);
+#endif
+  for (; i < n; ++i) {
+    const std::string_view entity = entity_of(data[i]);
+    if (!entity.empty()) escape(i, entity);
+  }
+  out.append(data + plain_from, n - plain_from);
 }
 
 std::size_t escaped_size(std::string_view text) {
-  std::size_t size = text.size();
+  const char* data = text.data();
+  const std::size_t n = text.size();
+  std::size_t size = n;
   std::size_t i = 0;
-  while (i < text.size()) {
-    while (i + 8 <= text.size() && !may_need_escape(load8(text.data() + i))) i += 8;
-    const std::size_t stop = i + 8 < text.size() ? i + 8 : text.size();
-    for (; i < stop; ++i) {
-      switch (text[i]) {
-        case '"': size += 5; break;
-        case '&': size += 4; break;
-        case '<':
-        case '>': size += 3; break;
-        default: break;
-      }
-    }
+#if defined(__SSE2__)
+  for (; n - i >= 16; i += 16) {
+    const SpecialMasks m = special_masks16(data + i);
+    if (m.any() == 0) continue;
+    size += 5 * static_cast<std::size_t>(std::popcount(m.quote)) +
+            4 * static_cast<std::size_t>(std::popcount(m.amp)) +
+            3 * static_cast<std::size_t>(std::popcount(m.angle));
+  }
+#endif
+  for (; i < n; ++i) {
+    const std::string_view entity = entity_of(data[i]);
+    if (!entity.empty()) size += entity.size() - 1;
   }
   return size;
 }
