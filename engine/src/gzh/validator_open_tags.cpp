@@ -53,16 +53,19 @@ void pop_top(OpenTagStack& stack) {
   if (top.leaf) --stack.open_leaf;
   if (top.code) --stack.open_code;
   --stack.names[top.name].open;
+  stack.recent = top.name;
   stack.entries.pop_back();
 }
 
 }  // namespace
 
 void push_open_tag(OpenTagStack& stack, const TagName& name, bool leaf, bool code) {
-  // Mostly the name of the tag pushed or popped last: try the top first.
+  // Mostly the name of the tag pushed or popped last: try the top and the recent one first.
   std::uint32_t index;
   if (!stack.entries.empty() && stack.names[stack.entries.back().name].name == name) {
     index = stack.entries.back().name;
+  } else if (stack.recent != kNone && stack.names[stack.recent].name == name) {
+    index = stack.recent;
   } else {
     index = intern(stack, name);
   }

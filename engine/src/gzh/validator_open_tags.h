@@ -45,6 +45,9 @@ struct OpenTagStack {
   std::vector<Entry> entries;
   std::size_t open_leaf = 0;
   std::size_t open_code = 0;
+  // The name of the entry popped last, tried after the top: a tag often follows a sibling of
+  // the same name.
+  std::uint32_t recent = 0xFFFFFFFFu;
 };
 
 void push_open_tag(OpenTagStack& stack, const TagName& name, bool leaf, bool code);

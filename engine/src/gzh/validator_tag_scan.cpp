@@ -89,10 +89,8 @@ inline TagName read_tag_name_at(std::string_view html, std::size_t pos) {
   return read_tag_name(html.substr(pos));
 }
 
-// Bits of a mask above `bit`.
-std::uint64_t above(std::uint64_t mask, unsigned bit) {
-  return bit >= 63 ? 0 : mask & (~std::uint64_t{0} << (bit + 1));
-}
+// The bits above `bit` (0..63).
+std::uint64_t above(unsigned bit) { return ~std::uint64_t{1} << bit; }
 
 // The scan alternates between text (up to the next "<") and tag text (up to the next ">").
 // Half-width punctuation in a text run is known from the blocks' masks as the run is crossed.
@@ -110,6 +108,8 @@ class TagScanner {
                          result_.needles);
       }
     }
+    // Each step looks only at the masks of its state: "<" and punctuation in text, ">" and
+    // markers in a tag. A step clears the bits of the other state's masks up to where it ends.
     for (;;) {
       if (in_text_) {
         if (m.lt == 0) {
@@ -123,9 +123,8 @@ class TagScanner {
         tag_start_ = base + bit + 1;
         tag_markers_ = 0;
         closing_ = tag_start_ < html_.size() && html_[tag_start_] == '/';
-        m.lt = above(m.lt, bit);
-        m.gt = above(m.gt, bit);
-        m.marker = above(m.marker, bit);
+        m.gt &= above(bit);
+        m.marker &= above(bit);
       } else {
         const unsigned bit = m.gt == 0 ? 64 : static_cast<unsigned>(std::countr_zero(m.gt));
         const std::uint64_t inside =
@@ -140,10 +139,8 @@ class TagScanner {
         in_text_ = true;
         run_start_ = base + bit + 1;
         run_punct_ = false;
-        m.lt = above(m.lt, bit);
-        m.gt = above(m.gt, bit);
-        m.marker = above(m.marker, bit);
-        m.punct = above(m.punct, bit);
+        m.lt &= above(bit);
+        m.punct &= above(bit);
       }
     }
   }
