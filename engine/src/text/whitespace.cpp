@@ -24,12 +24,18 @@ bool is_white_space(char32_t cp) {
 
 namespace {
 
+// Whether a byte from 0x80 can start a White_Space character: U+0085 and U+00A0 start with C2,
+// U+1680 with E1, U+2000..U+205F with E2, U+3000 with E3. Any other byte cannot, so the
+// character need not be decoded.
+bool may_start_white_space(unsigned char b) { return b == 0xC2 || (b >= 0xE1 && b <= 0xE3); }
+
 // Byte length of the white-space code point that ends at `end` (exclusive), or 0.
 std::size_t white_space_before(std::string_view s, std::size_t end) {
   std::size_t start = end;
   do {
     --start;
   } while (start > 0 && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80);
+  if (!may_start_white_space(static_cast<unsigned char>(s[start]))) return 0;
   std::size_t pos = start;
   const char32_t cp = next_code_point(s, pos);
   return (pos == end && is_white_space(cp)) ? end - start : 0;
@@ -48,6 +54,7 @@ std::string_view trim_start(std::string_view s) {
       ++pos;
       continue;
     }
+    if (!may_start_white_space(b)) break;
     std::size_t next = pos;
     if (!is_white_space(next_code_point(s, next))) break;
     pos = next;
