@@ -9,12 +9,11 @@
 #include "commands/utf8_scan.h"
 #include "commands/utf8_validate.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
-    __has_include(<sys/platform/x86.h>)
+#include "text/text.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QUORVEL_JSON_AVX2 1
 #include <immintrin.h>
-// glibc's reading of the processor and of the registers the kernel saves, taken at start-up.
-#include <sys/platform/x86.h>
 #endif
 
 namespace quorvel::commands {
@@ -147,7 +146,7 @@ __attribute__((target("avx2"))) std::size_t count_escapes_avx2(const char* data,
 using EscapeMask64 = std::uint64_t (*)(const char*);
 EscapeMask64 escape_mask64_form() {
 #if defined(QUORVEL_JSON_AVX2)
-  if (CPU_FEATURE_ACTIVE(AVX2)) return escape_mask64_avx2;
+  if (text::cpu_runs_avx2()) return escape_mask64_avx2;
 #endif
   return escape_mask64;
 }
@@ -161,7 +160,7 @@ std::size_t escape_growth(std::string_view text) {
   const std::size_t n = text.size();
   std::size_t i = 0;
 #if defined(QUORVEL_JSON_AVX2)
-  if (n >= 32 && CPU_FEATURE_ACTIVE(AVX2)) i = count_escapes_avx2(data, n, escapes, long_controls);
+  if (n >= 32 && text::cpu_runs_avx2()) i = count_escapes_avx2(data, n, escapes, long_controls);
 #endif
   const auto count_long_controls = [&](const char* block, unsigned controls) {
     long_controls += long_controls_in(block, controls);

@@ -53,6 +53,10 @@ std::string to_lower(std::string_view s);
 // The first `n` code points of `s` (the whole text when it is shorter).
 std::string_view first_chars(std::string_view s, std::size_t n);
 
+// Whether this processor runs the vector instruction sets that the text scans may use.
+bool cpu_runs_ssse3();
+bool cpu_runs_avx2();
+
 bool starts_with(std::string_view s, std::string_view prefix);
 bool ends_with(std::string_view s, std::string_view suffix);
 

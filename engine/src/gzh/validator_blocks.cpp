@@ -1,12 +1,7 @@
 #include "gzh/validator_blocks.h"
 
 #include "gzh/validator_blocks_vector.h"
-
-#if defined(QUORVEL_VALIDATOR_VECTOR) && __has_include(<sys/platform/x86.h>)
-#define QUORVEL_VECTOR_QUERY 1
-// glibc's reading of the processor and of the registers the kernel saves, taken at start-up.
-#include <sys/platform/x86.h>
-#endif
+#include "text/text.h"
 
 namespace quorvel::gzh {
 namespace {
@@ -64,15 +59,15 @@ void classify_blocks_portable(const char* data, std::size_t count, BlockMasks* o
 BlockClassifier portable_block_classifier() { return classify_blocks_portable; }
 
 BlockClassifier ssse3_block_classifier() {
-#if defined(QUORVEL_VECTOR_QUERY)
-  if (CPU_FEATURE_ACTIVE(SSSE3)) return classify_blocks_ssse3;
+#if defined(QUORVEL_VALIDATOR_VECTOR)
+  if (text::cpu_runs_ssse3()) return classify_blocks_ssse3;
 #endif
   return nullptr;
 }
 
 BlockClassifier avx2_block_classifier() {
-#if defined(QUORVEL_VECTOR_QUERY)
-  if (CPU_FEATURE_ACTIVE(AVX2)) return classify_blocks_avx2;
+#if defined(QUORVEL_VALIDATOR_VECTOR)
+  if (text::cpu_runs_avx2()) return classify_blocks_avx2;
 #endif
   return nullptr;
 }

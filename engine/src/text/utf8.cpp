@@ -5,11 +5,6 @@
 #include "text/text.h"
 #include "text/utf8_ssse3.h"
 
-#if defined(QUORVEL_UTF8_SSSE3)
-// glibc's reading of the processor, taken at start-up.
-#include <sys/platform/x86.h>
-#endif
-
 namespace quorvel::text {
 namespace {
 
@@ -153,7 +148,7 @@ bool is_well_formed_utf8_scalar(std::string_view s) {
 bool is_well_formed_utf8(std::string_view s) {
 #if defined(QUORVEL_UTF8_SSSE3)
   // Sixteen bytes at a time; shorter texts are quicker one sequence at a time.
-  if (s.size() >= 16 && CPU_FEATURE_ACTIVE(SSSE3)) return is_well_formed_utf8_ssse3(s);
+  if (s.size() >= 16 && cpu_runs_ssse3()) return is_well_formed_utf8_ssse3(s);
 #endif
   return is_well_formed_utf8_scalar(s);
 }

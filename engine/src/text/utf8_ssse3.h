@@ -4,8 +4,7 @@
 
 #include <string_view>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
-    __has_include(<sys/platform/x86.h>)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QUORVEL_UTF8_SSSE3 1
 #endif
 
