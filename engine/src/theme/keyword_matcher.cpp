@@ -8,6 +8,7 @@
 #include "theme/keyword_matcher.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <unordered_map>
 
@@ -205,8 +206,11 @@ void short_list_starts(const std::vector<std::string_view>& keywords, std::strin
       continue;
     }
     std::size_t best = 0;
+    const std::size_t left = text.size() - pos;
     for (std::string_view k : keywords) {
-      if (k.size() > best && text.compare(pos, k.size(), k) == 0) best = k.size();
+      // The second byte first: most bytes that start a keyword's character start others too.
+      if (k.size() <= best || k.size() > left || (k.size() > 1 && text[pos + 1] != k[1])) continue;
+      if (std::memcmp(text.data() + pos, k.data(), k.size()) == 0) best = k.size();
     }
     if (best == 0) {
       ++pos;
