@@ -40,7 +40,10 @@ import './inspiration.css';
 /** What the home view hands to the layer of the flying star that opens the tip dialog. */
 export interface HomeStarLayerProps {
   onOpenTip: () => void;
-  /** The layer tells whether its hint shows; the centre column then sits lower. */
+  /**
+   * The layer shows its hint from its first frame and tells when that changes; the centre
+   * column sits lower while it shows.
+   */
   onHintChange: (shown: boolean) => void;
 }
 
@@ -191,7 +194,8 @@ function HomeView({
 }: Pick<InspirationPageProps, 'onOpenTip' | 'starLayer'>) {
   const lang = useLang();
   const category = useChatPageStore((s) => s.category);
-  const [hintShown, setHintShown] = useState(false);
+  // The column is in its place from the first frame: no move while the page comes up.
+  const [hintShown, setHintShown] = useState(StarLayer !== undefined);
   const texts = CATEGORIES.map((entry) => ({
     icon: entry.icon,
     ...(lang === 'zh' ? entry.zh : entry.en),
