@@ -5,12 +5,22 @@ memory. Runs by hand, not as a test:
       [OTHER_PROGRAM ...]
 
 A first run on a new profile makes the profile that the timed rounds use. Each round starts
-BUILD_DIR/quorvel and watches four parts of the screen with BUILD_DIR/bench/screen_watch: the
-title bar, the rail, a band of the page and the article preview. A part counts as drawn at the
-first moment it shows what it shows once everything has settled. Then the round opens the
-article page from the rail and times its first preview the same way, and once the program has
-been idle with that page open, adds up the resident memory of the program's processes (the web
-view's processes included). One more run on a new profile is timed for comparison.
+BUILD_DIR/quorvel and watches six parts of the screen with BUILD_DIR/bench/screen_watch: the
+title bar, the rail, the page's own content in two parts (the band of its top buttons and hint,
+and the home view's centre column with the heading, the prompt chips and the composer), a patch
+of the page's background where nothing but the star field draws, and the article preview. A
+part counts as drawn at the first moment it shows what it shows once everything has settled.
+Then the round opens the article page from the rail and times its first preview the same way,
+and once the program has been idle with that page open, adds up the resident memory of the
+program's processes (the web view's processes included). One more run on a new profile is timed
+for comparison.
+
+The star field comes after the page's content, in a frame of its own. Each part of the page
+counts as drawn when it first showed the look it had just before the field's frame (the frame in
+which the background patch took its final look), provided that look came with the web view's
+first frame of the title bar or later; otherwise, or when the part changed again after the
+field, at its final look. The drawn interface is the title bar, the rail and the page's
+content; the interface with the star field is timed too, from the page's final looks.
 
 The profile asks for reduced motion (GTK's animations off, which the web view reports to the
 page): the chat page's star field then draws one still frame instead of flying, so the page
@@ -18,8 +28,9 @@ settles and its drawing can be timed; the field's first frame costs the same eit
 
 For comparison, the platform's own share: BUILD_DIR/bench/webview_floor, a bare window with one
 web view showing a line of text, with the web view's accelerated compositing as the program has
-it and without. Each round also starts it both ways and times it to its drawn frame (the band of
-its text line, watched the same way); the run ends with its memory, idle as long as the program.
+it and without, and painting on the CPU where the program does (no GPU render node). Each round
+also starts it both ways and times it to its drawn frame (the band of its text line, watched the
+same way); the run ends with its memory, idle as long as the program.
 
 Further programs (other builds of quorvel, with their assets embedded) are timed in the same run,
 round for round in turn with BUILD_DIR's, each on a profile of its own, so that the figures
@@ -48,9 +59,17 @@ LEFT, TOP = (SCREEN_W - WIN_W) // 2, (SCREEN_H - WIN_H) // 2  # the window opens
 PARTS = {
     "title bar": (0, 0, WIN_W, 34),
     "rail": (0, 36, 62, WIN_H - 36),
-    "page": (64, 36, WIN_W - 64, 240),
+    # The page's own content: the band of its top buttons and hint, and the home view's centre
+    # column from the eyebrow to the composer's end.
+    "page top": (64, 36, WIN_W - 64, 56),
+    "page": (364, 330, 776, 424),
     "preview": (780, 110, 600, 400),
+    # Below and left of the centre column: the home view's background and the star field only.
+    "field": (80, 800, 280, 180),
 }
+# Changes of two parts at most this far apart in ms were one frame, seen in one pass over the
+# parts or in two passes in a row.
+SAME_FRAME = 40
 # The bare web view's band with its line of text.
 FLOOR_PARTS = {"page": (0, 0, WIN_W, 240)}
 FLOOR_MODES = (
@@ -111,6 +130,27 @@ def drawn_at(changes, part, since, until):
         if h == final and ms >= since:
             return ms
     return None
+
+
+def content_drawn_at(changes, part, since, until, first_frame):
+    """When a part of the page drew its content, before the star field's frame: the first moment
+    at which it showed the look it had just before that frame, where that look came with the web
+    view's first frame (`first_frame`, the title bar's) or later. The part's final look where the
+    field did not come in a frame of its own after the content."""
+    final = drawn_at(changes, part, since, until)
+    field = drawn_at(changes, "field", since, until)
+    if final is None or field is None:
+        return final
+    page = [(ms, h) for ms, p, h in changes if p == part and since <= ms <= until]
+    frame = next((i for i, (ms, _) in enumerate(page) if ms >= field - SAME_FRAME), None)
+    if frame is None or frame == 0 or page[frame][0] > field + SAME_FRAME:
+        return final  # no change of the page with the field's frame
+    if final > page[frame][0] + SAME_FRAME:
+        return final  # the page's content changed after the field came
+    before = drawn_at(changes, part, since, page[frame][0] - 0.001)
+    if before is None or before < first_frame - SAME_FRAME:
+        return final  # the look before the field was the window's, not the page's
+    return before
 
 
 PAGE_PRESENT = 1 << 63
@@ -206,12 +246,21 @@ class Round:
             until = click if click is not None else end
             parts = {
                 name: drawn_at(changes, name, start, until)
-                for name in ("title bar", "rail", "page")
+                for name in ("title bar", "rail", "page top", "page", "field")
             }
             if None in parts.values():
                 raise RuntimeError(f"a part was never drawn: {parts}")
+            parts["page content"] = max(
+                content_drawn_at(changes, name, start, until, parts["title bar"])
+                for name in ("page top", "page")
+            )
             self.figures["parts"] = {name: ms - start for name, ms in parts.items()}
-            self.figures["drawn"] = max(parts.values()) - start
+            self.figures["drawn"] = (
+                max(parts["title bar"], parts["rail"], parts["page content"]) - start
+            )
+            self.figures["with field"] = (
+                max(parts["title bar"], parts["rail"], parts["page top"], parts["page"]) - start
+            )
             if click is not None:
                 shown = drawn_at(changes, "preview", click, end)
                 # None: no new preview within IDLE seconds.
@@ -308,13 +357,25 @@ def profile_env(folder):
     return env
 
 
+def gpu_render_node():
+    """Whether the machine has a GPU render node, as the program checks at its start."""
+    try:
+        return any(name.startswith("renderD") for name in os.listdir("/dev/dri"))
+    except OSError:
+        return False
+
+
 def report(program, first, used, fresh):
     print(program)
-    print("  start to a drawn interface (title bar, rail and page):")
+    print("  start to a drawn interface (title bar, rail and the page's content):")
     print("    used profile  ", summary([r.figures["drawn"] for r in used]))
-    for part in ("title bar", "rail", "page"):
+    for part in ("title bar", "rail", "page content"):
         print(f"      {part:<12}", summary([r.figures["parts"][part] for r in used]))
     print("    new profile   ", summary([fresh.figures["drawn"], first.figures["drawn"]]))
+    print("  start to the drawn interface with the star field (the page's final look):")
+    print("    used profile  ", summary([r.figures["with field"] for r in used]))
+    print("      star field  ", summary([r.figures["parts"]["field"] for r in used]))
+    print("    new profile   ", summary([fresh.figures["with field"], first.figures["with field"]]))
     print("  the article page opened from the rail to its first preview:")
     print("    used profile  ", summary([r.figures["preview"] for r in used]))
     print("    new profile   ", summary([fresh.figures["preview"]]))
@@ -342,6 +403,8 @@ def main():
         first = [Round(build, p, env, log) for p, env in zip(programs, envs)]
         used = [[] for _ in programs]
         floor_env = profile_env(os.path.join(work, "floor"))
+        if not gpu_render_node():  # the program then paints on the CPU (unless told otherwise)
+            floor_env.setdefault("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1")
         floor_times = {label: [] for label, _ in FLOOR_MODES}
         for label, args in FLOOR_MODES:  # the bare view's profile, as a used one
             floor_drawn(build, floor_env, args)
@@ -363,14 +426,18 @@ def main():
         )
         for i, p in enumerate(programs):
             report(p, first[i], used[i], fresh[i])
-            drawn = statistics.median(r.figures["drawn"] for r in used[i])
-            for label, times in floor_times.items():
-                print(
-                    f"  drawn interface / the bare web view {label}:"
-                    f" {drawn / statistics.median(times):.2f}x"
-                )
+            for figure, name in (("drawn", "drawn interface"), ("with field", "with the field")):
+                drawn = statistics.median(r.figures[figure] for r in used[i])
+                for label, times in floor_times.items():
+                    print(
+                        f"  {name} / the bare web view {label}:"
+                        f" {drawn / statistics.median(times):.2f}x"
+                    )
+        painting = "on the CPU" if floor_env.get("WEBKIT_SKIA_ENABLE_CPU_RENDERING") else "by GL"
         for label, times in floor_times.items():
-            print(f"a bare web view to its drawn frame, {label}, used profile:")
+            print(
+                f"a bare web view to its drawn frame, {label}, painting {painting}, used profile:"
+            )
             print("    ", summary(times))
         for label, memory in floors.items():
             print(
