@@ -1,5 +1,10 @@
+#include <bit>
 #include <cstddef>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "markdown/parser.h"
 #include "markdown/parser_steps.h"
@@ -100,6 +105,20 @@ class InlineParser {
 
   // The first position at or after `pos` whose byte may open something (or the end).
   std::size_t next_delimiter(std::size_t pos) const {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a byte that is none of the delimiters is passed over.
+    while (text_.size() - pos >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + pos));
+      __m128i found = _mm_setzero_si128();
+      for (const char d : {'\\', '`', '*', '=', '+', '~', '<'}) {
+        found = _mm_or_si128(found, _mm_cmpeq_epi8(v, _mm_set1_epi8(d)));
+      }
+      if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(found))) {
+        return pos + static_cast<std::size_t>(std::countr_zero(mask));
+      }
+      pos += 16;
+    }
+#endif
     while (pos < text_.size() && !is_delimiter(text_[pos])) ++pos;
     return pos;
   }
