@@ -18,12 +18,52 @@ char32_t fullwidth_of(char32_t c) {
   }
 }
 
+// Whether the three bytes at `p` of well-formed text encode a CJK ideograph (every one of
+// them takes three bytes, with a lead byte from E3 to E9).
+bool cjk_ideograph_at(const char* p) {
+  const auto b0 = static_cast<unsigned char>(p[0]);
+  if (b0 < 0xE3 || b0 > 0xE9) return false;
+  const char32_t cp = (char32_t{b0 & 0x0Fu} << 12) |
+                      (char32_t{static_cast<unsigned char>(p[1]) & 0x3Fu} << 6) |
+                      char32_t{static_cast<unsigned char>(p[2]) & 0x3Fu};
+  return text::is_cjk_ideograph(cp);
+}
+
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Well-formed text: the characters that stay are copied as runs of bytes, and only the ASCII
+// punctuation marks look at their neighbours.
+void append_fullwidth_well_formed(std::string& out, std::string_view text) {
+  const char* d = text.data();
+  const std::size_t n = text.size();
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(d[i]);
+    if (b >= 0x80) continue;
+    const char32_t wide = fullwidth_of(b);
+    if (wide == 0) continue;
+    const bool cjk_before = i >= 3 && is_continuation(d[i - 1]) && is_continuation(d[i - 2]) &&
+                            cjk_ideograph_at(d + i - 3);
+    const bool cjk_after = n - i > 3 && cjk_ideograph_at(d + i + 1);
+    if (!cjk_before && !cjk_after) continue;
+    out.append(d + copied, i - copied);
+    text::append_utf8(out, wide);
+    copied = i + 1;
+  }
+  out.append(d + copied, n - copied);
+}
+
 }  // namespace
 
 // One pass with the previous and the next character at hand; a punctuation mark becomes
 // full-width when a CJK ideograph touches it.
 void append_fullwidth_punct(std::string& out, std::string_view text) {
   out.reserve(out.size() + text.size() + 16);
+  if (text::is_well_formed_utf8(text)) {
+    append_fullwidth_well_formed(out, text);
+    return;
+  }
+  // Ill-formed sequences are read, and written, as U+FFFD.
   bool cjk_before = false;
   std::size_t pos = 0;
   char32_t c = 0;
