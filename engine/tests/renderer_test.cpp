@@ -276,6 +276,16 @@ TEST(FullWidthPunct, NeighboursInTheUnconvertedText) {
       {"中,,文", "中，，文"},
       {"", ""},
       {"中,\u3000", "中，\u3000"},
+      // Neighbours of other lengths, and characters of three bytes that are not ideographs.
+      {"\u3400,", "\u3400，"},
+      {"\u9FFF,\u4DC0", "\u9FFF，\u4DC0"},
+      {"\u3002,\u4DC0", "\u3002,\u4DC0"},
+      {"\u00E9,\u00E9", "\u00E9,\u00E9"},
+      {"\U0001F600,\U00020000", "\U0001F600,\U00020000"},
+      {"\U0001F600,中", "\U0001F600，中"},
+      // Ill-formed bytes are written as U+FFFD.
+      {"\xFF,中", "\xEF\xBF\xBD，中"},
+      {"中,\xE4\xB8", "中，\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) EXPECT_EQ(to_fullwidth_punct(c.in, true), c.out) << c.in;
   EXPECT_EQ(to_fullwidth_punct("中,文", false), "中,文");
