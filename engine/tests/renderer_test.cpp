@@ -291,6 +291,23 @@ TEST(FullWidthPunct, NeighboursInTheUnconvertedText) {
   EXPECT_EQ(to_fullwidth_punct("中,文", false), "中,文");
 }
 
+TEST(StripSpaces, AsciiAndIdeographicSpacesOnly) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {" a  b ", "ab"},
+      {"中\u3000文\u3000", "中文"},
+      {"\u3001\u00A0\t", "\u3001\u00A0\t"},  // other spaces and punctuation stay
+      // Ill-formed bytes stay as they are; a truncated U+3000 is not one.
+      {"\xE3\x80 x", "\xE3\x80x"},
+      {"\xE3\xE3\x80\x80", "\xE3"},
+      {"\xF0\xE3\x80\x80 \xFF", "\xF0\xFF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(strip_spaces(c.in), c.out) << c.in;
+}
+
 TEST(AutoKeywords, RunsOfFiveCountedAndRanked) {
   struct Case {
     std::string text;

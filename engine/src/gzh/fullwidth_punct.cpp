@@ -93,15 +93,27 @@ std::string to_fullwidth_punct(std::string_view text, bool enabled) {
   return out;
 }
 
+// Every " " is a character of its own, and so is every E3 80 80 (U+3000): E3 always starts a
+// character, well-formed or not. So both are found on bytes and the rest is copied as it is.
 std::string strip_spaces(std::string_view text) {
+  static constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
   std::string out;
   out.reserve(text.size());
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t start = pos;
-    const char32_t c = text::next_code_point(text, pos);
-    if (c != U' ' && c != U'\u3000') out.append(text.substr(start, pos - start));
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t skip = 0;
+    if (text[i] == ' ') {
+      skip = 1;
+    } else if (text[i] == kIdeographicSpace[0] && text.substr(i, 3) == kIdeographicSpace) {
+      skip = 3;
+    } else {
+      continue;
+    }
+    out.append(text, copied, i - copied);
+    copied = i + skip;
+    i += skip - 1;
   }
+  out.append(text, copied, std::string_view::npos);
   return out;
 }
 
