@@ -142,15 +142,6 @@ __attribute__((target("avx2"))) std::size_t count_escapes_avx2(const char* data,
 
 #endif
 
-// The 64-byte mask of the fastest form this processor runs.
-using EscapeMask64 = std::uint64_t (*)(const char*);
-EscapeMask64 escape_mask64_form() {
-#if defined(QUORVEL_JSON_AVX2)
-  if (text::cpu_runs_avx2()) return escape_mask64_avx2;
-#endif
-  return escape_mask64;
-}
-
 // How many bytes the escapes of well-formed text add: one per byte that needs an escape, four
 // more per control without a short escape.
 std::size_t escape_growth(std::string_view text) {
@@ -245,6 +236,57 @@ void move_up(char* dst, const char* src, std::size_t len) {
   }
 }
 
+// While the output stays at least 64 bytes above the unplaced text d[0, src_end), the text is
+// taken 64 bytes at a time: the piece above each byte that needs an escape, highest first, is
+// stored as the 64 bytes that end it. The bytes stored below the piece are output that lower
+// bytes overwrite later; the unplaced text below stays intact. `Mask` gives the 64-byte mask.
+template <std::uint64_t (*Mask)(const char*)>
+inline void place_windows(char* d, std::size_t& src_end, char*& dst_end) {
+  for (bool room = true; room && src_end >= 128;) {
+    const std::size_t window = src_end - 64;
+    std::uint64_t mask = Mask(d + window);
+    for (;;) {
+      if (static_cast<std::size_t>(dst_end - (d + src_end)) < 64) {
+        room = false;
+        break;
+      }
+      std::memcpy(dst_end - 64, d + src_end - 64, 64);
+      if (mask == 0) {
+        dst_end -= src_end - window;
+        src_end = window;
+        break;
+      }
+      const unsigned high = static_cast<unsigned>(std::bit_width(mask)) - 1u;
+      const std::size_t special = window + high;
+      dst_end = write_escape_before(dst_end - (src_end - special - 1),
+                                    static_cast<unsigned char>(d[special]));
+      src_end = special;
+      mask &= ~(std::uint64_t{1} << high);
+    }
+  }
+}
+
+using PlaceWindows = void (*)(char*, std::size_t&, char*&);
+
+void place_windows_portable(char* d, std::size_t& src_end, char*& dst_end) {
+  place_windows<escape_mask64>(d, src_end, dst_end);
+}
+
+#if defined(QUORVEL_JSON_AVX2)
+// The same loop built for AVX2 throughout, the mask and the 64-byte copies inlined.
+__attribute__((target("avx2"), flatten)) void place_windows_avx2(char* d, std::size_t& src_end,
+                                                                 char*& dst_end) {
+  place_windows<escape_mask64_avx2>(d, src_end, dst_end);
+}
+#endif
+
+PlaceWindows place_windows_form() {
+#if defined(QUORVEL_JSON_AVX2)
+  if (text::cpu_runs_avx2()) return place_windows_avx2;
+#endif
+  return place_windows_portable;
+}
+
 // Rewrites well-formed text, in its own buffer, as prefix + JSON string + suffix. The text is
 // moved towards the end from the back, so each byte moves once and the buffer is reused.
 void escape_in_place(std::string& text, std::size_t growth, std::string_view prefix,
@@ -281,33 +323,7 @@ void escape_in_place(std::string& text, std::size_t growth, std::string_view pre
     dst_end = write_escape_before(to, c);
     src_end = special;
   };
-  // While the output stays at least 64 bytes above the unplaced text, the text is taken 64
-  // bytes at a time: the piece above each byte that needs an escape, highest first, is stored as
-  // the 64 bytes that end it. The bytes stored below the piece are output that lower bytes
-  // overwrite later; the unplaced text below stays intact.
-  const EscapeMask64 mask64 = escape_mask64_form();
-  for (bool room = true; room && src_end >= 128;) {
-    const std::size_t window = src_end - 64;
-    std::uint64_t mask = mask64(d + window);
-    for (;;) {
-      if (static_cast<std::size_t>(dst_end - (d + src_end)) < 64) {
-        room = false;
-        break;
-      }
-      std::memcpy(dst_end - 64, d + src_end - 64, 64);
-      if (mask == 0) {
-        dst_end -= src_end - window;
-        src_end = window;
-        break;
-      }
-      const unsigned high = static_cast<unsigned>(std::bit_width(mask)) - 1u;
-      const std::size_t special = window + high;
-      dst_end = write_escape_before(dst_end - (src_end - special - 1),
-                                    static_cast<unsigned char>(d[special]));
-      src_end = special;
-      mask &= ~(std::uint64_t{1} << high);
-    }
-  }
+  place_windows_form()(d, src_end, dst_end);
   // While the output stays at least 16 bytes above the unplaced text, each step stores the 16
   // bytes that end the unplaced text where they end up, then writes the escape of the highest
   // byte among them that needs one. The bytes stored below that escape are overwritten later.
