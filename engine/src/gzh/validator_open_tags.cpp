@@ -3,7 +3,7 @@
 namespace quorvel::gzh {
 namespace {
 
-constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+constexpr std::uint32_t kNone = OpenTagStack::kNone;
 
 std::uint64_t hash_of(const TagName& name) {
   std::uint64_t h = (name.key ^ name.text.size()) * 0x9E3779B97F4A7C15ull;
@@ -34,7 +34,9 @@ std::uint32_t find_name(const OpenTagStack& stack, const TagName& name) {
   return kNone;
 }
 
-std::uint32_t intern(OpenTagStack& stack, const TagName& name) {
+}  // namespace
+
+std::uint32_t intern_open_name(OpenTagStack& stack, const TagName& name) {
   const std::uint32_t found = find_name(stack, name);
   if (found != kNone) return found;
   const auto index = static_cast<std::uint32_t>(stack.names.size());
@@ -48,53 +50,16 @@ std::uint32_t intern(OpenTagStack& stack, const TagName& name) {
   return index;
 }
 
-void pop_top(OpenTagStack& stack) {
-  const OpenTagStack::Entry top = stack.entries.back();
-  if (top.leaf) --stack.open_leaf;
-  if (top.code) --stack.open_code;
-  --stack.names[top.name].open;
-  stack.recent = top.name;
-  stack.entries.pop_back();
-}
-
-}  // namespace
-
-void push_open_tag(OpenTagStack& stack, const TagName& name, bool leaf, bool code) {
-  // Mostly the name of the tag pushed or popped last: try the top and the recent one first.
-  std::uint32_t index;
-  if (!stack.entries.empty() && stack.names[stack.entries.back().name].name == name) {
-    index = stack.entries.back().name;
-  } else if (stack.recent != kNone && stack.names[stack.recent].name == name) {
-    index = stack.recent;
-  } else {
-    index = intern(stack, name);
-  }
-  if (leaf) ++stack.open_leaf;
-  if (code) ++stack.open_code;
-  ++stack.names[index].open;
-  stack.entries.push_back({index, leaf, code});
-}
-
-void pop_open_tag(OpenTagStack& stack, const TagName& name) {
-  if (stack.entries.empty()) return;
-  const std::uint32_t top = stack.entries.back().name;
-  if (stack.names[top].name == name) {
-    pop_top(stack);
-    return;
-  }
+void pop_open_tag_below_top(OpenTagStack& stack, const TagName& name) {
   const std::uint32_t target = find_name(stack, name);
   if (target == kNone || stack.names[target].open == 0) return;
   // The name is on the stack: pop from the top until its nearest entry is gone.
   // Every entry is popped at most once, so a whole scan stays linear.
   while (!stack.entries.empty()) {
     const bool is_target = stack.entries.back().name == target;
-    pop_top(stack);
+    pop_open_top(stack);
     if (is_target) return;
   }
-}
-
-bool in_raw_text(const OpenTagStack& stack) {
-  return !stack.entries.empty() && stack.names[stack.entries.back().name].raw_text;
 }
 
 }  // namespace quorvel::gzh
