@@ -124,6 +124,37 @@ TEST(EscapeHtml, ReplacesExactlyFourCharacters) {
   }
 }
 
+// Every length up to three blocks of sixteen, with each of the four characters at every place:
+// the blocks, the last bytes taken again from the block that ends the text, and the bytes
+// before them.
+TEST(EscapeHtml, EveryPlaceInAndAroundTheBlocks) {
+  const auto plain_escape = [](std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+      switch (c) {
+        case '"': out += "&quot;"; break;
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c;
+      }
+    }
+    return out;
+  };
+  for (std::size_t length = 1; length <= 48; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char special : {'"', '&', '<', '>'}) {
+        std::string text(length, 'x');
+        text[at] = special;
+        text[length - 1 - at] = special == '<' ? '>' : '<';
+        const std::string expected = plain_escape(text);
+        EXPECT_EQ(escape_html(text), expected) << length << " " << at;
+        EXPECT_EQ(escaped_size(text), expected.size()) << length << " " << at;
+      }
+    }
+  }
+}
+
 TEST(LeafRun, EscapesAndWraps) {
   EXPECT_EQ(leaf_run("a'b<c>"), "<span leaf=\"\">a'b&lt;c&gt;</span>");
   EXPECT_EQ(leaf_run(""), "<span leaf=\"\"></span>");

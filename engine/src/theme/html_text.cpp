@@ -62,6 +62,16 @@ void append_escaped(std::string& out, std::string_view text) {
       escape(at, entity_of(data[at]));
     }
   }
+  // The last bytes from the sixteen that end the text, without the ones already seen.
+  if (i < n && n >= 16) {
+    const std::size_t last = n - 16;
+    for (unsigned m = special_masks16(data + last).any() & (0xFFFFu << (i - last)); m != 0;
+         m &= m - 1) {
+      const std::size_t at = last + static_cast<std::size_t>(std::countr_zero(m));
+      escape(at, entity_of(data[at]));
+    }
+    i = n;
+  }
 #endif
   for (; i < n; ++i) {
     const std::string_view entity = entity_of(data[i]);
@@ -76,12 +86,20 @@ std::size_t escaped_size(std::string_view text) {
   std::size_t size = n;
   std::size_t i = 0;
 #if defined(__SSE2__)
+  const auto add = [&](const SpecialMasks& m, unsigned keep) {
+    size += 5 * static_cast<std::size_t>(std::popcount(m.quote & keep)) +
+            4 * static_cast<std::size_t>(std::popcount(m.amp & keep)) +
+            3 * static_cast<std::size_t>(std::popcount(m.angle & keep));
+  };
   for (; n - i >= 16; i += 16) {
     const SpecialMasks m = special_masks16(data + i);
-    if (m.any() == 0) continue;
-    size += 5 * static_cast<std::size_t>(std::popcount(m.quote)) +
-            4 * static_cast<std::size_t>(std::popcount(m.amp)) +
-            3 * static_cast<std::size_t>(std::popcount(m.angle));
+    if (m.any() != 0) add(m, 0xFFFFu);
+  }
+  // The last bytes from the sixteen that end the text, without the ones already counted.
+  if (i < n && n >= 16) {
+    const std::size_t last = n - 16;
+    add(special_masks16(data + last), 0xFFFFu << (i - last));
+    i = n;
   }
 #endif
   for (; i < n; ++i) {
