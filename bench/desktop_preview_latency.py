@@ -172,8 +172,9 @@ def web_process(program_pid):
 
 
 def cpu_ms(program_pid, web_pid):
-    """CPU time so far of the program, the web process's main thread and its other threads."""
-    totals = {"program": 0.0, "web main": 0.0, "web others": 0.0}
+    """CPU time so far of each thread of the program and of its web process, by (group, tid):
+    the program, the web process's main thread and its other threads."""
+    times = {}
     for pid, own in ((program_pid, "program"), (web_pid, None)):
         if pid is None:
             continue
@@ -184,8 +185,17 @@ def cpu_ms(program_pid, web_pid):
             except OSError:
                 continue
             key = own or ("web main" if int(tid) == pid else "web others")
-            totals[key] += ns / 1e6
-    return totals
+            times[(key, int(tid))] = ns / 1e6
+    return times
+
+
+def cpu_spent(before, after):
+    """The CPU time each group spent between two readings; a thread that ended in between is
+    left out (its last time is not known), one that started counts from zero."""
+    spent = {"program": 0.0, "web main": 0.0, "web others": 0.0}
+    for (key, tid), ms in after.items():
+        spent[key] += ms - before.get((key, tid), 0.0)
+    return spent
 
 
 def page_rounds(a, rounds):
@@ -213,15 +223,17 @@ def page_rounds(a, rounds):
             raise RuntimeError(f"round {round_no}: {result}")
         fired, srcdoc, loads, drawn, marks = result
         shown = a.in_frame(
-            "return document.getElementById('content').textContent.includes(arguments[0]);", marker
+            "return document.getElementById('content').textContent.includes(arguments[0]);",
+            marker,
         )
         if not shown:
             raise RuntimeError(f"round {round_no}: the frame's text lacks {marker}")
         if round_no <= WARM_UP:
             continue
         extra_renders += len(fired) - fired_before - 1
+        spent = cpu_spent(cpu_before, cpu_after)
         for key in cpu:
-            cpu[key].append(cpu_after[key] - cpu_before[key])
+            cpu[key].append(spent[key])
         times = {
             "fired": fired[-1],
             "document": srcdoc[-1],
@@ -275,7 +287,10 @@ def pipe_rounds(build, markdown, rounds):
             t1 = time.perf_counter()
             driver.stdin.write(
                 json.dumps(
-                    {"cmd": "gzh_wrap_preview", "args": {"html": html, "title": PREVIEW_TITLE}}
+                    {
+                        "cmd": "gzh_wrap_preview",
+                        "args": {"html": html, "title": PREVIEW_TITLE},
+                    }
                 )
                 + "\n"
             )
@@ -307,7 +322,8 @@ def main():
         a = ArticleDriver(build, env, work, free_port_pair(), "latency")
         article = bench_article()
         a.s.execute(
-            "localStorage.setItem('quorvel-markdown-draft', arguments[0]); return true;", article
+            "localStorage.setItem('quorvel-markdown-draft', arguments[0]); return true;",
+            article,
         )
         a.s.execute(PAGE_PROBES)
         if not a.open_article_page() or not a.wait_preview(lambda doc: ">总结<" in doc, timeout=30):
@@ -333,7 +349,10 @@ def main():
         print("  request -> frame has the new document  ", summary(page["to_document"]))
         for name, _, _ in STAGES:
             values = stages[name]
-            print(f"    {name:41s}", summary(values) if values else "(no marks in this build)")
+            print(
+                f"    {name:41s}",
+                summary(values) if values else "(no marks in this build)",
+            )
         print("  renders beyond one per pause:", extra)
         print("  CPU time per render (threads of the program and of its web process):")
         for key, values in cpu.items():
