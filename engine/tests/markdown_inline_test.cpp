@@ -107,5 +107,38 @@ const InlineCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ParseInline, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The parser passes over plain text many bytes at a time: each opener must be seen wherever it
+// falls in a long paragraph.
+TEST(ParseInlineInALongParagraph, FindsEveryOpenerAtEveryOffset) {
+  struct Opener {
+    const char* open;
+    const char* close;
+    InlineKind kind;
+  };
+  static constexpr Opener kOpeners[] = {
+      {"`", "`", InlineKind::Code},        {"**", "**", InlineKind::Bold},
+      {"==", "==", InlineKind::Highlight}, {"++", "++", InlineKind::Underline},
+      {"~~", "~~", InlineKind::Mark},      {"<u>", "</u>", InlineKind::Underline},
+  };
+  const std::string after(40, 'z');
+  for (const Opener& opener : kOpeners) {
+    for (std::size_t offset = 0; offset < 48; ++offset) {
+      const std::string before(offset, 'a');
+      const std::string input = before + opener.open + "x" + opener.close + after;
+      std::vector<Inline> expected;
+      if (!before.empty()) expected.push_back(text(before));
+      expected.push_back({opener.kind, "x"});
+      expected.push_back(text(after));
+      ASSERT_EQ(describe(parse_inline(input)), describe(expected)) << input;
+    }
+  }
+  for (std::size_t offset = 0; offset < 48; ++offset) {
+    const std::string before(offset, 'a');
+    ASSERT_EQ(describe(parse_inline(before + "\\*" + after)),
+              describe({text(before + "*" + after)}))
+        << offset;
+  }
+}
+
 }  // namespace
 }  // namespace quorvel::markdown

@@ -7,6 +7,7 @@
 #include "gzh/auto_keywords.h"
 #include "gzh/renderer.h"
 #include "text/text.h"
+#include "text/utf8_ssse3.h"
 
 namespace quorvel::text {
 namespace {
@@ -23,6 +24,10 @@ std::string random_bytes(std::mt19937& rng, std::size_t n) {
   return s;
 }
 
+// Well-formed exactly when decoding and encoding again gives the same bytes: an ill-formed
+// subpart becomes U+FFFD, whose bytes it never had.
+bool well_formed_by_decoding(std::string_view s) { return encode(decode(s)) == s; }
+
 bool contains_cjk_by_code_point(std::string_view s) {
   for (std::size_t pos = 0; pos < s.size();) {
     if (is_cjk_ideograph(next_code_point(s, pos))) return true;
@@ -35,11 +40,78 @@ TEST(TextScan, WellFormednessAndCjkOnRandomBytes) {
   for (int round = 0; round < 20000; ++round) {
     const std::string s = random_bytes(rng, round % 40);
     const std::string sanitized = sanitize_utf8(s);
+    ASSERT_EQ(is_well_formed_utf8(s), well_formed_by_decoding(s));
     ASSERT_EQ(is_well_formed_utf8(s), sanitized == s);
     std::string storage;
     ASSERT_EQ(well_formed_view(s, storage), sanitized);
     ASSERT_EQ(contains_cjk(s), contains_cjk_by_code_point(s));
   }
+}
+
+std::string hex(std::string_view s) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kDigits[b >> 4];
+      out += kDigits[b & 0xF];
+    }
+  }
+  return out;
+}
+
+// A multi-byte sequence cut short, then only ASCII up to and past the next 16-byte block, then
+// well-formed text again: the state a block leaves unfinished must reach the next block even
+// when that block is all ASCII.
+TEST(TextScan, ASequenceCutShortBeforeAsciiBlocksIsIllFormedAtEveryOffset) {
+  struct Sequence {
+    std::string_view bytes;
+    bool complete;
+  };
+  static constexpr Sequence kSequences[] = {
+      {"\xC3", false},
+      {"\xC3\xA9", true},
+      {"\xE4", false},
+      {"\xE4\xB8", false},
+      {"\xE4\xB8\xAD", true},
+      {"\xE0\xA0", false},
+      {"\xED\x9F", false},
+      {"\xF0", false},
+      {"\xF0\x9F", false},
+      {"\xF0\x9F\x98", false},
+      {"\xF0\x9F\x98\x80", true},
+      {"\xF4\x8F\xBF", false},
+  };
+  static constexpr std::string_view kTails[] = {
+      "", "\xC3\xA9", "\xE4\xB8\xAD\xE6\x96\x87", "\xF0\x9F\x98\x80",
+      "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"};
+  const bool vector = cpu_runs_ssse3();
+  for (const Sequence& sequence : kSequences) {
+    for (std::size_t before = 0; before < 48; ++before) {
+      for (std::size_t after = 0; after <= 36; ++after) {
+        for (const std::string_view tail : kTails) {
+          std::string s(before, 'a');
+          s += sequence.bytes;
+          s.append(after, 'b');
+          s += tail;
+          const bool expected = sequence.complete;
+          ASSERT_EQ(well_formed_by_decoding(s), expected) << hex(s);
+          ASSERT_EQ(is_well_formed_utf8(s), expected) << hex(s);
+#if defined(QUORVEL_UTF8_SSSE3)
+          // Shorter texts never reach it through is_well_formed_utf8.
+          if (vector) {
+            ASSERT_EQ(is_well_formed_utf8_ssse3(s), expected) << hex(s);
+          }
+#endif
+        }
+      }
+    }
+  }
+  (void)vector;
 }
 
 TEST(TextScan, CjkOnEveryCodePoint) {

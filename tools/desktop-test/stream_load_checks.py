@@ -6,7 +6,8 @@ store to answer from.
 - An endless model stream: the memory of the program and its web processes stays bounded, the
   page answers a bridge call while the stream runs, and the stream ends with one error event after
   delivering an exact prefix of what the server sent (the page checks the records itself).
-- A 10 MB stream arrives whole, then one done event.
+- A 10 MB stream arrives whole, then one done event; one of exactly 32 MiB too, and one of a
+  byte more ends with the error.
 - 1,000 concurrent `fetch_text` calls to requests the endpoint holds: at most the running-task
   limit reach the server, the program's threads and descriptors stay bounded, local and key
   commands answer meanwhile; once released every call answers, and a call to a server that never
@@ -349,6 +350,33 @@ def big_checks(s, endpoint):
     )
 
 
+def total_checks(s, endpoint):
+    """The stream's total to the byte: a stream of exactly that many bytes arrives whole, one
+    byte more ends with the error having delivered no more than the total."""
+    state = run_stream(s, endpoint.base + "/at-total", "at-total", 120)
+    ended = state["answer"] is not None and state["ends"] != []
+    check(
+        "a stream of exactly 32 MiB arrives whole, then one done event",
+        ended
+        and state["whole"]
+        and state["length"] == STREAM_TOTAL
+        and state["ends"] == [["done", None]]
+        and state["afterEnd"] == 0,
+        str({k: state[k] for k in ("length", "ends", "afterEnd", "wrong", "whole", "answer")}),
+    )
+    state = run_stream(s, endpoint.base + "/past-total", "past-total", 120)
+    ended = state["answer"] is not None and state["ends"] != []
+    check(
+        "a stream of 32 MiB and one byte ends with the 32 MiB error after an exact prefix",
+        ended
+        and state["whole"]
+        and state["length"] <= STREAM_TOTAL
+        and state["ends"] == [["error", TOO_LONG]]
+        and state["afterEnd"] == 0,
+        str({k: state[k] for k in ("length", "ends", "afterEnd", "wrong", "whole", "answer")}),
+    )
+
+
 # One call to a server that never answers, then CALLS to requests the endpoint holds.
 FETCHES = """
     const [base, calls] = arguments;
@@ -471,6 +499,7 @@ def stream_load_run(r):
     if not endless_checks(w.s, w.program, endpoint):
         return
     big_checks(w.s, endpoint)
+    total_checks(w.s, endpoint)
     silent_check(w.s)
     r.close_window(w, "under load")
 

@@ -15,6 +15,7 @@
 #include "commands/dispatch.h"
 #include "commands/json_write.h"
 #include "commands/task_executor.h"
+#include "commands/tests/quiet_threads.h"
 #include "commands/tests/test_support.h"
 
 namespace quorvel::commands {
@@ -533,6 +534,85 @@ TEST(TaskExecutorLimit, APausedTaskLetsTheNextOneRun) {
   ASSERT_TRUE(gate->wait_started(1));
   EXPECT_FALSE(*resumed);
   gate->release(1);
+}
+
+// Tasks of a full executor that count themselves while they run and hold their place until the
+// test lets them all go; the first pauses once every other one has been submitted.
+struct PauseScene {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int running = 0;
+  int most_running = 0;
+  int holders_started = 0;
+  int queued_started = 0;
+  bool all_submitted = false;
+  bool resumed = false;
+  bool open = false;
+  int finished = 0;
+
+  // Under the lock.
+  void count_in() { most_running = std::max(most_running, ++running); }
+  void hold_and_finish(std::unique_lock<std::mutex>& lock) {
+    changed.notify_all();
+    changed.wait(lock, [&] { return open; });
+    --running;
+    ++finished;
+    changed.notify_all();
+  }
+};
+
+// With every place taken, a task that pauses gives its place to a queued one; once its pause is
+// over it waits for a place again, so no more than the limit ever run, however the resumed task
+// and the queued one meet. The test reads the count once every thread is blocked: by then a
+// task the executor let run past its limit is running too.
+TEST(TaskExecutorLimit, ATaskResumingFromAPauseWaitsForAPlace) {
+  for (const std::size_t limit : {std::size_t{1}, std::size_t{4}, kMaxRunningTasks}) {
+    SCOPED_TRACE(limit);
+    auto scene = std::make_shared<PauseScene>();  // outlives the executor's threads
+    TaskExecutor executor(1, PoolGrowth::WhenBusy, limit);
+    const int holders = static_cast<int>(limit) - 1;
+    constexpr int kQueued = 2;
+    auto pause = executor.pauser();
+    executor.submit([scene, pause, holders] {
+      std::unique_lock lock(scene->mutex);
+      scene->count_in();
+      scene->changed.wait(
+          lock, [&] { return scene->all_submitted && scene->holders_started == holders; });
+      --scene->running;
+      lock.unlock();
+      pause(0ms);
+      lock.lock();
+      scene->count_in();
+      scene->resumed = true;
+      scene->hold_and_finish(lock);
+    });
+    for (int i = 0; i < holders + kQueued; ++i) {
+      const bool holder = i < holders;
+      executor.submit([scene, holder] {
+        std::unique_lock lock(scene->mutex);
+        scene->count_in();
+        ++(holder ? scene->holders_started : scene->queued_started);
+        scene->hold_and_finish(lock);
+      });
+    }
+    {
+      std::unique_lock lock(scene->mutex);
+      scene->all_submitted = true;
+      scene->changed.notify_all();
+      ASSERT_TRUE(scene->changed.wait_for(
+          lock, 60s, [&] { return scene->resumed || scene->queued_started > 0; }));
+    }
+    ASSERT_TRUE(testing::wait_until_other_threads_block(60s));
+    std::unique_lock lock(scene->mutex);
+    EXPECT_EQ(scene->running, static_cast<int>(limit));
+    EXPECT_EQ(scene->most_running, static_cast<int>(limit));
+    scene->open = true;
+    scene->changed.notify_all();
+    const int tasks = 1 + holders + kQueued;
+    ASSERT_TRUE(scene->changed.wait_for(lock, 60s, [&] { return scene->finished == tasks; }));
+    EXPECT_TRUE(scene->resumed);
+    EXPECT_EQ(scene->most_running, static_cast<int>(limit));
+  }
 }
 
 }  // namespace

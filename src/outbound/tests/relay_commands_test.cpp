@@ -494,11 +494,17 @@ TEST(Descriptors, RunningOutOfThemIsReportedAsSuch) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        ScriptedServer server = reply_server(200, "ok");
         Harness h;
-        // One call first, as a running program has made: the sanitizers' type checks then
-        // know the types involved, since with no descriptor left they cannot read memory.
-        if (!h.call("fetch_text", json{{"url", server.url()}}).ok) std::exit(2);
+        std::string url;
+        {
+          ScriptedServer server = reply_server(200, "ok");
+          url = server.url();
+          // One call first, as a running program has made: the sanitizers' type checks then
+          // know the types involved, since with no descriptor left they cannot read memory.
+          if (!h.call("fetch_text", json{{"url", url}}).ok) std::exit(2);
+        }
+        // The server is gone with every descriptor of its threads: none comes free while the
+        // test takes them all, which would let the call below connect to no one.
         rlimit limit{};
         getrlimit(RLIMIT_NOFILE, &limit);
         limit.rlim_cur = 64;
@@ -508,7 +514,7 @@ TEST(Descriptors, RunningOutOfThemIsReportedAsSuch) {
           fd = dup(0);
           if (fd >= 0) taken.push_back(fd);
         }
-        const commands::Answer answer = h.call("fetch_text", json{{"url", server.url()}});
+        const commands::Answer answer = h.call("fetch_text", json{{"url", url}});
         for (int fd : taken) close(fd);
         std::fprintf(stderr, "%s\n", answer.text.c_str());
         std::exit(answer.text.find("no file descriptor left for a connection: Too many open "

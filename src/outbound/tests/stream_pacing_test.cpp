@@ -136,5 +136,39 @@ TEST(StreamPacing, AStreamEndsWithAnErrorPastItsTotalHavingDeliveredAnExactPrefi
   EXPECT_TRUE(text == body.substr(0, text.size()));
 }
 
+// Numbered ASCII records cut at `total` bytes, so that a text cut anywhere is still readable.
+std::string ascii_body_of(std::size_t total) {
+  std::string body;
+  body.reserve(total + 32);
+  for (std::size_t i = 0; body.size() < total; ++i) {
+    body += "data: {\"n\":" + std::to_string(i) + "}\n\n";
+  }
+  body.resize(total);
+  return body;
+}
+
+TEST(StreamPacing, AStreamOfExactlyItsTotalArrivesWholeAndOneByteMoreEndsWithTheError) {
+  struct Case {
+    std::size_t size;
+    bool whole;
+  };
+  for (const Case c : {Case{kMaxStreamTotal, true}, Case{kMaxStreamTotal + 1, false}}) {
+    SCOPED_TRACE(c.size);
+    const std::string body = ascii_body_of(c.size);
+    ScriptedServer server([&](const ReceivedRequest&) { return stream_of(body); });
+    Harness h;
+    EXPECT_EQ(h.call("llm_stream", stream_args(server.url())).text, "null");
+    const std::string text = h.chunks("p", c.whole ? "llm-done-" : "llm-error-");
+    if (c.whole) {
+      EXPECT_EQ(text.size(), body.size());
+      EXPECT_TRUE(text == body);
+    } else {
+      EXPECT_EQ(h.taken().back().payload, std::string(kStreamTooLong));
+      EXPECT_LE(text.size(), kMaxStreamTotal);
+      EXPECT_TRUE(text == body.substr(0, text.size()));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvel::outbound

@@ -7,6 +7,8 @@
 //            client can take each piece before the next is sent, under any load
 //   /endless a 200 event stream of numbered records (see Records) that never ends
 //   /big     the same records, 10,000,000 bytes of them, then the end of the body
+//   /at-total   the same records, exactly the 32 MiB a stream may deliver, then the end
+//   /past-total the same, one byte more
 //   /held    a 200 text reply "released", sent once "open" has been read
 //   /silent  no reply at all, the connection kept open until the client goes
 //   Each request to /held or /silent prints "arrived N", N counting them from 1.
@@ -123,8 +125,10 @@ int main() {
       releases.wait_until_open();
       return Script::reply(200, "released");
     }
+    constexpr std::size_t kStreamTotal = std::size_t{32} * 1024 * 1024;
     for (const auto& [path, total] :
-         {std::pair{" /endless ", std::size_t{0}}, std::pair{" /big ", std::size_t{10'000'000}}}) {
+         {std::pair{" /endless ", std::size_t{0}}, std::pair{" /big ", std::size_t{10'000'000}},
+          std::pair{" /at-total ", kStreamTotal}, std::pair{" /past-total ", kStreamTotal + 1}}) {
       if (line.find(path) == std::string::npos) continue;
       Script script = Script::head(200, {"Content-Type: text/event-stream"});
       script.pieces(Records(total));
