@@ -159,9 +159,13 @@ TEST_F(ThemeHintFile, OnlyARegularFileIsReadAndNothingHoldsTheRead) {
   const std::string terminal_path = ptsname(terminal);
 
   // A reader held in the pipe's open or read gets an end of file once a writer came and went;
-  // one held on the terminal gets a line.
+  // one held on the terminal, once the terminal's other end is closed.
+  int held_terminal = terminal;
   const auto release_fifo = [&] { ::close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK)); };
-  const auto release_terminal = [&] { (void)!write(terminal, "light\n", 6); };
+  const auto release_terminal = [&] {
+    ::close(held_terminal);
+    held_terminal = -1;
+  };
   struct Case {
     const char* what;
     fs::path target;  // the hint is a link to it; empty: the hint is `direct`
@@ -184,7 +188,7 @@ TEST_F(ThemeHintFile, OnlyARegularFileIsReadAndNothingHoldsTheRead) {
     }
     EXPECT_EQ(load_or_release(hint.string(), c.release), std::nullopt);
   }
-  ::close(terminal);
+  if (held_terminal >= 0) ::close(held_terminal);
   EXPECT_EQ(load_theme_hint(real.string()), PageTheme::Light);
 }
 
