@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "credentials/secret_service_store.h"
+#include "runtime/stack_guard.h"
 #include "shell/bridge_script.h"
 #include "shell/context_thread.h"
 #include "shell/embedded_assets.h"
@@ -41,6 +42,11 @@ gboolean on_ready(gpointer data) {
     if (startup.shell->window == nullptr || startup.shell->view == nullptr) {
       startup.setup_error = "the window or its web view was not created";
     }
+    // The web view's script engine puts a fault handler of its own over the overflow report's
+    // when it first starts, which is later than the web view's making: started here, ahead of
+    // the page, the engine's handler goes below the report's.
+    g_object_unref(jsc_context_new());
+    runtime::install_stack_overflow_report();
   } catch (const std::exception& error) {
     startup.setup_error = error.what();
   }
@@ -58,6 +64,7 @@ Shell* build_application(config::AppContext context, const RunOptions& options) 
   // The shell lives until the process ends; nothing tears it down.
   auto* shell = new Shell(std::move(context));
   shell->automation = options.automation;
+  shell->test_commands = options.test_commands;
   shell->token = random_token();
   shell->executor = options.start_workers ? options.start_workers()
                                           : std::make_unique<commands::TaskExecutor>(
