@@ -27,6 +27,16 @@ void create_configured_windows(Shell& shell) {
   }
 }
 
+// The web view's script engine puts a fault handler of its own over the overflow report's when
+// it first starts, which comes later than the web view's making. Started from an idle of low
+// priority, after the window's drawing and while the main thread waits on the page, the
+// engine's handler goes below ours.
+gboolean put_overflow_report_on_top(gpointer) {
+  g_object_unref(jsc_context_new());
+  runtime::install_stack_overflow_report();
+  return G_SOURCE_REMOVE;
+}
+
 struct Startup {
   Shell* shell;
   std::function<void(Shell&)> create_windows;
@@ -42,11 +52,7 @@ gboolean on_ready(gpointer data) {
     if (startup.shell->window == nullptr || startup.shell->view == nullptr) {
       startup.setup_error = "the window or its web view was not created";
     }
-    // The web view's script engine puts a fault handler of its own over the overflow report's
-    // when it first starts, which is later than the web view's making: started here, ahead of
-    // the page, the engine's handler goes below the report's.
-    g_object_unref(jsc_context_new());
-    runtime::install_stack_overflow_report();
+    g_idle_add_full(G_PRIORITY_LOW, put_overflow_report_on_top, nullptr, nullptr);
   } catch (const std::exception& error) {
     startup.setup_error = error.what();
   }
