@@ -90,24 +90,69 @@ void write_all(const char* text, std::size_t length) {
   }
 }
 
+void report_overflow() {
+  char name[17] = {};
+  if (syscall(SYS_gettid) == getpid()) {
+    std::memcpy(name, "main", 5);
+  } else if (prctl(PR_GET_NAME, name) != 0 || name[0] == '\0') {
+    std::memcpy(name, "<unnamed>", 10);
+  }
+  char line[96] = "quorvel: thread '";
+  std::size_t length = std::strlen(line);
+  const std::size_t name_length = strnlen(name, 16);
+  std::memcpy(line + length, name, name_length);
+  length += name_length;
+  static constexpr char kTail[] = "' has overflowed its stack\n";
+  std::memcpy(line + length, kTail, sizeof kTail - 1);
+  length += sizeof kTail - 1;
+  write_all(line, length);
+}
+
+// The handlers that ours replaced, by signal: each fault that is not an overflow goes on to
+// them (a library's own use of the signal, or its report).
+struct sigaction replaced_segv {};
+struct sigaction replaced_bus {};
+
+struct sigaction& replaced(int signal) {
+  return signal == SIGBUS ? replaced_bus : replaced_segv;
+}
+
+// Set while a replaced handler runs on this thread: one that passes the fault back to the
+// handler it replaced in turn, which may be ours, ends the chain there. Initial-exec, so that
+// the handler's access allocates nothing even in a shared object.
+[[gnu::tls_model("initial-exec")]] thread_local volatile sig_atomic_t passing_on = 0;
+
+void on_fault(int signal, siginfo_t* info, void* context);
+
+bool is_ours(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) != 0 && action.sa_sigaction == on_fault;
+}
+
+// Runs the replaced handler; false when there is none to run (the default action, or the
+// signal ignored, which a fault cannot be).
+bool pass_on(int signal, siginfo_t* info, void* context) {
+  const struct sigaction& next = replaced(signal);
+  if (passing_on != 0 || is_ours(next)) return false;
+  if ((next.sa_flags & SA_SIGINFO) != 0) {
+    if (next.sa_sigaction == nullptr) return false;
+    passing_on = 1;
+    next.sa_sigaction(signal, info, context);
+  } else {
+    if (next.sa_handler == SIG_DFL || next.sa_handler == SIG_IGN) return false;
+    passing_on = 1;
+    next.sa_handler(signal);
+  }
+  passing_on = 0;
+  return true;
+}
+
 // Async-signal-safe: system calls and fixed buffers only.
 void on_fault(int signal, siginfo_t* info, void* context) {
   if (is_stack_overflow(info, context)) {
-    char name[17] = {};
-    if (syscall(SYS_gettid) == getpid()) {
-      std::memcpy(name, "main", 5);
-    } else if (prctl(PR_GET_NAME, name) != 0 || name[0] == '\0') {
-      std::memcpy(name, "<unnamed>", 10);
-    }
-    char line[96] = "quorvel: thread '";
-    std::size_t length = std::strlen(line);
-    const std::size_t name_length = strnlen(name, 16);
-    std::memcpy(line + length, name, name_length);
-    length += name_length;
-    static constexpr char kTail[] = "' has overflowed its stack\n";
-    std::memcpy(line + length, kTail, sizeof kTail - 1);
-    length += sizeof kTail - 1;
-    write_all(line, length);
+    report_overflow();
+  } else if (pass_on(signal, info, context)) {
+    // The next handler dealt with the fault, or set what the fault meets when it comes again.
+    return;
   }
   // The default action takes over: the faulting instruction runs again and ends the process.
   struct sigaction fallback {};
@@ -116,16 +161,23 @@ void on_fault(int signal, siginfo_t* info, void* context) {
   sigaction(signal, &fallback, nullptr);
 }
 
-}  // namespace
-
-void install_stack_overflow_report() {
-  set_up_signal_stack();
+void install_for(int signal) {
+  struct sigaction current {};
+  if (sigaction(signal, nullptr, &current) != 0 || is_ours(current)) return;
+  replaced(signal) = current;
   struct sigaction action {};
   action.sa_sigaction = on_fault;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGSEGV, &action, nullptr);
-  sigaction(SIGBUS, &action, nullptr);
+  sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void install_stack_overflow_report() {
+  set_up_signal_stack();
+  install_for(SIGSEGV);
+  install_for(SIGBUS);
 }
 
 void guard_this_thread(const char* name) {

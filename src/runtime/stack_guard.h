@@ -10,8 +10,12 @@ namespace quorvel::runtime {
 
 inline constexpr std::size_t kMinimumSignalStack = 20 * 1024;
 
-// Once, on the main thread, before any other thread starts: the process-wide handler of
-// SIGSEGV and SIGBUS, and the calling thread's signal stack.
+// On the main thread, before any other thread starts: the process-wide handler of SIGSEGV and
+// SIGBUS, and the calling thread's signal stack. Again after a library that installs handlers
+// of its own has been loaded and started (the web view's script engine): ours goes back on
+// top, and every fault that is not an overflow goes on to the handler it replaced. A handler
+// that passes such a fault back to the one it replaced, which may be ours, ends the chain:
+// the fault then ends the process.
 void install_stack_overflow_report();
 
 // At the start of a thread the program starts: its signal stack (freed when the thread

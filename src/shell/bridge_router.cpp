@@ -72,7 +72,11 @@ void route_bridge_message(Shell& shell, std::string cmd, std::string_view args_j
     return;
   }
   if (!config::is_plugin_command(cmd)) {
-    if (PluginHandler own = find_shell_handler(cmd)) {
+    PluginHandler own = find_shell_handler(cmd);
+    for (const PluginCommand& command : shell.test_commands) {
+      if (own == nullptr && command.key == cmd) own = command.handler;
+    }
+    if (own != nullptr) {
       if (std::optional<nlohmann::json> args = object_args(cmd, args_json, resolve)) {
         own(shell, *args, resolve);
       }

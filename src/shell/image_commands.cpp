@@ -1,10 +1,11 @@
 // plugin:image and plugin:resources: images held for the page as resources. An image comes
 // from RGBA bytes, from PNG or ICO bytes, or from a PNG or ICO file that a dialog returned in
-// this run (the file scope of the text-file commands); its RGBA answer is built off the main
-// thread.
+// this run (the file scope of the text-file commands), read and decoded off the main thread;
+// its RGBA answer is built off the main thread too.
 #include <cstring>
 
 #include "commands/arguments.h"
+#include "shell/picked_file.h"
 #include "shell/plugin_commands.h"
 #include "shell/resource_table.h"
 #include "shell/rgba_answer.h"
@@ -149,41 +150,50 @@ void from_bytes(Shell& shell, const Json& args, commands::Resolver& resolve) {
   answer_new_image(shell, std::move(image), resolve);
 }
 
+commands::TaskExecutor& local_lane(Shell& shell) {
+  if (!shell.local_lane) {
+    shell.local_lane = std::make_unique<commands::TaskExecutor>(1, commands::PoolGrowth::Never);
+  }
+  return *shell.local_lane;
+}
+
+// The reason a picked image file gives no image, or empty with `out` decoded.
+std::string decode_picked_file(const std::string& normal, const ScopeEntry& entry,
+                               const std::string& path, RgbaImage& out) {
+  PickedFileBytes file = read_picked_file(normal, entry, kMaxImageFileBytes);
+  switch (file.outcome) {
+    case PickedFileBytes::Outcome::Read:
+      return decode_image(file.bytes.data(), file.bytes.size(), out);
+    case PickedFileBytes::Outcome::Forbidden: return forbidden_path_message(path);
+    case PickedFileBytes::Outcome::TooLarge: return "the image file is larger than 64 MiB: " + path;
+    case PickedFileBytes::Outcome::Failed: break;
+  }
+  return "failed to read " + path + ": " + file.failure;
+}
+
+// Read and decoded on a worker, so that neither a slow file nor a large picture holds the
+// window; the image is added on the main thread.
 void from_path(Shell& shell, const Json& args, commands::Resolver& resolve) {
   const std::string* path = string_arg(args, "path", "plugin:image|from_path", resolve);
   if (path == nullptr) return;
-  if (!shell.scope.allows(*path)) {
+  std::optional<std::string> normal = normalize_path(*path);
+  std::optional<ScopeEntry> entry = normal ? shell.scope.find(*normal) : std::nullopt;
+  if (!entry) {
     answer_error(resolve, forbidden_path_message(*path));
     return;
   }
-  GFile* file = g_file_new_for_path(path->c_str());
-  GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_SIZE, G_FILE_QUERY_INFO_NONE,
-                                      nullptr, nullptr);
-  bool too_big =
-      info != nullptr && static_cast<guint64>(g_file_info_get_size(info)) > kMaxImageFileBytes;
-  if (info != nullptr) g_object_unref(info);
-  g_object_unref(file);
-  if (too_big) {
-    answer_error(resolve, "the image file is larger than 64 MiB: " + *path);
-    return;
-  }
-  gchar* contents = nullptr;
-  gsize length = 0;
-  GError* error = nullptr;
-  if (!g_file_get_contents(path->c_str(), &contents, &length, &error)) {
-    answer_error(resolve,
-                 "failed to read " + *path + ": " + (error != nullptr ? error->message : ""));
-    g_clear_error(&error);
-    return;
-  }
-  RgbaImage image;
-  std::string reason = decode_image(reinterpret_cast<const std::uint8_t*>(contents), length, image);
-  g_free(contents);
-  if (!reason.empty()) {
-    answer_error(resolve, reason);
-    return;
-  }
-  answer_new_image(shell, std::move(image), resolve);
+  local_lane(shell).submit([shell = &shell, queue = shell.queue, normal = std::move(*normal),
+                            entry = *entry, path = *path, resolve = std::move(resolve)]() mutable {
+    auto image = std::make_shared<RgbaImage>();
+    std::string reason = decode_picked_file(normal, entry, path, *image);
+    queue->post([shell, image, reason = std::move(reason), resolve = std::move(resolve)]() mutable {
+      if (!reason.empty()) {
+        answer_error(resolve, std::move(reason));
+      } else {
+        answer_new_image(*shell, std::move(*image), resolve);
+      }
+    });
+  });
 }
 
 // The list of numbers is built on a worker of its own, then answered on the main thread.
@@ -195,10 +205,7 @@ void rgba(Shell& shell, const Json& args, commands::Resolver& resolve) {
     answer_error(resolve, std::move(refusal));
     return;
   }
-  if (!shell.local_lane) {
-    shell.local_lane = std::make_unique<commands::TaskExecutor>(1, commands::PoolGrowth::Never);
-  }
-  shell.local_lane->submit(
+  local_lane(shell).submit(
       [bytes = image->rgba, queue = shell.queue, resolve = std::move(resolve)]() mutable {
         std::string json = byte_list_json(bytes);
         queue->post([json = std::move(json), resolve = std::move(resolve)]() mutable {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "credentials/secret_service_store.h"
+#include "runtime/stack_guard.h"
 #include "shell/bridge_script.h"
 #include "shell/context_thread.h"
 #include "shell/embedded_assets.h"
@@ -26,6 +27,16 @@ void create_configured_windows(Shell& shell) {
   }
 }
 
+// The web view's script engine puts a fault handler of its own over the overflow report's when
+// it first starts, which comes later than the web view's making. Started from an idle of low
+// priority, after the window's drawing and while the main thread waits on the page, the
+// engine's handler goes below ours.
+gboolean put_overflow_report_on_top(gpointer) {
+  g_object_unref(jsc_context_new());
+  runtime::install_stack_overflow_report();
+  return G_SOURCE_REMOVE;
+}
+
 struct Startup {
   Shell* shell;
   std::function<void(Shell&)> create_windows;
@@ -41,6 +52,7 @@ gboolean on_ready(gpointer data) {
     if (startup.shell->window == nullptr || startup.shell->view == nullptr) {
       startup.setup_error = "the window or its web view was not created";
     }
+    g_idle_add_full(G_PRIORITY_LOW, put_overflow_report_on_top, nullptr, nullptr);
   } catch (const std::exception& error) {
     startup.setup_error = error.what();
   }
@@ -58,6 +70,7 @@ Shell* build_application(config::AppContext context, const RunOptions& options) 
   // The shell lives until the process ends; nothing tears it down.
   auto* shell = new Shell(std::move(context));
   shell->automation = options.automation;
+  shell->test_commands = options.test_commands;
   shell->token = random_token();
   shell->executor = options.start_workers ? options.start_workers()
                                           : std::make_unique<commands::TaskExecutor>(

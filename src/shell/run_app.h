@@ -8,6 +8,7 @@
 
 #include "commands/task_executor.h"
 #include "config/app_context.h"
+#include "shell/plugin_commands.h"
 
 namespace quorvel::shell {
 
@@ -16,6 +17,7 @@ struct Shell;
 struct RunOptions {
   bool automation = false;     // test builds only
   std::string weread_gateway;  // test builds only: a loopback gateway in place of the built one
+  std::vector<PluginCommand> test_commands;  // test builds only: bare names of the test program
   // The steps that can fail, replaceable by tests: starting the worker threads of the
   // network commands, and creating the configured windows once the loop is ready.
   std::function<std::unique_ptr<commands::TaskExecutor>()> start_workers;

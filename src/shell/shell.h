@@ -17,6 +17,7 @@
 #include "shell/file_scope.h"
 #include "shell/main_queue.h"
 #include "shell/menu_tree.h"
+#include "shell/plugin_commands.h"
 #include "shell/resource_table.h"
 #include "shell/start_theme.h"
 #include "shell/window_geometry.h"
@@ -34,8 +35,9 @@ struct Shell {
   explicit Shell(config::AppContext built) : context(std::move(built)) {}
 
   config::AppContext context;
-  bool automation = false;  // test builds only: driven through WebKitWebDriver
-  std::string token;        // carried by every bridge message of the app's top frame
+  bool automation = false;                   // test builds only: driven through WebKitWebDriver
+  std::vector<PluginCommand> test_commands;  // test builds only: the test program's bare names
+  std::string token;  // carried by every bridge message of the app's top frame
 
   GtkWindow* window = nullptr;
   std::array<GtkWidget*, 8> resize_edges{};

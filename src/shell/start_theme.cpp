@@ -1,9 +1,12 @@
 #include "shell/start_theme.h"
 
+#include <fcntl.h>
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
+#include <cerrno>
 
 namespace quorvel::shell {
 namespace {
@@ -51,12 +54,25 @@ std::string theme_hint_path(std::string_view config_dir, std::string_view identi
 }
 
 std::optional<PageTheme> load_theme_hint(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  // Read before the window shows: a pipe, a device or a link in the file's place must not
+  // hold the start, so the file is opened without waiting and only a regular one is read.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
   char buffer[kMaxHintBytes + 1];
-  in.read(buffer, sizeof buffer);
-  const auto size = static_cast<std::size_t>(in.gcount());
-  if (size > kMaxHintBytes) return std::nullopt;
+  std::size_t size = 0;
+  bool read_whole = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  while (read_whole && size < sizeof buffer) {
+    const ssize_t n = read(fd, buffer + size, sizeof buffer - size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      read_whole = n == 0;
+      break;
+    }
+    size += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  if (!read_whole || size > kMaxHintBytes) return std::nullopt;
   return parse_theme_hint(std::string_view(buffer, size));
 }
 

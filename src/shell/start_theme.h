@@ -35,7 +35,8 @@ std::optional<PageTheme> parse_theme_hint(std::string_view text);
 // CONFIG_DIR/IDENTIFIER/window-theme.
 std::string theme_hint_path(std::string_view config_dir, std::string_view identifier);
 
-// Reads the hint at `path`; a missing, unreadable or foreign file is no hint.
+// Reads the hint at `path` without waiting on it: a missing, unreadable or foreign file, and
+// anything there but a regular file (a link, a pipe, a device, a folder), is no hint.
 std::optional<PageTheme> load_theme_hint(const std::string& path);
 
 // Writes the hint at `path` whole or not at all (a new file renamed into place), making its

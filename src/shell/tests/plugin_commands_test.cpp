@@ -4,18 +4,33 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "shell/plugin_commands.h"
 #include "shell/rgba_answer.h"
 #include "shell/shell.h"
+#include "shell/tests/test_files.h"
 
 namespace quorvel::config {
 FrontendAssets fixture_frontend_assets();
 }
+
+namespace quorvel::commands {
+void PrintTo(const Answer& answer, std::ostream* out) {
+  *out << (answer.ok ? "value " : "error ") << answer.text;
+}
+}  // namespace quorvel::commands
 
 namespace quorvel::shell {
 namespace {
@@ -61,6 +76,31 @@ class PluginCommands : public testing::Test {
     if (!expired) g_source_remove(limit);
     EXPECT_TRUE(answer) << cmd << " was not answered within a minute";
     return answer.value_or(commands::Answer::error("unanswered"));
+  }
+
+  // Routes `cmd` on this thread and answers it on the main loop, as later() does. A route still
+  // held after a minute opens and closes `fifo` for writing, which lets a reader held in its
+  // open go, so that the test ends; the test fails then.
+  commands::Answer later_unless_held(const std::string& cmd, const Json& args,
+                                     const std::string& fifo) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool routed = false;
+    std::thread watch([&] {
+      std::unique_lock<std::mutex> lock(mutex);
+      if (!changed.wait_for(lock, std::chrono::minutes(1), [&] { return routed; })) {
+        ADD_FAILURE() << cmd << " held the calling thread on " << fifo;
+        ::close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+      }
+    });
+    commands::Answer answer = later(cmd, args);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      routed = true;
+    }
+    changed.notify_one();
+    watch.join();
+    return answer;
   }
 
   Json rgba_of(const Json& rid) {
@@ -257,11 +297,76 @@ TEST_F(PluginCommands, ImageFilesOnlyFromPickedPaths) {
 
   EXPECT_EQ(error("plugin:image|from_path", {{"path", path}}), "forbidden path: " + path);
   shell.scope.allow_file(path);
-  Json rid = value("plugin:image|from_path", {{"path", path}});
-  EXPECT_EQ(rgba_of(rid), Json(small_rgba()));
+  const commands::Answer read = later("plugin:image|from_path", {{"path", path}});
+  ASSERT_TRUE(read.ok) << read.text;
+  EXPECT_EQ(rgba_of(Json::parse(read.text)), Json(small_rgba()));
+  // The path's text is normalised before the scope and the file are looked at.
+  const std::string roundabout = (folder / "." / "x" / ".." / "card.png").string();
+  EXPECT_TRUE(later("plugin:image|from_path", {{"path", roundabout}}).ok);
   std::filesystem::remove_all(folder);
-  EXPECT_TRUE(
-      error("plugin:image|from_path", {{"path", path}}).starts_with("failed to read " + path));
+  const commands::Answer gone = later("plugin:image|from_path", {{"path", path}});
+  EXPECT_FALSE(gone.ok);
+  EXPECT_TRUE(gone.text.starts_with("failed to read " + path + ": ")) << gone.text;
+}
+
+// A picked file is read as the text-file commands read it: only the file that was picked, only
+// a regular file, never waiting on what took its place, and never past the size bound.
+TEST_F(PluginCommands, APickedImageFileIsReadOnlyAsItWasPicked) {
+  TempFolder folder("quorvel-picked-image-XXXXXX");
+  ASSERT_FALSE(folder.path.empty());
+  GdkPixbuf* picture = small_picture();
+  const std::string card = (folder.path / "card.png").string();
+  const std::string other = (folder.path / "other.png").string();
+  ASSERT_TRUE(gdk_pixbuf_save(picture, card.c_str(), "png", nullptr, nullptr));
+  ASSERT_TRUE(gdk_pixbuf_save(picture, other.c_str(), "png", nullptr, nullptr));
+  g_object_unref(picture);
+  const auto from_path = [&](const std::string& path) {
+    return later("plugin:image|from_path", {{"path", path}});
+  };
+
+  // Replaced by a pipe that nobody writes. The picked file is kept aside, so that the pipe
+  // cannot take its inode number.
+  shell.scope.allow_file(card);
+  const std::string kept = (folder.path / "kept.png").string();
+  std::filesystem::rename(card, kept);
+  ASSERT_EQ(mkfifo(card.c_str(), 0600), 0);
+  EXPECT_EQ(later_unless_held("plugin:image|from_path", {{"path", card}}, card),
+            commands::Answer::error("forbidden path: " + card));
+
+  // Replaced by a link to another picture: that one is not read.
+  std::filesystem::remove(card);
+  std::filesystem::create_symlink(other, card);
+  EXPECT_EQ(from_path(card), commands::Answer::error("forbidden path: " + card));
+  // Put back, it is read again.
+  std::filesystem::remove(card);
+  std::filesystem::rename(kept, card);
+  const commands::Answer back = from_path(card);
+  ASSERT_TRUE(back.ok) << back.text;
+  EXPECT_EQ(rgba_of(Json::parse(back.text)), Json(small_rgba()));
+
+  // In a picked folder, any file is in scope, but only a regular one is read.
+  const std::filesystem::path picked = folder.path / "picked";
+  std::filesystem::create_directory(picked);
+  shell.scope.allow_directory(picked.string(), true);
+  const std::string pipe = (picked / "pipe.png").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(later_unless_held("plugin:image|from_path", {{"path", pipe}}, pipe),
+            commands::Answer::error("failed to read " + pipe + ": not a regular file"));
+  std::filesystem::create_directory(picked / "folder.png");
+  EXPECT_EQ(from_path((picked / "folder.png").string()),
+            commands::Answer::error("failed to read " + (picked / "folder.png").string() +
+                                    ": not a regular file"));
+
+  // A file past 64 MiB is refused by its size, before a byte is read: this one is sparse and
+  // holds no image at all.
+  const std::string huge = (picked / "huge.png").string();
+  std::ofstream{huge};
+  std::filesystem::resize_file(huge, std::uintmax_t{64} * 1024 * 1024 + 1);
+  EXPECT_EQ(from_path(huge),
+            commands::Answer::error("the image file is larger than 64 MiB: " + huge));
+  std::filesystem::resize_file(huge, std::uintmax_t{64} * 1024 * 1024);
+  EXPECT_EQ(from_path(huge),
+            commands::Answer::error("unsupported image format: expected PNG or ICO"));
 }
 
 TEST_F(PluginCommands, AppQueries) {

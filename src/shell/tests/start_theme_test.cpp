@@ -1,10 +1,16 @@
 #include "shell/start_theme.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <regex>
 
 #include "shell/tests/test_files.h"
@@ -125,6 +131,65 @@ TEST_F(ThemeHintFile, AForeignOrUnwritableFileIsNoHint) {
   // The config folder is a file: no folder can be made for the hint.
   std::ofstream(root_ / "blocked") << "x";
   EXPECT_FALSE(store_theme_hint((root_ / "blocked" / "window-theme").string(), PageTheme::Dark));
+}
+
+// The hint at `path`, read on a thread of its own. A read still waiting after a minute has
+// stalled: `release` lets it go, so that the test ends, and the test fails.
+std::optional<PageTheme> load_or_release(const std::string& path,
+                                         const std::function<void()>& release) {
+  std::future<std::optional<PageTheme>> loaded =
+      std::async(std::launch::async, [&path] { return load_theme_hint(path); });
+  if (loaded.wait_for(std::chrono::minutes(1)) == std::future_status::timeout) {
+    ADD_FAILURE() << "reading the hint at " << path << " waited on it";
+    release();
+  }
+  return loaded.get();
+}
+
+TEST_F(ThemeHintFile, OnlyARegularFileIsReadAndNothingHoldsTheRead) {
+  const fs::path real = root_ / "kept";
+  std::ofstream(real) << "light\n";
+  const fs::path fifo = root_ / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A terminal that nobody types into.
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const std::string terminal_path = ptsname(terminal);
+
+  // A reader held in the pipe's open or read gets an end of file once a writer came and went;
+  // one held on the terminal, once the terminal's other end is closed.
+  int held_terminal = terminal;
+  const auto release_fifo = [&] { ::close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK)); };
+  const auto release_terminal = [&] {
+    ::close(held_terminal);
+    held_terminal = -1;
+  };
+  struct Case {
+    const char* what;
+    fs::path target;  // the hint is a link to it; empty: the hint is `direct`
+    fs::path direct;
+    std::function<void()> release;
+  };
+  const Case cases[] = {
+      {"a pipe", {}, fifo, release_fifo},
+      {"a link to a pipe", fifo, {}, release_fifo},
+      {"a link to a terminal", terminal_path, {}, release_terminal},
+      {"a link to a regular hint", real, {}, [] {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::path hint = c.direct;
+    if (hint.empty()) {
+      hint = root_ / "window-theme";
+      fs::remove(hint);
+      fs::create_symlink(c.target, hint);
+    }
+    EXPECT_EQ(load_or_release(hint.string(), c.release), std::nullopt);
+  }
+  if (held_terminal >= 0) ::close(held_terminal);
+  EXPECT_EQ(load_theme_hint(real.string()), PageTheme::Light);
 }
 
 }  // namespace
