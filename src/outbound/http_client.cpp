@@ -232,6 +232,34 @@ std::optional<std::string> configure(CurlHandle& handle, const HttpRequest& requ
   return std::nullopt;
 }
 
+}  // namespace
+
+std::string RequestFailure::text() const {
+  std::string out;
+  for (const std::string& part : chain) {
+    if (!out.empty()) out += ": ";
+    out += part;
+  }
+  return out;
+}
+
+RequestFailure body_timeout_failure() {
+  RequestFailure failure;
+  failure.kind = OutboundError::Timeout;
+  failure.head_arrived = true;
+  failure.chain = {std::string(kBodyFailed), curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)};
+  return failure;
+}
+
+RequestFailure timeout_failure() {
+  RequestFailure failure;
+  failure.kind = OutboundError::Timeout;
+  failure.chain = {curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)};
+  return failure;
+}
+
+namespace {
+
 OutboundError classify_curl_kind(CURLcode code) {
   switch (code) {
     case CURLE_OPERATION_TIMEDOUT: return OutboundError::Timeout;
@@ -270,30 +298,6 @@ OutboundError classify_curl_kind(CURLcode code) {
 }
 
 }  // namespace
-
-std::string RequestFailure::text() const {
-  std::string out;
-  for (const std::string& part : chain) {
-    if (!out.empty()) out += ": ";
-    out += part;
-  }
-  return out;
-}
-
-RequestFailure body_timeout_failure() {
-  RequestFailure failure;
-  failure.kind = OutboundError::Timeout;
-  failure.head_arrived = true;
-  failure.chain = {std::string(kBodyFailed), curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)};
-  return failure;
-}
-
-RequestFailure timeout_failure() {
-  RequestFailure failure;
-  failure.kind = OutboundError::Timeout;
-  failure.chain = {curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)};
-  return failure;
-}
 
 CurlCodeMeaning classify_curl_code(int code, bool reading_head) {
   const auto curl_code = static_cast<CURLcode>(code);
