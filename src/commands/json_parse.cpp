@@ -82,6 +82,7 @@ struct Parser {
     if (!charge(sizeof(JsonValue))) return false;
     skip_white_space();
     if (at_end()) return fail("unexpected end of input; expected a value", pos);
+    out.at = pos < kNoSourceOffset ? static_cast<std::uint32_t>(pos) : kNoSourceOffset;
     switch (in[pos]) {
       case '{': return object(out, depth);
       case '[': return array(out, depth);
@@ -383,20 +384,23 @@ struct Parser {
   }
 
   std::string message() const {
-    std::size_t line = 1;
-    std::size_t line_start = 0;
-    for (std::size_t i = 0; i < reason_pos && i < in.size(); ++i) {
-      if (in[i] == '\n') {
-        ++line;
-        line_start = i + 1;
-      }
-    }
-    return "parse error at line " + std::to_string(line) + ", column " +
-           std::to_string(reason_pos - line_start + 1) + ": " + reason;
+    return "parse error at " + json_text_position(in, reason_pos) + ": " + reason;
   }
 };
 
 }  // namespace
+
+std::string json_text_position(std::string_view text, std::size_t at) {
+  std::size_t line = 1;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < at && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(at - line_start + 1);
+}
 
 const JsonValue* find_last_member(const JsonValue& object, std::string_view key) {
   if (object.kind != JsonValue::Kind::Object) return nullptr;

@@ -13,17 +13,21 @@ namespace quorvel::commands {
 
 struct JsonMember;
 
+// The offset of a value that was not parsed from a text (or lies beyond 4 GiB into one).
+inline constexpr std::uint32_t kNoSourceOffset = UINT32_MAX;
+
 struct JsonValue {
   enum class Kind : std::uint8_t { Null, Boolean, Signed, Unsigned, Float, String, Array, Object };
 
   Kind kind = Kind::Null;
   bool boolean = false;
-  std::int64_t signed_value = 0;     // Kind::Signed: a negative integer
-  std::uint64_t unsigned_value = 0;  // Kind::Unsigned: a non-negative integer
-  double float_value = 0.0;          // Kind::Float
-  std::string text;                  // Kind::String: the value; Kind::Float: the source text
-  std::vector<JsonValue> items;      // Kind::Array
-  std::vector<JsonMember> members;   // Kind::Object, in source order
+  std::uint32_t at = kNoSourceOffset;  // the byte offset in the parsed text where the value starts
+  std::int64_t signed_value = 0;       // Kind::Signed: a negative integer
+  std::uint64_t unsigned_value = 0;    // Kind::Unsigned: a non-negative integer
+  double float_value = 0.0;            // Kind::Float
+  std::string text;                    // Kind::String: the value; Kind::Float: the source text
+  std::vector<JsonValue> items;        // Kind::Array
+  std::vector<JsonMember> members;     // Kind::Object, in source order
 
   bool is_null() const { return kind == Kind::Null; }
   bool is_object() const { return kind == Kind::Object; }
@@ -67,6 +71,10 @@ struct JsonParseResult {
   JsonError kind = JsonError::None;  // set when `value` is empty
   std::string error;                 // set when `value` is empty; never quotes the text
 };
+
+// "line L, column C" of a byte offset in `text`, counted as the parser's own messages count
+// them: lines from 1 after each line feed, columns in bytes from 1.
+std::string json_text_position(std::string_view text, std::size_t at);
 
 // Strict RFC 8259 parse: one value, UTF-8 only, no comments, surrogate escapes paired.
 // Input above `max_bytes`, nesting deeper than kMaxJsonDepth or values whose records exceed

@@ -28,14 +28,27 @@ std::string invalid_type(const JsonValue& found, std::string_view expected) {
   return message;
 }
 
+ReadError refused_at(std::string message, const JsonValue& value) {
+  ReadError error(std::move(message));
+  error.at = value.at;
+  return error;
+}
+
+std::string with_text_position(const ReadError& error, std::string_view text) {
+  if (!error) return {};
+  if (error.at == kNoSourceOffset || error.at > text.size()) return *error;
+  return *error + " at " + json_text_position(text, error.at);
+}
+
 ReadError read_string(JsonValue& value, std::string& out) {
-  if (!value.is_string()) return invalid_type(value, "a string");
+  if (!value.is_string()) return refused_at(invalid_type(value, "a string"), value);
   out = std::move(value.text);
   return std::nullopt;
 }
 
 ReadError read_bool(JsonValue& value, bool& out) {
-  if (value.kind != JsonValue::Kind::Boolean) return invalid_type(value, "a boolean");
+  if (value.kind != JsonValue::Kind::Boolean)
+    return refused_at(invalid_type(value, "a boolean"), value);
   out = value.boolean;
   return std::nullopt;
 }
@@ -43,11 +56,14 @@ ReadError read_bool(JsonValue& value, bool& out) {
 ReadError read_u16(JsonValue& value, std::uint16_t& out) {
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint16_t>::max();
   if (value.kind == JsonValue::Kind::Signed) {
-    return "invalid value: integer `" + std::to_string(value.signed_value) + "`, expected u16";
+    return refused_at(
+        "invalid value: integer `" + std::to_string(value.signed_value) + "`, expected u16", value);
   }
-  if (value.kind != JsonValue::Kind::Unsigned) return invalid_type(value, "u16");
+  if (value.kind != JsonValue::Kind::Unsigned) return refused_at(invalid_type(value, "u16"), value);
   if (value.unsigned_value > kMax) {
-    return "invalid value: integer `" + std::to_string(value.unsigned_value) + "`, expected u16";
+    return refused_at(
+        "invalid value: integer `" + std::to_string(value.unsigned_value) + "`, expected u16",
+        value);
   }
   out = static_cast<std::uint16_t>(value.unsigned_value);
   return std::nullopt;
@@ -77,16 +93,16 @@ ReadError read_f32(JsonValue& value, float& out) {
       }
       return std::nullopt;
     }
-    default: return invalid_type(value, "f32");
+    default: return refused_at(invalid_type(value, "f32"), value);
   }
 }
 
 ReadError read_string_list(JsonValue& value, std::vector<std::string>& out) {
-  if (!value.is_array()) return invalid_type(value, "a sequence");
+  if (!value.is_array()) return refused_at(invalid_type(value, "a sequence"), value);
   std::vector<std::string> items;
   items.reserve(value.items.size());
   for (JsonValue& item : value.items) {
-    if (!item.is_string()) return invalid_type(item, "a string");
+    if (!item.is_string()) return refused_at(invalid_type(item, "a string"), item);
     items.push_back(std::move(item.text));
   }
   out = std::move(items);

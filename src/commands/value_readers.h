@@ -1,6 +1,7 @@
 // Readers of single JSON values into C++ fields. Each returns no value on success or the
-// reader's message ("invalid type: ...", "invalid value: ...") on failure. Reading consumes
-// the value: strings are moved out of the parsed tree, not copied.
+// reader's message ("invalid type: ...", "invalid value: ...") on failure, with the place of
+// the refused value in the parsed text. Reading consumes the value: strings are moved out of
+// the parsed tree, not copied.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,20 @@
 
 namespace quorvel::commands {
 
-using ReadError = std::optional<std::string>;
+// A reader's message, or none on success. `at` is where the refused value starts in the text it
+// was parsed from (JsonValue::at), for a caller that names the place; the message itself never
+// does, so that callers which read values built in code keep their wording.
+class ReadError : public std::optional<std::string> {
+ public:
+  using std::optional<std::string>::optional;
+  std::uint32_t at = kNoSourceOffset;
+};
+
+// `message` as the refusal of `value`, at its place.
+ReadError refused_at(std::string message, const JsonValue& value);
+
+// The message followed by " at line L, column C" in `text` when the place is known.
+std::string with_text_position(const ReadError& error, std::string_view text);
 
 // "null", "boolean", "integer", "floating point", "string", "sequence" or "map". Values are
 // never echoed: a refused value may be large or hold a secret.
@@ -55,7 +69,7 @@ ReadError read_record(JsonValue& value, std::span<const FieldReader<Record>> fie
     for (JsonMember& member : value.members) {
       for (std::size_t f = 0; f < fields.size(); ++f) {
         if (fields[f].key != member.key) continue;
-        if (seen[f]) return "duplicate field `" + member.key + "`";
+        if (seen[f]) return refused_at("duplicate field `" + member.key + "`", member.value);
         seen[f] = true;
         if (ReadError err = fields[f].read(member.value, out)) return err;
         break;
@@ -63,7 +77,7 @@ ReadError read_record(JsonValue& value, std::span<const FieldReader<Record>> fie
     }
     for (std::size_t f = 0; f < fields.size(); ++f) {
       if (fields[f].required && !seen[f]) {
-        return "missing field `" + std::string(fields[f].key) + "`";
+        return refused_at("missing field `" + std::string(fields[f].key) + "`", value);
       }
     }
     return std::nullopt;
@@ -74,15 +88,17 @@ ReadError read_record(JsonValue& value, std::span<const FieldReader<Record>> fie
       if (ReadError err = fields[f].read(value.items[f], out)) return err;
     }
     if (given < fields.size()) {
-      return "invalid length " + std::to_string(given) + ", expected " +
-             std::string(names.short_array);
+      return refused_at("invalid length " + std::to_string(given) + ", expected " +
+                            std::string(names.short_array),
+                        value);
     }
     if (given > fields.size()) {
-      return "invalid length " + std::to_string(given) + ", expected fewer elements in array";
+      return refused_at(
+          "invalid length " + std::to_string(given) + ", expected fewer elements in array", value);
     }
     return std::nullopt;
   }
-  return invalid_type(value, names.refused);
+  return refused_at(invalid_type(value, names.refused), value);
 }
 
 }  // namespace quorvel::commands

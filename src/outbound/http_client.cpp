@@ -22,6 +22,7 @@ constexpr std::string_view kPeerRefused = "connection to an address that was not
 constexpr std::string_view kTooLarge = "response body too large";
 constexpr std::string_view kOutOfDescriptors = "no file descriptor left for a connection";
 constexpr std::string_view kHeadersTooLarge = "request headers too large";
+constexpr std::string_view kResponseHeadersTooLarge = "response headers too large";
 // Well below libcurl's own bound on a request head.
 constexpr std::size_t kMaxRequestHeaderBytes = std::size_t{256} * 1024;
 
@@ -57,6 +58,7 @@ struct Transfer {
   bool peer_refused = false;
   int socket_errno = 0;  // why the last socket could not be opened
   bool stopped_by_handler = false;
+  bool body_declined = false;  // wants_body said no: the transfer ended at the head
 };
 
 curl_socket_t open_socket(void* clientp, curlsocktype purpose, curl_sockaddr* address) {
@@ -99,6 +101,10 @@ std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void
       transfer->head.has_content_type = transfer->pending_content_type.has_value();
       transfer->head.content_type = transfer->pending_content_type.value_or(std::string());
       if (transfer->handlers->on_head) transfer->handlers->on_head(transfer->head);
+      if (transfer->handlers->wants_body && !transfer->handlers->wants_body(transfer->head)) {
+        transfer->body_declined = true;
+        return 0;  // ends the transfer before any of the body is read
+      }
     }
   } else if (const std::size_t colon = line.find(':');
              colon != std::string_view::npos && !transfer->pending_content_type &&
@@ -252,8 +258,10 @@ RequestFailure timeout_failure() {
   return failure;
 }
 
-OutboundError classify_curl_code(int code) {
-  switch (static_cast<CURLcode>(code)) {
+namespace {
+
+OutboundError classify_curl_kind(CURLcode code) {
+  switch (code) {
     case CURLE_OPERATION_TIMEDOUT: return OutboundError::Timeout;
     case CURLE_COULDNT_CONNECT:
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -287,6 +295,15 @@ OutboundError classify_curl_code(int code) {
     case CURLE_FILESIZE_EXCEEDED: return OutboundError::TooLarge;
     default: return OutboundError::Setup;
   }
+}
+
+}  // namespace
+
+CurlCodeMeaning classify_curl_code(int code, bool reading_head) {
+  const auto curl_code = static_cast<CURLcode>(code);
+  if (curl_code == CURLE_OUT_OF_MEMORY && reading_head)
+    return {OutboundError::Transfer, std::string(kResponseHeadersTooLarge)};
+  return {classify_curl_kind(curl_code), curl_easy_strerror(curl_code)};
 }
 
 bool is_valid_header_name(std::string_view name) {
@@ -369,11 +386,14 @@ TransferOutcome perform(const HttpRequest& request, ResponseHandlers& handlers) 
   const CURLcode code = curl_easy_perform(handle.easy);
   outcome.head = transfer.head;
   outcome.head_arrived = transfer.head_arrived;
-  if (code == CURLE_OK) return outcome;
+  if (code == CURLE_OK || transfer.body_declined) return outcome;
 
+  long request_bytes = 0;
+  curl_easy_getinfo(handle.easy, CURLINFO_REQUEST_SIZE, &request_bytes);
+  CurlCodeMeaning meaning = classify_curl_code(code, request_bytes > 0 && !transfer.head_arrived);
   RequestFailure failure;
   failure.head_arrived = transfer.head_arrived;
-  failure.kind = classify_curl_code(code);
+  failure.kind = meaning.kind;
   failure.chain.emplace_back(transfer.head_arrived ? kBodyFailed : kSendFailed);
   if (transfer.peer_refused) {
     failure.kind = OutboundError::Connect;
@@ -390,17 +410,19 @@ TransferOutcome perform(const HttpRequest& request, ResponseHandlers& handlers) 
       failure.chain.push_back(std::move(text));
     }
   };
-  add(curl_easy_strerror(code));
+  add(std::move(meaning.text));
   add(error_buffer);
   outcome.failure = std::move(failure);
   return outcome;
 }
 
-WholeResult fetch_whole(const HttpRequest& request, std::size_t max_body_bytes) {
+WholeResult fetch_whole(const HttpRequest& request, std::size_t max_body_bytes,
+                        const std::function<bool(const ResponseHead&)>& wants_body) {
   WholeResult result;
   std::string body;
   bool too_large = false;
   ResponseHandlers handlers;
+  handlers.wants_body = wants_body;
   handlers.on_data = [&](std::string_view piece) {
     if (piece.size() > max_body_bytes - body.size()) {
       too_large = true;

@@ -43,8 +43,16 @@ RequestFailure body_timeout_failure();
 // A time-out that ran out before the transfer began (in a host look-up), worded as the client's.
 RequestFailure timeout_failure();
 
-// Maps a libcurl result code to its kind (CURLcode as int, so that callers need no curl header).
-OutboundError classify_curl_code(int code);
+// What a libcurl result code means for a request: its kind and the text that names it.
+struct CurlCodeMeaning {
+  OutboundError kind = OutboundError::Setup;
+  std::string text;
+};
+
+// The one mapping from libcurl's result codes (CURLcode as int, so that callers need no curl
+// header). `reading_head`: the request had gone out and no final response head had arrived,
+// where libcurl reports a head line beyond its bound as running out of memory.
+CurlCodeMeaning classify_curl_code(int code, bool reading_head);
 
 // Header name: an RFC 9110 token. Value: no byte 0-8, 10-31 or 127.
 bool is_valid_header_name(std::string_view name);
@@ -116,6 +124,9 @@ struct ResponseHead {
 struct ResponseHandlers {
   std::function<void(const ResponseHead&)> on_head;  // once, when the final head has arrived
   std::function<bool(std::string_view)> on_data;     // each body piece; false stops the transfer
+  // Asked once, when the final head has arrived: false ends the transfer there with its body
+  // unread, and the request counts as done. Empty: the body is always read.
+  std::function<bool(const ResponseHead&)> wants_body;
 };
 
 struct TransferOutcome {
@@ -141,7 +152,9 @@ struct WholeResult {
   std::optional<RequestFailure> failure;
 };
 
-// Reads the whole body, refusing one above `max_body_bytes` with OutboundError::TooLarge.
-WholeResult fetch_whole(const HttpRequest& request, std::size_t max_body_bytes);
+// Reads the whole body, refusing one above `max_body_bytes` with OutboundError::TooLarge. When
+// `wants_body` declines a head, the response has that head and an empty body that was not read.
+WholeResult fetch_whole(const HttpRequest& request, std::size_t max_body_bytes,
+                        const std::function<bool(const ResponseHead&)>& wants_body = {});
 
 }  // namespace quorvel::outbound

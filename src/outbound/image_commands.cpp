@@ -64,7 +64,8 @@ struct ImageEditResponse {
 };
 
 ReadError read_data_list(JsonValue& value, ImageEditResponse& out) {
-  if (!value.is_array()) return commands::invalid_type(value, "a sequence");
+  if (!value.is_array())
+    return commands::refused_at(commands::invalid_type(value, "a sequence"), value);
   for (JsonValue& item : value.items) {
     ImageEditData data;
     if (ReadError err = commands::read_record<ImageEditData>(
@@ -103,15 +104,17 @@ ImageResult image_failure(std::string message, bool timed_out = false) {
 }
 
 // At least 1 ms: a time-out of 0 would mean none.
-std::chrono::milliseconds left_until(Clock::time_point deadline) {
+std::chrono::milliseconds left_until(const OutboundSettings& settings, Clock::time_point deadline) {
   return std::max(std::chrono::milliseconds(1),
-                  std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+                  std::chrono::duration_cast<std::chrono::milliseconds>(deadline - settings.now()));
 }
+
+bool is_busy(long status) { return status == 503 || status == 429; }
 
 // The host look-up counts against `timeout`; the connection has a time-out of its own within it.
 ImageResult download_image(const std::string& url, std::chrono::milliseconds timeout,
                            const OutboundSettings& settings) {
-  const Clock::time_point deadline = Clock::now() + timeout;
+  const Clock::time_point deadline = settings.now() + timeout;
   UrlCheck checked = validate_remote_url(url);
   if (!checked.url) return image_failure(std::move(checked.error));
   HttpRequest request;
@@ -121,8 +124,8 @@ ImageResult download_image(const std::string& url, std::chrono::milliseconds tim
           resolve_and_pin_host(request, *checked.url, settings.resolver)) {
     return image_failure(std::move(*error));
   }
-  if (Clock::now() >= deadline) return image_failure(timeout_failure().text(), true);
-  request.total_timeout = left_until(deadline);
+  if (settings.now() >= deadline) return image_failure(timeout_failure().text(), true);
+  request.total_timeout = left_until(settings, deadline);
   request.connect_timeout = std::min(settings.scaled(kDownloadConnect), request.total_timeout);
   WholeResult result = fetch_whole(request, kMaxDownloadBytes);
   if (!result.response) {
@@ -209,7 +212,7 @@ ImageReplyParse parse_image_reply(std::string_view text) {
           commands::RecordNames{"struct ImageEditResponse",
                                 "struct ImageEditResponse with 1 element"},
           response)) {
-    out.error = std::move(*err);
+    out.error = commands::with_text_position(err, text);
     return out;
   }
   if (response.data.empty()) {
@@ -305,8 +308,8 @@ Answer body_image_generate(CommandArgs& args, const CommandContext& context) {
   request.body = is_agnes_model(a.model) ? agnes_generation_body(a.model, a.prompt)
                                          : standard_generation_body(a.model, a.prompt);
 
-  const Clock::time_point deadline = Clock::now() + settings.scaled(kGenerateDeadline);
-  const auto past_deadline = [&] { return Clock::now() >= deadline; };
+  const Clock::time_point deadline = settings.now() + settings.scaled(kGenerateDeadline);
+  const auto past_deadline = [&] { return settings.now() >= deadline; };
   const auto cut = [&] {
     request.headers.wipe_values();
     return Answer::error(std::string(kGenerationDeadline));
@@ -314,11 +317,15 @@ Answer body_image_generate(CommandArgs& args, const CommandContext& context) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (past_deadline()) return cut();
     // A time-out that the deadline set is the deadline's.
-    const auto left = left_until(deadline);
+    const auto left = left_until(settings, deadline);
     const bool deadline_bounds = left <= settings.scaled(kGenerateAttempt);
     request.connect_timeout = std::min(settings.scaled(kGenerateConnect), left);
     request.total_timeout = std::min(settings.scaled(kGenerateAttempt), left);
-    WholeResult reply = fetch_whole(request, kMaxReplyBytes);
+    // A busy reply that will be retried ends at its head: a body that never comes costs nothing.
+    const bool may_retry = attempt < 2;
+    WholeResult reply = fetch_whole(request, kMaxReplyBytes, [may_retry](const ResponseHead& head) {
+      return !(may_retry && is_busy(head.status));
+    });
     if (reply.failure && reply.failure->kind == OutboundError::Timeout &&
         (deadline_bounds || past_deadline())) {
       return cut();
@@ -328,11 +335,11 @@ Answer body_image_generate(CommandArgs& args, const CommandContext& context) {
       return Answer::error(describe_request_error(*reply.failure));
     }
     const long status = reply.response ? reply.response->head.status : 0;
-    if ((status == 503 || status == 429) && attempt < 2) {
+    if (is_busy(status) && may_retry) {
       const auto wait =
           settings.scaled(std::chrono::milliseconds(std::chrono::seconds(2 << attempt)));
-      if (wait >= left_until(deadline)) {
-        pause(context, left_until(deadline));
+      if (wait >= left_until(settings, deadline)) {
+        pause(context, left_until(settings, deadline));
         return cut();
       }
       pause(context, wait);
@@ -340,7 +347,7 @@ Answer body_image_generate(CommandArgs& args, const CommandContext& context) {
     }
     request.headers.wipe_values();
     ImageResult result =
-        read_image_response(reply, kGenerationLabel, left_until(deadline), settings);
+        read_image_response(reply, kGenerationLabel, left_until(settings, deadline), settings);
     // The download ran until the deadline; its connect time-out is its own.
     if (!result.data_url && result.timed_out && past_deadline()) return cut();
     if (!result.data_url) return Answer::error(std::move(result.error));
@@ -358,7 +365,7 @@ Answer body_image_style_transfer(CommandArgs& args, const CommandContext& contex
     return Answer::error(*err);
   if (ReadError err = commands::arg_string(args, "prompt", a.prompt)) return Answer::error(*err);
   const OutboundSettings& settings = context.outbound;
-  const Clock::time_point started = Clock::now();
+  const Clock::time_point started = settings.now();
   BaseRequest prepared = base_request(a.base_url, settings);
   if (!prepared.base) return Answer::error(std::move(prepared.error));
   HttpRequest& request = prepared.request;
@@ -408,7 +415,7 @@ Answer body_image_style_transfer(CommandArgs& args, const CommandContext& contex
   if (reply.failure && !reply.failure->head_arrived) return Answer::error(reply.failure->text());
   // The download of a returned address is bounded by what is left of the command's 300 s.
   const auto left = settings.scaled(kStyleTotal) -
-                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+                    std::chrono::duration_cast<std::chrono::milliseconds>(settings.now() - started);
   ImageResult result =
       read_image_response(reply, label, std::max(left, std::chrono::milliseconds(1)), settings);
   if (!result.data_url) return Answer::error(std::move(result.error));

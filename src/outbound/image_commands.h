@@ -38,7 +38,7 @@ struct ImageReplyParse {
 };
 ImageReplyParse parse_image_reply(std::string_view text);
 
-// Reads a received reply as Part of an image command; `download_timeout` bounds the download
+// Reads a received reply as part of an image command; `download_timeout` bounds the download
 // of a returned image address (0: none).
 ImageResult read_image_response(const WholeResult& reply, std::string_view label,
                                 std::chrono::milliseconds download_timeout,

@@ -18,9 +18,16 @@ struct OutboundSettings {
   std::function<std::string(const std::string& url)> proxy_for;
   std::string ca_pem;       // empty: the system CA store
   double time_scale = 1.0;  // every fixed time-out is multiplied by this
+  // The clock that the image commands measure their deadlines on; empty: the steady clock.
+  // Tests drive one of their own, moved by the waits and look-ups they inject.
+  std::function<std::chrono::steady_clock::time_point()> clock;
   // The WeChat Read gateway's origin; empty: the one the program was built with. Only tests
   // set it (to a loopback server); no argument, record or file can.
   std::string weread_gateway;
+
+  std::chrono::steady_clock::time_point now() const {
+    return clock ? clock() : std::chrono::steady_clock::now();
+  }
 
   std::chrono::milliseconds scaled(std::chrono::milliseconds timeout) const {
     return std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(

@@ -49,6 +49,13 @@ bool is_control(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029;
 }
 
+// The bidirectional formatting characters: marks, embeddings, overrides and isolates, which
+// would make a file manager show the name in another order than it is stored.
+bool is_bidi_format(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+
 bool is_trimmed(char32_t c) { return c == '.' || c == ' '; }
 
 // Where the extension begins: the last dot that is not the first character.
@@ -81,7 +88,7 @@ std::string download_base_name(std::string_view suggested) {
   std::string_view base = slash == std::string_view::npos ? suggested : suggested.substr(slash + 1);
   std::vector<CodePoint> kept;
   for (const CodePoint& c : code_points(base)) {
-    if (!is_control(c.value)) kept.push_back(c);
+    if (!is_control(c.value) && !is_bidi_format(c.value)) kept.push_back(c);
   }
   std::size_t first = 0, last = kept.size();
   while (first < last && is_trimmed(kept[first].value)) ++first;

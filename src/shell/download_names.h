@@ -15,8 +15,9 @@ inline constexpr std::size_t kMaxDownloadName = 200;
 inline constexpr std::string_view kFallbackDownloadName = "download";
 
 // The base name of a suggested file name: the part after the last slash or backslash, control
-// characters and invalid UTF-8 removed, leading dots and blanks and trailing dots and blanks
-// dropped, bounded to kMaxDownloadName bytes; kFallbackDownloadName when nothing is left.
+// characters, bidirectional formatting characters and invalid UTF-8 removed, leading dots and
+// blanks and trailing dots and blanks dropped, bounded to kMaxDownloadName bytes;
+// kFallbackDownloadName when nothing is left.
 std::string download_base_name(std::string_view suggested);
 
 // `name` with " (n)" before its extension: "a.png", 2 -> "a (2).png"; kept within the bound.

@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
-#include <thread>
 
 #include "command_harness.h"
 #include "outbound/base64.h"
@@ -93,6 +95,31 @@ ScriptedServer reply_server(int status, std::string body,
       [=](const ReceivedRequest&) { return Script::reply(status, body, headers); });
 }
 
+// A reply of the wrong shape is refused with the place of what is wrong, as a syntax error is.
+TEST(ImageReply, ShapeErrorsNameTheirLineAndColumn) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"images":[]})", "missing field `data` at line 1, column 1"},
+      {"{\n  \"data\": [\n    {\"b64_json\": \"a\", \"b64_json\": \"b\"}\n  ]\n}",
+       "duplicate field `b64_json` at line 3, column 35"},
+      {R"({"data":null})", "invalid type: null, expected a sequence at line 1, column 9"},
+      {"{\"data\":\r\n [{\"url\": 7}]}",
+       "invalid type: integer, expected a string at line 2, column 11"},
+      {R"({"data":[{"url":"u"}, "x"]})",
+       "invalid type: string, expected struct ImageEditData at line 1, column 23"},
+      {R"([[["QUJD"]]])",
+       "invalid length 1, expected struct ImageEditData with 2 elements at line 1, column 3"},
+      {R"({"data":[]} x)",
+       "parse error at line 1, column 13: unexpected content after the JSON value"},
+  };
+  for (const auto& [body, message] : cases)
+    EXPECT_EQ(parse_image_reply(body).error, message) << body;
+
+  ScriptedServer server = reply_server(200, "\xEF\xBB\xBF{\n\"created\": 1}");
+  Harness h;
+  EXPECT_EQ(h.call("image_generate", generate_args(server.url())).text,
+            "无法解析图像生成模型响应: missing field `data` at line 1, column 1");
+}
+
 TEST(ImageGenerate, BodyByModelFamilyAndTheBearerRule) {
   struct Case {
     std::string model;
@@ -177,6 +204,81 @@ TEST(ImageGenerate, RetryWaitsGoThroughTheHostsPauseOffTheRunningTasks) {
   const commands::Answer answer = h.call("image_generate", generate_args(server.url()));
   EXPECT_EQ(json::parse(answer.text), "data:image/png;base64,QUJD");
   EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{2000ms, 4000ms}));
+}
+
+// A clock of the test's own for the commands' deadlines, moved only by the test.
+struct TestClock {
+  std::shared_ptr<std::atomic<std::int64_t>> elapsed_ms =
+      std::make_shared<std::atomic<std::int64_t>>(0);
+  std::chrono::steady_clock::time_point origin = std::chrono::steady_clock::now();
+
+  std::function<std::chrono::steady_clock::time_point()> source() const {
+    return [elapsed = elapsed_ms, origin = origin] {
+      return origin + std::chrono::milliseconds(elapsed->load());
+    };
+  }
+  void advance(std::chrono::milliseconds by) const { *elapsed_ms += by.count(); }
+};
+
+// A busy reply that is retried is left at its head: its body, which may never come, costs no
+// time-out, and the next attempt follows the wait at once.
+TEST(ImageGenerate, BusyRepliesAreRetriedWithTheirBodiesUnread) {
+  const std::vector<std::vector<Script>> cases = {
+      {Script::head(503).silence(), Script::head(429).silence()},
+      {Script().send("HTTP/1.1 429 Too Many Requests\r\nContent-Length: 100000\r\n\r\n{\"da"),
+       Script::head(503).send("partial").silence()},
+  };
+  for (const std::vector<Script>& busy : cases) {
+    std::atomic<std::size_t> seen{0};
+    ScriptedServer server([&](const ReceivedRequest&) {
+      const std::size_t n = seen++;
+      return n < busy.size() ? busy[n] : Script::reply(503, "busy");
+    });
+    Harness h;
+    h.context.outbound.time_scale = 0.1;  // a body read to its end would take the attempt's 11 s
+    std::vector<std::chrono::milliseconds> pauses;
+    h.context.pause_task = [&pauses](std::chrono::milliseconds wait) { pauses.push_back(wait); };
+    EXPECT_EQ(h.call("image_generate", generate_args(server.url())).text,
+              "图像生成模型 HTTP 503 Service Unavailable: busy");
+    EXPECT_EQ(server.requests().size(), 3u);
+    EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{200ms, 400ms}));
+  }
+}
+
+// The waits and the replies move the command's clock: a wait that would pass the deadline waits
+// only for what is left, and the command ends with the deadline's message.
+TEST(ImageGenerate, AWaitPastTheDeadlineEndsAtIt) {
+  TestClock clock;
+  std::atomic<int> seen{0};
+  ScriptedServer server([&](const ReceivedRequest&) {
+    clock.advance(++seen == 1 ? 110s : 5s);
+    return Script::reply(503, "busy");
+  });
+  Harness h;
+  h.context.outbound.clock = clock.source();
+  std::vector<std::chrono::milliseconds> pauses;
+  h.context.pause_task = [&](std::chrono::milliseconds wait) {
+    pauses.push_back(wait);
+    clock.advance(wait);
+  };
+  EXPECT_EQ(h.call("image_generate", generate_args(server.url())).text, kGenerationDeadline);
+  EXPECT_EQ(server.requests().size(), 2u);
+  // 110 s, the 2 s wait, 5 s: 3 s of the 120 are left for the 4 s wait.
+  EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{2000ms, 3000ms}));
+}
+
+// A head line beyond libcurl's bound (a header or the status line) is reported as what it is,
+// not as running out of memory.
+TEST(ImageGenerate, AnOverlongResponseHeadIsNamed) {
+  const std::string line(200 * 1024, 'a');
+  for (const std::string& head :
+       {"HTTP/1.1 200 OK\r\nX-Long: " + line + "\r\nContent-Length: 2\r\n\r\n{}",
+        "HTTP/1.1 200 " + line + "\r\nContent-Length: 2\r\n\r\n{}"}) {
+    ScriptedServer server([&](const ReceivedRequest&) { return Script().send(head); });
+    Harness h;
+    EXPECT_EQ(h.call("image_generate", generate_args(server.url())).text,
+              "请求失败: error sending request -> response headers too large");
+  }
 }
 
 TEST(ImageGenerate, RealWaitsOfTwoAndFourSeconds) {
@@ -452,10 +554,11 @@ TEST(StyleTransfer, AHostLookUpPastTheTotalTimeOutEndsIt) {
   });
   image_url = "https://slow.test:" + std::to_string(server.port()) + "/img.png";
   Harness h;
-  h.context.outbound.time_scale = 0.01;  // 300 s -> 3 s
-  h.context.outbound.resolver = [](const std::string& host, std::uint16_t port) {
-    // The slow look-up itself, longer than the whole limit.
-    if (host == "slow.test") std::this_thread::sleep_for(3500ms);
+  TestClock clock;
+  h.context.outbound.clock = clock.source();
+  h.context.outbound.resolver = [clock](const std::string& host, std::uint16_t port) {
+    // The slow look-up itself, longer than the whole limit, on the command's clock.
+    if (host == "slow.test") clock.advance(301s);
     ResolveResult r;
     r.addresses = {SocketAddress{*parse_ip_literal("127.0.0.1"), port}};
     return r;

@@ -28,6 +28,36 @@ TEST(DownloadNames, BaseName) {
       {"a\xe2\x80\xa8"
        "b.png",
        "ab.png"},  // line separator
+      // Every bidirectional formatting character: the override that shows "gnp.exe" reversed,
+      // the other embeddings and overrides, the isolates and the three marks.
+      {"invoice\xe2\x80\xaegnp.exe", "invoicegnp.exe"},
+      {"a\xe2\x80\xaa"
+       "b\xe2\x80\xab"
+       "c\xe2\x80\xac"
+       "d\xe2\x80\xad"
+       "e.png",
+       "abcde.png"},
+      {"a\xe2\x81\xa6"
+       "b\xe2\x81\xa7"
+       "c\xe2\x81\xa8"
+       "d\xe2\x81\xa9"
+       "e.png",
+       "abcde.png"},
+      {"a\xe2\x80\x8e"
+       "b\xe2\x80\x8f"
+       "c\xd8\x9c"
+       "d.png",
+       "abcd.png"},
+      // Their neighbours stay: zero-width joiner, narrow no-break space, word joiner, Arabic.
+      {"a\xe2\x80\x8d"
+       "b\xe2\x80\xaf"
+       "c\xe2\x81\xa0"
+       "d\xd8\x9b.png",
+       "a\xe2\x80\x8d"
+       "b\xe2\x80\xaf"
+       "c\xe2\x81\xa0"
+       "d\xd8\x9b.png"},
+      {"\xe2\x80\xae\xe2\x81\xa6", "download"},
       {"bad\xff\xfe"
        "bytes.png",
        "badbytes.png"},

@@ -1,5 +1,7 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
-import { declaredPixelSize } from './imageHeader';
+import { bmp, gif, ico, jpegBehindComments } from '../testing/imageFiles';
+import { declaredFileSize, declaredPixelSize } from './imageHeader';
 
 // Headers of real files, as their formats lay them out.
 const bytes = (...parts: (number[] | string)[]) =>
@@ -59,8 +61,55 @@ describe('declared pixel size', () => {
     ['an old GIF', bytes('GIF87a', le16(1), le16(2), [0]), { width: 1, height: 2 }],
     ['a GIF cut before its size', bytes('GIF89a', [10, 0, 10]), null],
     ['a PNG cut before its size', png(10, 10).slice(0, 20), null],
-    ['a JPEG whose frame header lies past the bytes read', jpeg(10, 10, 3000).slice(0, 1000), null],
+    ['a JPEG cut before its frame header', jpeg(10, 10, 3000).slice(0, 1000), null],
     ['a JPEG with a broken marker', bytes([0xff, 0xd8, 0xff, 0xe0, 0, 1, 0, 0, 0, 0]), null],
     ['nothing', new Uint8Array(0), null],
   ])('%s', (_name, head, size) => expect(declaredPixelSize(head)).toEqual(size));
+});
+
+describe('sizes that lie behind the first bytes or in the content', () => {
+  const screen = { width: 1, height: 1 };
+  it.each([
+    [
+      'a JPEG frame header behind 640 KiB of comments',
+      jpegBehindComments(65000, 65000, 10),
+      { width: 65000, height: 65000 },
+    ],
+    [
+      'a GIF frame larger than its 1 x 1 screen',
+      gif(1, 1, [{ width: 65535, height: 65535 }]),
+      { width: 65535, height: 65535 },
+    ],
+    [
+      'a later GIF frame placed beyond the screen',
+      gif(100, 80, [
+        { width: 100, height: 80 },
+        { left: 90, top: 70, width: 20, height: 40 },
+      ]),
+      { width: 110, height: 110 },
+    ],
+    [
+      'a GIF frame after 100 KiB of extension data',
+      gif(1, 1, [{ width: 9000, height: 2 }], 100 * 1024),
+      { width: 9000, height: 2 },
+    ],
+    ['a GIF without frames', gif(640, 480), { width: 640, height: 480 }],
+    [
+      'a GIF cut inside its frame data: the frames before count',
+      gif(1, 1, [{ width: 300, height: 200 }]).slice(0, -3),
+      { width: 300, height: 200 },
+    ],
+    [
+      'a GIF cut inside a frame descriptor',
+      gif(1, 1, [{ width: 300, height: 200 }]).slice(0, 25),
+      screen,
+    ],
+    ['bitmap content', bmp(65000, 65000), null],
+    ['icon content', ico(), null],
+    ['a JPEG cut in its frame marker', jpegBehindComments(10, 10, 0).slice(0, 4), null],
+  ])('%s', async (_name, content, size) => {
+    expect(declaredPixelSize(content)).toEqual(size);
+    // The same from a file, read in pieces: the size is found wherever it lies.
+    expect(await declaredFileSize(new Blob([content]))).toEqual(size);
+  });
 });

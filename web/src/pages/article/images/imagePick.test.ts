@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { bmp, gif as gifBytes, ico, jpegBehindComments } from '../../../testing/imageFiles';
 import { installFakeBridge, type FakeBridge } from '../../../testing/fakeBridge';
 import { chooseImageFile, prepareArticleImage } from './imagePick';
 import { zhImageTexts } from './imageTexts';
@@ -17,9 +18,6 @@ function chooserInput(): HTMLInputElement {
   if (!input) throw new Error('no file input');
   return input;
 }
-
-// The browser fallback's wait after the focus comes back is one second.
-const pause = (ms: number) => new Promise((resolve) => window.setTimeout(resolve, ms));
 
 function choose(input: HTMLInputElement, file: File) {
   Object.defineProperty(input, 'files', { value: [file], configurable: true });
@@ -44,24 +42,40 @@ describe('the image chooser', () => {
     expect((await cancelled).file).toBeNull();
   });
 
-  // The desktop web view reports a dismissed chooser itself: the window's focus coming back
-  // (the user switched windows while the chooser was open) does not count as a cancel.
-  it('in the desktop web view keeps a file chosen after the window regained the focus', async () => {
-    bridge = installFakeBridge();
-    vi.spyOn(HTMLInputElement.prototype, 'click').mockImplementation(() => {});
-    const chosen = chooseImageFile();
-    window.dispatchEvent(new Event('focus'));
-    await pause(1200);
-    choose(chooserInput(), picture);
-    expect((await chosen).file).toBe(picture);
-  });
+  // The browser fallback waits one second after the focus comes back; the clock is the test's.
+  describe('with the focus coming back', () => {
+    beforeEach(() => vi.useFakeTimers());
+    afterEach(() => vi.useRealTimers());
 
-  it('in a browser counts the focus coming back without a choice as a cancel', async () => {
-    vi.spyOn(HTMLInputElement.prototype, 'click').mockImplementation(() => {});
-    const chosen = chooseImageFile();
-    window.dispatchEvent(new Event('focus'));
-    await pause(1200);
-    expect((await chosen).file).toBeNull();
+    // The desktop web view reports a dismissed chooser itself: the window's focus coming back
+    // (the user switched windows while the chooser was open) does not count as a cancel.
+    it('in the desktop web view keeps a file chosen long after', async () => {
+      bridge = installFakeBridge();
+      vi.spyOn(HTMLInputElement.prototype, 'click').mockImplementation(() => {});
+      const chosen = chooseImageFile();
+      window.dispatchEvent(new Event('focus'));
+      vi.advanceTimersByTime(60_000);
+      choose(chooserInput(), picture);
+      expect((await chosen).file).toBe(picture);
+    });
+
+    it('in a browser takes a choice that arrives within the second after it', async () => {
+      vi.spyOn(HTMLInputElement.prototype, 'click').mockImplementation(() => {});
+      const chosen = chooseImageFile();
+      window.dispatchEvent(new Event('focus'));
+      vi.advanceTimersByTime(900);
+      choose(chooserInput(), picture);
+      vi.runAllTimers();
+      expect((await chosen).file).toBe(picture);
+    });
+
+    it('in a browser counts the focus coming back without a choice as a cancel', async () => {
+      vi.spyOn(HTMLInputElement.prototype, 'click').mockImplementation(() => {});
+      const chosen = chooseImageFile();
+      window.dispatchEvent(new Event('focus'));
+      vi.advanceTimersByTime(1000);
+      expect((await chosen).file).toBeNull();
+    });
   });
 });
 
@@ -124,6 +138,37 @@ describe('preparing a picked image', () => {
       '图片尺寸为 8000×8000px，总像素不能超过 4000 万',
     ],
   ])('refuses %s from its header without decoding it', async (_name, file, message) => {
+    const decode = stubDecoder(10, 10);
+    await expect(prepareArticleImage(file, zhImageTexts)).rejects.toThrow(message);
+    expect(decode).not.toHaveBeenCalled();
+  });
+
+  // Files whose size hides from a short read of their start, or whose content is not what
+  // their name says: none of them reaches the decoder.
+  it.each([
+    [
+      'a JPEG whose frame header is behind 640 KiB of comments',
+      new File([jpegBehindComments(65000, 65000, 10)], 'deep.jpg', { type: 'image/jpeg' }),
+      '图片尺寸为 65000×65000px，单边不能超过 8192px',
+    ],
+    [
+      'bitmap content in a file named .png',
+      new File([bmp(65000, 65000)], 'a.png', { type: 'image/png' }),
+      '图片无法解码，文件格式可能不正确或文件已损坏',
+    ],
+    [
+      'icon content in a file named .png',
+      new File([ico()], 'b.png', { type: 'image/png' }),
+      '图片无法解码，文件格式可能不正确或文件已损坏',
+    ],
+    [
+      'a GIF whose 1 x 1 screen holds a 65535 x 65535 frame',
+      new File([gifBytes(1, 1, [{ width: 65535, height: 65535 }])], 'c.gif', {
+        type: 'image/gif',
+      }),
+      '图片尺寸为 65535×65535px，单边不能超过 8192px',
+    ],
+  ])('refuses %s before decoding it', async (_name, file, message) => {
     const decode = stubDecoder(10, 10);
     await expect(prepareArticleImage(file, zhImageTexts)).rejects.toThrow(message);
     expect(decode).not.toHaveBeenCalled();

@@ -28,13 +28,15 @@ function readAsDataUrl(file: Blob, texts: ImageTexts): Promise<string> {
 
 /**
  * The data URL to store for a picked file: GIFs unchanged, others as JPEG of at most 1920 px.
- * The size the file's header declares is checked before the file is decoded.
+ * The size the file declares is checked before the file is decoded; a file whose size cannot
+ * be read is not decoded at all.
  */
 export async function prepareArticleImage(file: File, texts: ImageTexts): Promise<string> {
   const declared = await declaredFileSize(file).catch(() => {
     throw new Error(texts.readFailed);
   });
-  if (declared) checkImageDimensions(declared.width, declared.height, texts);
+  if (!declared) throw new Error(texts.undecodable);
+  checkImageDimensions(declared.width, declared.height, texts);
   let bitmap: ImageBitmap;
   try {
     bitmap = await createImageBitmap(file);

@@ -43,9 +43,10 @@ export function encodePicture(
 export async function downscaleCardImage(file: File): Promise<string> {
   const refusal = uploadRefusal(file.type, file.size);
   if (refusal) throw new PictureError(refusal);
+  // A file whose size cannot be read from it is not decoded at all.
   const declared = await declaredFileSize(file);
-  if (declared && !withinPixelBound(declared.width, declared.height))
-    throw new PictureError(TOO_MANY_PIXELS);
+  if (!declared) throw new PictureError(UNREADABLE_IMAGE);
+  if (!withinPixelBound(declared.width, declared.height)) throw new PictureError(TOO_MANY_PIXELS);
   const bitmap = await createImageBitmap(file);
   try {
     if (!withinPixelBound(bitmap.width, bitmap.height)) throw new PictureError(TOO_MANY_PIXELS);
