@@ -27,11 +27,13 @@ def keyring_prompt_run(r):
     build, env, work, shots = r.build, r.env, r.work, r.shots
     env["NO_AT_BRIDGE"] = "1"
     so = probe.build_probe(work)
-    if not check("a key is stored for each of the 13 providers", probe.store_keys(build, env)):
+    if not check("a key is stored for each provider", probe.store_keys(build, env)):
         return
     first = probe.start_up(build, env, so, os.path.join(work, "unlocked.log"))
     check(
-        "unlocked: the page reads the 13 keys at start-up", first.get("key_reads") == 13, str(first)
+        "unlocked: the page reads every key at start-up",
+        first.get("key_reads") == len(probe.PROVIDERS),
+        str(first),
     )
     check(
         "unlocked: no Secret Service call runs on the main thread",
@@ -52,7 +54,9 @@ def keyring_prompt_run(r):
     )
     check("locked: the keyring asks to unlock", locked.get("prompt_shown") is True, str(locked))
     check(
-        "locked: the 13 reads end once it is unlocked", locked.get("key_reads") == 13, str(locked)
+        "locked: the reads end once it is unlocked",
+        locked.get("key_reads") == len(probe.PROVIDERS),
+        str(locked),
     )
     check(
         "locked: no Secret Service call runs on the main thread",
