@@ -1,8 +1,8 @@
 """The window keeps drawing while the key commands wait on the Secret Service (run by
 scripts/test-desktop inside xvfb-run). It runs itself again inside a private D-Bus session with a
-gnome-keyring holding a key for each of the 13 providers; HOME and the XDG folders point at a
+gnome-keyring holding a key for each provider; HOME and the XDG folders point at a
 temporary folder. The program starts twice: with the login collection unlocked, and locked, when
-the first of the page's 13 start-up reads brings up the keyring's unlock prompt, which is answered
+the first of the page's start-up reads brings up the keyring's unlock prompt, which is answered
 after PROMPT_SECONDS. A preloaded probe (main_thread_probe.c) tells on which thread each Secret
 Service call ran, how long the main loop went without a turn and how long the main thread slept. Saves
 SCREENSHOT_DIR/keyring-prompt.png: the window, resized while the prompt is up.
