@@ -8,6 +8,7 @@
 #include "commands/arguments.h"
 #include "commands/command_context.h"
 #include "commands/invocation.h"
+#include "commands/network_command_list.h"
 
 namespace quorvel::commands {
 
@@ -36,10 +37,10 @@ std::span<const CommandEntry> network_command_entries();
 
 // The network commands by name, in table order: what a host that loads them on first use
 // offers before they are loaded (commands/network_module.h).
-inline constexpr std::array<std::string_view, 8> kNetworkCommandNames = {
-    "llm_stream",           "llm_call",          "fetch_text",     "weread_call",
-    "payment_create_order", "payment_get_order", "image_generate", "image_style_transfer",
-};
+#define QUORVEL_NETWORK_COMMAND_NAME(name) std::string_view{#name},
+inline constexpr std::array kNetworkCommandNames = {
+    QUORVEL_NETWORK_COMMANDS(QUORVEL_NETWORK_COMMAND_NAME)};
+#undef QUORVEL_NETWORK_COMMAND_NAME
 
 // The commands offered to the page: the core commands, then the network commands. A program
 // links one definition: the whole table (command_table.cpp), or the one whose network

@@ -1,8 +1,7 @@
 #include "commands/key_commands.h"
 
-#include <array>
-
 #include "commands/json_write.h"
+#include "commands/model_providers.h"
 #include "credentials/entry.h"
 #include "text/text.h"
 
@@ -15,10 +14,6 @@ using credentials::Entry;
 using credentials::SecretRead;
 using credentials::store_error_text;
 using credentials::StoreErrorKind;
-
-constexpr std::array<std::string_view, 13> kProviders = {
-    "ollama",  "openai",     "anthropic", "deepseek", "copilot",    "minimax", "siliconflow",
-    "stepfun", "openrouter", "nvidia",    "bailian",  "volcengine", "custom"};
 
 KeyEntry make_key_entry(std::string_view account) {
   credentials::EntryResult created = credentials::create_entry(kCredentialService, account);
@@ -80,7 +75,7 @@ Answer clear_entry(const CredentialStore& store, const Entry& entry, const std::
 }  // namespace
 
 bool is_supported_provider(std::string_view provider) {
-  for (std::string_view id : kProviders) {
+  for (std::string_view id : kModelProviderIds) {
     if (id == provider) return true;
   }
   return false;

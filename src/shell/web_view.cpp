@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/json_write.h"
 #include "config/cors_allowlist.h"
 #include "config/identity.h"
 #include "shell/asset_server.h"
+#include "shell/bridge_protocol.h"
 #include "shell/bridge_script.h"
 #include "shell/navigation_policy.h"
 #include "shell/plugin_commands.h"
@@ -65,30 +65,31 @@ struct PendingReply {
   bool answered = false;
 };
 
+// {ok: true, value} around a value's JSON text, parsed where it lies; null when it does not parse.
+JSCValue* value_envelope(JSCContext* context, const std::string& json) {
+  JSCValue* inner = jsc_value_new_from_json(context, json.c_str());
+  JSCValue* value = nullptr;
+  if (inner != nullptr && !jsc_value_is_undefined(inner)) {
+    value = jsc_value_new_object(context, nullptr, nullptr);
+    JSCValue* yes = jsc_value_new_boolean(context, TRUE);
+    jsc_value_object_set_property(value, "ok", yes);
+    jsc_value_object_set_property(value, "value", inner);
+    g_object_unref(yes);
+  }
+  if (inner != nullptr) g_object_unref(inner);
+  return value;
+}
+
 void send_reply(PendingReply& pending, const commands::Answer& answer) {
   if (pending.answered) return;
   pending.answered = true;
   if (!pending.shell->closed) {
-    // {ok: true, value} around the answer's own JSON text, which is parsed where it lies.
-    JSCValue* value = nullptr;
-    if (answer.ok) {
-      JSCValue* inner = jsc_value_new_from_json(pending.context, answer.text.c_str());
-      if (inner != nullptr && !jsc_value_is_undefined(inner)) {
-        value = jsc_value_new_object(pending.context, nullptr, nullptr);
-        JSCValue* yes = jsc_value_new_boolean(pending.context, TRUE);
-        jsc_value_object_set_property(value, "ok", yes);
-        jsc_value_object_set_property(value, "value", inner);
-        g_object_unref(yes);
-      }
-      if (inner != nullptr) g_object_unref(inner);
-    } else {
-      std::string json = "{\"ok\":false,\"error\":" + commands::json_string(answer.text) + "}";
-      value = jsc_value_new_from_json(pending.context, json.c_str());
-    }
+    const BridgeReply reply = bridge_reply(answer);
+    JSCValue* value = reply.is_value ? value_envelope(pending.context, reply.json)
+                                     : jsc_value_new_from_json(pending.context, reply.json.c_str());
     if (value == nullptr || jsc_value_is_undefined(value)) {
       if (value != nullptr) g_object_unref(value);
-      value = jsc_value_new_from_json(pending.context,
-                                      "{\"ok\":false,\"error\":\"malformed command answer\"}");
+      value = jsc_value_new_from_json(pending.context, kMalformedAnswerReply.data());
     }
     webkit_script_message_reply_return_value(pending.reply, value);
     g_object_unref(value);
@@ -116,12 +117,13 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message,
       PendingReply{&shell, JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),
                    webkit_script_message_reply_ref(reply)});
 
-  // Only the app's own top frame knows the token; the page must be on the app origin.
   const char* page = shell.view != nullptr ? webkit_web_view_get_uri(shell.view) : nullptr;
-  if (page == nullptr || !is_app_url(page) || !jsc_value_is_object(message) ||
-      property_string(message, "token") != shell.token) {
-    send_reply(*pending,
-               commands::Answer::error("bridge message refused: not from the application's page"));
+  const bool is_object = jsc_value_is_object(message);
+  const std::string token = is_object ? property_string(message, "token") : std::string();
+  BridgeMessage seen{page != nullptr ? std::optional<std::string_view>(page) : std::nullopt,
+                     is_object, token};
+  if (!accept_bridge_message(seen, shell.token)) {
+    send_reply(*pending, commands::Answer::error(std::string(kBridgeRefusal)));
     return TRUE;
   }
   std::string cmd = property_string(message, "cmd");
@@ -134,8 +136,7 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message,
   commands::Resolver resolve = commands::answer_once(
       cmd, [pending](commands::Answer answer) { send_reply(*pending, answer); },
       [queue](std::function<void()> closure) { queue->post(std::move(closure)); });
-  route_bridge_message(shell, std::move(cmd), args_json != nullptr ? args_json : "{}",
-                       std::move(resolve));
+  route_bridge_message(shell, std::move(cmd), bridge_arguments(args_json), std::move(resolve));
   g_free(args_json);
   return TRUE;
 }

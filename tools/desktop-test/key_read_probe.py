@@ -1,4 +1,4 @@
-"""The page's 13 start-up key reads in the real program against a real Secret Service, watched
+"""The page's start-up key reads (one per provider) in the real program against a real Secret Service, watched
 by a preloaded probe (main_thread_probe.c) that logs late ticks of the GTK main loop, the main
 thread's sleeps without a break, and the duration and thread of every Secret Service call. Used by keyring_prompt_checks.py and
 bench/desktop_key_reads.py; both run inside an X server and a private D-Bus session.
@@ -11,21 +11,8 @@ import time
 from harness import KEYRING_PASSWORD as PASSWORD, run, wait
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PROVIDERS = [
-    "ollama",
-    "openai",
-    "anthropic",
-    "deepseek",
-    "copilot",
-    "minimax",
-    "siliconflow",
-    "stepfun",
-    "openrouter",
-    "nvidia",
-    "bailian",
-    "volcengine",
-    "custom",
-]
+with open(os.path.join(HERE, "..", "..", "config", "providers.json"), encoding="utf-8") as listing:
+    PROVIDERS = [row["id"] for row in json.load(listing)["providers"]]
 LOGIN = "/org/freedesktop/secrets/collection/login"
 
 
@@ -51,7 +38,7 @@ def build_probe(work):
 
 
 def store_keys(build, env):
-    """A key for each of the 13 providers, through the command-line driver; True when all saved."""
+    """A key for each provider, through the command-line driver; True when all saved."""
     lines = "".join(
         json.dumps({"cmd": "llm_save_key", "args": {"provider": p, "apiKey": f"sk-{p}-0123456789"}})
         + "\n"
@@ -133,7 +120,7 @@ def window_of(pid):
 
 
 def start_up(build, env, probe, log, prompt_seconds=None, screenshot=None):
-    """One start of the program, ended once the 13 reads are logged. With `prompt_seconds`, the
+    """One start of the program, ended once every provider's read is logged. With `prompt_seconds`, the
     collection is expected locked: the unlock prompt is answered after that long, the window
     having been resized to 900 x 600 halfway (and the screen saved to `screenshot`)."""
     process = subprocess.Popen(

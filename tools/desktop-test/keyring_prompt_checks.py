@@ -1,8 +1,8 @@
 """The window keeps drawing while the key commands wait on the Secret Service (run by
 scripts/test-desktop inside xvfb-run). It runs itself again inside a private D-Bus session with a
-gnome-keyring holding a key for each of the 13 providers; HOME and the XDG folders point at a
+gnome-keyring holding a key for each provider; HOME and the XDG folders point at a
 temporary folder. The program starts twice: with the login collection unlocked, and locked, when
-the first of the page's 13 start-up reads brings up the keyring's unlock prompt, which is answered
+the first of the page's start-up reads brings up the keyring's unlock prompt, which is answered
 after PROMPT_SECONDS. A preloaded probe (main_thread_probe.c) tells on which thread each Secret
 Service call ran, how long the main loop went without a turn and how long the main thread slept. Saves
 SCREENSHOT_DIR/keyring-prompt.png: the window, resized while the prompt is up.
@@ -27,11 +27,13 @@ def keyring_prompt_run(r):
     build, env, work, shots = r.build, r.env, r.work, r.shots
     env["NO_AT_BRIDGE"] = "1"
     so = probe.build_probe(work)
-    if not check("a key is stored for each of the 13 providers", probe.store_keys(build, env)):
+    if not check("a key is stored for each provider", probe.store_keys(build, env)):
         return
     first = probe.start_up(build, env, so, os.path.join(work, "unlocked.log"))
     check(
-        "unlocked: the page reads the 13 keys at start-up", first.get("key_reads") == 13, str(first)
+        "unlocked: the page reads every key at start-up",
+        first.get("key_reads") == len(probe.PROVIDERS),
+        str(first),
     )
     check(
         "unlocked: no Secret Service call runs on the main thread",
@@ -52,7 +54,9 @@ def keyring_prompt_run(r):
     )
     check("locked: the keyring asks to unlock", locked.get("prompt_shown") is True, str(locked))
     check(
-        "locked: the 13 reads end once it is unlocked", locked.get("key_reads") == 13, str(locked)
+        "locked: the reads end once it is unlocked",
+        locked.get("key_reads") == len(probe.PROVIDERS),
+        str(locked),
     )
     check(
         "locked: no Secret Service call runs on the main thread",

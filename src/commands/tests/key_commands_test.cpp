@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
 #include "commands/json_write.h"
 #include "commands/key_commands.h"
+#include "commands/model_providers.h"
 #include "commands/tests/test_support.h"
 
 namespace quorvel::commands {
@@ -60,14 +66,29 @@ TEST_F(KeyCommands, SaveTrimsAndReadsBack) {
   EXPECT_EQ(clear("openai"), kNull);
 }
 
+// The ids of the providers in the data file both builds read, in its order.
+std::vector<std::string> listed_providers() {
+  std::ifstream file(QUORVEL_PROVIDERS_JSON);
+  nlohmann::json data = nlohmann::json::parse(file);
+  std::vector<std::string> ids;
+  for (const nlohmann::json& row : data.at("providers")) ids.push_back(row.at("id"));
+  return ids;
+}
+
+TEST(ModelProviders, AreTheDataFilesProvidersInItsOrder) {
+  const std::vector<std::string> listed = listed_providers();
+  ASSERT_EQ(listed.size(), kModelProviderIds.size());
+  for (std::size_t i = 0; i < listed.size(); ++i) EXPECT_EQ(kModelProviderIds[i], listed[i]);
+  EXPECT_EQ(listed.front(), "ollama");
+  EXPECT_EQ(listed.back(), "custom");
+}
+
 TEST_F(KeyCommands, EveryProviderHasItsOwnEntry) {
-  const char* providers[] = {"ollama",  "openai",      "anthropic", "deepseek",   "copilot",
-                             "minimax", "siliconflow", "stepfun",   "openrouter", "nvidia",
-                             "bailian", "volcengine",  "custom"};
-  for (const char* p : providers) EXPECT_EQ(save(p, std::string("k-") + p), kNull) << p;
-  for (const char* p : providers) {
-    EXPECT_EQ(stored(std::string("llm-key-") + p), std::string("k-") + p);
-    EXPECT_EQ(get(p), value(json_string(std::string("k-") + p)));
+  const std::vector<std::string> providers = listed_providers();
+  for (const std::string& p : providers) EXPECT_EQ(save(p, "k-" + p), kNull) << p;
+  for (const std::string& p : providers) {
+    EXPECT_EQ(stored("llm-key-" + p), "k-" + p);
+    EXPECT_EQ(get(p), value(json_string("k-" + p)));
   }
 }
 

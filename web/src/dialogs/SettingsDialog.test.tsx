@@ -8,6 +8,7 @@ import {
   useConfigStore,
   type ConfigFields,
 } from '../store/configStore';
+import { PROVIDERS } from '../store/providers';
 import { $, $$, mount, mounted, resetSettings, unmount } from '../testing/componentHost';
 import { installFakeBridge, type FakeBridge, type FakeHandler } from '../testing/fakeBridge';
 import { SettingsDialog } from './SettingsDialog';
@@ -135,21 +136,13 @@ describe('model tab', () => {
       llmConfig: { provider: 'openai', baseUrl: '', model: 'gpt-4o', apiKey: 'sk-open' },
       providerConfigs: { openai: { apiKey: 'sk-open', model: 'gpt-4o' } },
     });
-    expect(optionTexts('.settings-provider')).toEqual([
+    expect(optionTexts('.settings-provider')).toEqual(PROVIDERS.map((p) => p.label));
+    expect(optionTexts('.settings-provider').slice(0, 3)).toEqual([
       'ollama',
       'openai',
       'anthropic',
-      'deepseek',
-      'copilot',
-      'minimax',
-      'siliconflow',
-      'stepfun',
-      'openrouter',
-      'nvidia',
-      'bailian',
-      'volcengine',
-      'Custom Endpoint',
     ]);
+    expect(optionTexts('.settings-provider').at(-1)).toBe('Custom Endpoint');
     await choose('.settings-provider', 'deepseek');
     expect(state().llmConfig).toMatchObject({ provider: 'deepseek', model: '' });
     expect(state().llmConfig.apiKey).toBeUndefined();

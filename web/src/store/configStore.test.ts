@@ -1,7 +1,13 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { CONFIG_STORAGE_KEY, createConfigStore } from './configStore';
-import { PROVIDER_IDS, PROVIDERS } from './providers';
+import {
+  KEY_APPLY_ORDER,
+  PROVIDER_IDS,
+  PROVIDERS,
+  providerTable,
+  type ProviderRow,
+} from './providers';
 
 beforeEach(() => localStorage.clear());
 afterEach(() => vi.restoreAllMocks());
@@ -254,9 +260,70 @@ describe('ConfigStore stored forms', () => {
 });
 
 describe('provider table', () => {
-  it('lists the 13 providers in select order', () => {
+  it('lists the providers in select order, the local server first and the custom endpoint last', () => {
     expect(PROVIDERS.map((p) => p.id)).toEqual([...PROVIDER_IDS]);
-    expect(PROVIDER_IDS).toHaveLength(13);
+    expect(new Set(PROVIDER_IDS).size).toBe(PROVIDER_IDS.length);
+    expect(PROVIDER_IDS[0]).toBe('ollama');
+    expect(PROVIDER_IDS.at(-1)).toBe('custom');
+  });
+
+  it('applies loaded keys in its own order: every provider once, anthropic before openai', () => {
+    expect([...KEY_APPLY_ORDER].sort()).toEqual([...PROVIDER_IDS].sort());
+    expect(KEY_APPLY_ORDER.slice(0, 4)).toEqual(['ollama', 'anthropic', 'openai', 'deepseek']);
+  });
+
+  const row = (over: Partial<ProviderRow>): ProviderRow => ({
+    id: 'acme',
+    label: 'acme',
+    needs: 'keyAndBaseUrl',
+    keyOrder: 0,
+    apiBase: 'https://api.acme.test/v1',
+    models: [],
+    ...over,
+  });
+
+  it.each([
+    ['an id with capitals', [row({ id: 'Acme' })], 'provider 0 (Acme): no plain id'],
+    ['an id with a space', [row({ id: 'ac me' })], 'provider 0 (ac me): no plain id'],
+    ['an id listed twice', [row({}), row({ keyOrder: 1 })], 'provider 1 (acme): listed twice'],
+    ['unknown needs', [row({ needs: 'token' })], 'provider 0 (acme): unknown needs "token"'],
+    [
+      'a plain-http API base',
+      [row({ apiBase: 'http://api.acme.test/v1' })],
+      'provider 0 (acme): API base is no https address',
+    ],
+    [
+      'a key order past the end',
+      [row({ keyOrder: 1 })],
+      'provider acme: key order 1 is not 0 to 0',
+    ],
+    [
+      'a key order taken twice',
+      [row({}), row({ id: 'beta', keyOrder: 0 })],
+      'provider beta: key order 0 is taken',
+    ],
+  ])('refuses a data file with %s', (_, rows, message) => {
+    expect(() => providerTable(rows)).toThrow(message);
+  });
+
+  it('derives the fields and the hint from what a provider needs', () => {
+    const { providers, keyApplyOrder } = providerTable([
+      row({ id: 'local', needs: 'baseUrl', keyOrder: 2, apiBase: null }),
+      row({ id: 'fixed', needs: 'key', keyOrder: 0, apiBase: null, models: ['m1'] }),
+      row({ id: 'open', keyOrder: 1 }),
+      row({ id: 'own', label: 'Own', needs: 'baseUrlOptionalKey', keyOrder: 3, apiBase: null }),
+    ]);
+    expect(keyApplyOrder).toEqual(['fixed', 'open', 'local', 'own']);
+    expect(
+      providers.map((p) => [p.id, p.showBaseUrl, p.showApiKey, p.apiKeyOptional, p.baseUrlHint]),
+    ).toEqual([
+      ['local', true, false, false, 'http://127.0.0.1:11434'],
+      ['fixed', false, true, false, null],
+      ['open', true, true, false, 'https://api.acme.test/v1'],
+      ['own', true, true, true, null],
+    ]);
+    expect(providers[1].builtInModels).toEqual(['m1']);
+    expect(providers[3].label).toBe('Own');
   });
 
   it.each([

@@ -1,24 +1,10 @@
-/** The 13 model providers, in the order of the settings dialog's provider select. */
-export const PROVIDER_IDS = [
-  'ollama',
-  'openai',
-  'anthropic',
-  'deepseek',
-  'copilot',
-  'minimax',
-  'siliconflow',
-  'stepfun',
-  'openrouter',
-  'nvidia',
-  'bailian',
-  'volcengine',
-  'custom',
-] as const;
-
-export type ProviderId = (typeof PROVIDER_IDS)[number];
+import providerList from '../../../config/providers.json';
 
 /** What the model client needs to reach a provider. */
 export type ProviderNeeds = 'baseUrl' | 'key' | 'keyAndBaseUrl' | 'baseUrlOptionalKey';
+
+/** A provider's id: one of `PROVIDER_IDS` (config/providers.json, which the shell reads too). */
+export type ProviderId = string;
 
 export interface ProviderInfo {
   id: ProviderId;
@@ -35,92 +21,86 @@ export interface ProviderInfo {
 
 export const LOCAL_MODEL_SERVER_URL = 'http://127.0.0.1:11434';
 
-/** Public OpenAI-compatible API bases of the providers that have one. */
-export const PUBLIC_API_BASES: Partial<Record<ProviderId, string>> = {
-  openai: 'https://api.openai.com/v1',
-  deepseek: 'https://api.deepseek.com/v1',
-  minimax: 'https://api.minimax.chat/v1',
-  siliconflow: 'https://api.siliconflow.cn/v1',
-  stepfun: 'https://api.stepfun.com/v1',
-  openrouter: 'https://openrouter.ai/api/v1',
-  nvidia: 'https://integrate.api.nvidia.com/v1',
-  bailian: 'https://dashscope.aliyuncs.com/compatible-mode/v1',
-  volcengine: 'https://ark.cn-beijing.volces.com/api/v3',
+/** A row of config/providers.json. */
+export interface ProviderRow {
+  id: string;
+  label: string;
+  needs: string;
+  /** Where loaded keys are applied, counted from 0. */
+  keyOrder: number;
+  /** The public OpenAI-compatible API base, where the provider has one. */
+  apiBase: string | null;
+  models: readonly string[];
+}
+
+const FIELDS: Record<
+  ProviderNeeds,
+  Pick<ProviderInfo, 'showBaseUrl' | 'showApiKey' | 'apiKeyOptional'>
+> = {
+  baseUrl: { showBaseUrl: true, showApiKey: false, apiKeyOptional: false },
+  key: { showBaseUrl: false, showApiKey: true, apiKeyOptional: false },
+  keyAndBaseUrl: { showBaseUrl: true, showApiKey: true, apiKeyOptional: false },
+  baseUrlOptionalKey: { showBaseUrl: true, showApiKey: true, apiKeyOptional: true },
 };
 
-function keyed(id: ProviderId, builtInModels: readonly string[] = []): ProviderInfo {
-  return {
-    id,
-    label: id,
-    needs: 'keyAndBaseUrl',
-    showBaseUrl: true,
-    showApiKey: true,
-    apiKeyOptional: false,
-    baseUrlHint: PUBLIC_API_BASES[id] ?? null,
-    builtInModels,
-  };
+const isNeeds = (needs: string): needs is ProviderNeeds => Object.hasOwn(FIELDS, needs);
+
+/**
+ * The provider table from the rows of the data file, in their order, and the order in which
+ * loaded keys are applied. Throws on a row that cannot be a provider, naming it.
+ */
+export function providerTable(rows: readonly ProviderRow[]): {
+  providers: ProviderInfo[];
+  keyApplyOrder: ProviderId[];
+} {
+  const providers = rows.map((row, i): ProviderInfo => {
+    const fault = (what: string) => new Error(`provider ${i} (${String(row.id)}): ${what}`);
+    if (typeof row.id !== 'string' || !/^[a-z0-9]+(-[a-z0-9]+)*$/.test(row.id)) {
+      throw fault('no plain id');
+    }
+    if (rows.findIndex((other) => other.id === row.id) !== i) throw fault('listed twice');
+    if (!isNeeds(row.needs)) throw fault(`unknown needs "${String(row.needs)}"`);
+    if (row.apiBase !== null && !/^https:\/\/[^/?#]+/.test(row.apiBase)) {
+      throw fault('API base is no https address');
+    }
+    return {
+      id: row.id,
+      label: row.label,
+      needs: row.needs,
+      ...FIELDS[row.needs],
+      baseUrlHint: row.apiBase ?? (row.needs === 'baseUrl' ? LOCAL_MODEL_SERVER_URL : null),
+      builtInModels: [...row.models],
+    };
+  });
+  const keyApplyOrder: ProviderId[] = [];
+  rows.forEach((row) => {
+    if (!Number.isInteger(row.keyOrder) || row.keyOrder < 0 || row.keyOrder >= rows.length) {
+      throw new Error(
+        `provider ${row.id}: key order ${row.keyOrder} is not 0 to ${rows.length - 1}`,
+      );
+    }
+    if (keyApplyOrder[row.keyOrder] !== undefined) {
+      throw new Error(`provider ${row.id}: key order ${row.keyOrder} is taken`);
+    }
+    keyApplyOrder[row.keyOrder] = row.id;
+  });
+  return { providers, keyApplyOrder };
 }
 
-function fixedAddress(id: ProviderId, builtInModels: readonly string[] = []): ProviderInfo {
-  return {
-    id,
-    label: id,
-    needs: 'key',
-    showBaseUrl: false,
-    showApiKey: true,
-    apiKeyOptional: false,
-    baseUrlHint: null,
-    builtInModels,
-  };
-}
+const table = providerTable(providerList.providers);
 
-export const PROVIDERS: readonly ProviderInfo[] = [
-  {
-    id: 'ollama',
-    label: 'ollama',
-    needs: 'baseUrl',
-    showBaseUrl: true,
-    showApiKey: false,
-    apiKeyOptional: false,
-    baseUrlHint: LOCAL_MODEL_SERVER_URL,
-    builtInModels: [],
-  },
-  keyed('openai', ['gpt-4o', 'gpt-4o-mini', 'gpt-4.1', 'gpt-4.1-mini', 'o4-mini', 'o3-mini']),
-  fixedAddress('anthropic', [
-    'claude-opus-4-5',
-    'claude-sonnet-4-5',
-    'claude-haiku-4-5',
-    'claude-3-5-sonnet-20241022',
-  ]),
-  keyed('deepseek', ['deepseek-chat', 'deepseek-reasoner']),
-  fixedAddress('copilot'),
-  keyed('minimax', ['MiniMax-Text-01', 'MiniMax-M1', 'MiniMax-M1-mini', 'MiniMax-M2']),
-  keyed('siliconflow'),
-  keyed('stepfun', ['step-2-16k', 'step-2-mini', 'step-1-8k', 'step-1-flash']),
-  keyed('openrouter', [
-    'openai/gpt-4o',
-    'anthropic/claude-3.5-sonnet',
-    'deepseek/deepseek-chat',
-    'google/gemini-2.0-flash-001',
-  ]),
-  keyed('nvidia', [
-    'meta/llama-4-maverick-17b-128e-instruct',
-    'meta/llama-3.3-70b-instruct',
-    'deepseek-ai/deepseek-r1',
-  ]),
-  keyed('bailian', ['qwen-max', 'qwen-plus', 'qwen-turbo', 'qwen-long', 'qwen2.5-72b-instruct']),
-  keyed('volcengine', ['doubao-pro-32k', 'doubao-lite-32k', 'doubao-pro-4k']),
-  {
-    id: 'custom',
-    label: 'Custom Endpoint',
-    needs: 'baseUrlOptionalKey',
-    showBaseUrl: true,
-    showApiKey: true,
-    apiKeyOptional: true,
-    baseUrlHint: null,
-    builtInModels: [],
-  },
-];
+/** The model providers, in the order of the settings dialog's provider select. */
+export const PROVIDERS: readonly ProviderInfo[] = table.providers;
+
+export const PROVIDER_IDS: readonly ProviderId[] = PROVIDERS.map((p) => p.id);
+
+/** The order in which loaded keys are applied to the store. */
+export const KEY_APPLY_ORDER: readonly ProviderId[] = table.keyApplyOrder;
+
+/** Public OpenAI-compatible API bases of the providers that have one. */
+export const PUBLIC_API_BASES: Partial<Record<ProviderId, string>> = Object.fromEntries(
+  providerList.providers.flatMap((row) => (row.apiBase !== null ? [[row.id, row.apiBase]] : [])),
+);
 
 export function providerInfo(id: string): ProviderInfo | undefined {
   return PROVIDERS.find((p) => p.id === id);

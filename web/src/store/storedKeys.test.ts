@@ -2,9 +2,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeBridge, type FakeBridge } from '../testing/fakeBridge';
 import { CONFIG_STORAGE_KEY, createConfigStore } from './configStore';
-import { PROVIDER_IDS } from './providers';
+import { KEY_APPLY_ORDER, PROVIDER_IDS } from './providers';
 import {
-  KEY_APPLY_ORDER,
   llmClearKey,
   llmGetKey,
   llmKeyStatus,
@@ -67,19 +66,19 @@ describe('loadStoredKeys', () => {
     for (const record of Object.values(configs)) expect(record).toHaveProperty('apiKey');
   });
 
-  it('reads all 13 providers at once, before any answer', async () => {
+  it('reads every provider at once, before any answer', async () => {
     const pending: (() => void)[] = [];
     bridge = installFakeBridge({
       llm_get_key: () => new Promise((resolve) => pending.push(() => resolve('k'))),
     });
     const store = createConfigStore();
     const done = loadStoredKeys(store);
-    await vi.waitFor(() => expect(pending).toHaveLength(13));
+    await vi.waitFor(() => expect(pending).toHaveLength(PROVIDER_IDS.length));
     expect(bridge.calls.map((c) => c.args)).toEqual(PROVIDER_IDS.map((provider) => ({ provider })));
-    pending.slice(0, 12).forEach((release) => release());
+    pending.slice(0, -1).forEach((release) => release());
     await Promise.resolve();
     expect(store.getState().providerConfigs).toEqual({});
-    pending[12]();
+    pending.at(-1)!();
     await done;
     expect(Object.keys(store.getState().providerConfigs)).toEqual([...KEY_APPLY_ORDER]);
   });

@@ -1,6 +1,6 @@
 import { invokeCommand } from '../bridge/commands';
 import { useConfigStore, type ConfigStore } from './configStore';
-import { PROVIDER_IDS, type ProviderId } from './providers';
+import { KEY_APPLY_ORDER, PROVIDER_IDS, type ProviderId } from './providers';
 
 // Thin wrappers of the key commands; a rejection passes through unchanged.
 export const llmKeyStatus = (provider: ProviderId) =>
@@ -27,25 +27,8 @@ export const wereadSaveKey = (apiKey: string) =>
 export const wereadClearKey = () =>
   invokeCommand<null>('weread_clear_key', {}).finally(wereadKeyChanged);
 
-/** The order in which loaded keys are applied to the store. */
-export const KEY_APPLY_ORDER: readonly ProviderId[] = [
-  'ollama',
-  'anthropic',
-  'openai',
-  'deepseek',
-  'copilot',
-  'minimax',
-  'siliconflow',
-  'stepfun',
-  'openrouter',
-  'nvidia',
-  'bailian',
-  'volcengine',
-  'custom',
-];
-
 /**
- * Reads every provider's stored key into memory: all 13 reads at once, applied together once
+ * Reads every provider's stored key into memory: all the reads at once, applied together once
  * the last has answered. A rejected read counts as no key. Keys reach memory only.
  */
 export async function loadStoredKeys(store: ConfigStore = useConfigStore): Promise<void> {
