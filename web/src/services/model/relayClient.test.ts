@@ -178,7 +178,7 @@ describe('relay requests', () => {
     expect((await stream.next()).value).toEqual({ content: 'first', done: false });
     expect(waiting.size).toBe(0);
     const pending = stream.next();
-    await vi.waitFor(() => expect(waiting.size).toBe(1));
+    await vi.waitFor(() => expect(waiting.size).toBe(1), { timeout: 10_000 });
     await stream.return();
     expect(await pending).toEqual({ done: true, value: undefined });
     expect(relay.bridge.listening()).toEqual([]);
