@@ -16,7 +16,6 @@ import os
 import re
 import subprocess
 import sys
-import time
 
 import harness
 import webdriver
@@ -207,11 +206,12 @@ def type_article(a, work):
         str(stored),
     )
     # The insertion places the caret in an animation frame; type on once that has run.
-    a.s.execute_async(
+    caret = a.s.execute_async(
         "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"
         f"const t = document.querySelector('{area}'); t.setSelectionRange(t.value.length, t.value.length);"
+        " return t.selectionStart === t.value.length;"
     )
-    time.sleep(0.5)
+    check("the caret stands at the end of the text after the picture", caret is True, str(caret))
     a.type(area, keys("\n".join(ARTICLE_TAIL)))
     typed = a.s.execute(f"return document.querySelector('{area}').value;")
     # The insertion ends the picture's line itself.
@@ -406,8 +406,17 @@ def scroll_checks(a):
         abs(frame - shown) <= 1,
         f"frame {frame} px high in an area of {shown} px",
     )
+    # The frame reports its position to the page a moment after the scroll.
+    a.js(
+        "window.__reportedTops = []; window.addEventListener('message', (e) =>"
+        " window.__reportedTops.push(e.data && e.data.previewScrollTop)); return true;"
+    )
     top = a.in_frame("window.scrollTo(0, 600); return Math.round(scrollY);")  # or as far as it goes
-    time.sleep(1.0)  # the frame reports its position a moment after the scroll
+    check(
+        "the frame reports its reading position to the page",
+        a.s.wait_for(f"return window.__reportedTops.includes({int(top)});", timeout=20),
+        str(a.js("return window.__reportedTops;")),
+    )
     before = a.preview_document()
     a.s.execute(
         f"const t = document.querySelector('{area}'); t.focus();"
@@ -435,7 +444,10 @@ def scroll_checks(a):
         == ["null", "undefined"],
     )
     a.type(area, BACKSPACE)
-    a.wait_preview(lambda doc: "续" not in article_html(doc))
+    check(
+        "the preview drops the typed character again",
+        a.wait_preview(lambda doc: "续" not in article_html(doc)),
+    )
 
 
 HEADER_CONTROLS = """
@@ -557,10 +569,13 @@ def strip_checks(a, shots):
 def refusal_checks(a, shots):
     """In the English interface at 900 x 600, a file of a type the page refuses is named in an
     English message box."""
-    a.resize(900, 600)
+    check("the window takes 900 x 600", a.resize(900, 600))
     a.click(".titlebar-button[data-action='lang']")
-    a.s.wait_for(
-        "return document.querySelector(\"[data-action='insertImage']\")?.textContent.includes('Image');"
+    check(
+        "the page speaks English",
+        a.s.wait_for(
+            "return document.querySelector(\"[data-action='insertImage']\")?.textContent.includes('Insert image');"
+        ),
     )
     hand_picture_to_chooser(a, base64.b64encode(b"<svg/>").decode(), "drawing.svg", "image/svg+xml")
     a.click("[data-action='insertImage']")
@@ -667,7 +682,7 @@ def last_typing_checks(r, a):
     run in one script, so the press always comes first."""
     area = "textarea.article-markdown"
     a.click(".article-tabs [data-tab='markdown']")
-    a.s.wait_for(f"return !!document.querySelector('{area}');")
+    check("the editor is there", a.s.wait_for(f"return !!document.querySelector('{area}');"))
     violations = policy_violations(a.program.output())
     check("no policy violation on the article page", not violations, "; ".join(violations[:3]))
     typed = a.s.execute(f"return document.querySelector('{area}').value;") + "最后一刻"
@@ -691,7 +706,7 @@ def restart_with(r, a, typed, how, name):
     a.abandon()
     check(f"{how} ends the program with 0", code == 0, f"exit code {code}")
     b = r.window(ArticleDriver, name)
-    b.open_article_page()
+    check("the article page opens in the second window", b.open_article_page())
     value = b.s.execute("return document.querySelector('textarea.article-markdown').value;")
     check(
         f"the text typed just before {how} is there after a restart",
@@ -744,7 +759,10 @@ def article_run(r):
         a.screenshot(os.path.join(r.shots, "article-theme.png")),
     )
     a.click(".article-tabs [data-tab='markdown']")
-    a.s.wait_for("return !!document.querySelector('textarea.article-markdown');")
+    check(
+        "the editor is there again",
+        a.s.wait_for("return !!document.querySelector('textarea.article-markdown');"),
+    )
     check(
         "a screenshot of the article page is saved",
         a.screenshot(os.path.join(r.shots, "article-page.png")),

@@ -14,7 +14,6 @@ zh-light).
 import json
 import os
 import sys
-import time
 
 import harness
 from driver import ArticleDriver, geometry
@@ -38,14 +37,15 @@ SCRIPTS = (
     "tags-model=" + json.dumps({"reply": '["#人工智能","学习方法","x"]'}, ensure_ascii=False),
     "empty-model=" + json.dumps({"reply": "<think>没有标签</think>"}, ensure_ascii=False),
     "down-model=" + json.dumps({"status": 500}),
-    "slow-model=" + json.dumps({"reply": '["迟到的标签"]', "delayMs": 2500}, ensure_ascii=False),
+    "slow-model="
+    + json.dumps({"reply": '["迟到的标签"]', "delayMs": 2500, "markEnd": True}, ensure_ascii=False),
 )
 MODELS = ["titles-model", "keywords-model", "tags-model", "empty-model", "down-model", "slow-model"]
 
 
 def editor_text(a):
     a.click(".article-tabs [data-tab='markdown']")
-    a.s.wait_for(f"return !!document.querySelector('{AREA}');")
+    check("the editor is there", a.s.wait_for(f"return !!document.querySelector('{AREA}');"))
     value = a.js(f"return document.querySelector('{AREA}').value;")
     a.click(".article-tabs [data-tab='keyword']")
     return value
@@ -93,7 +93,12 @@ def message(a, timeout=30):
 
 def close_message(a):
     a.click(".article-message-box button")
-    wait(lambda: not a.js("return !!document.querySelector('.article-message-box');"), timeout=5)
+    check(
+        "the message box closes",
+        wait(
+            lambda: not a.js("return !!document.querySelector('.article-message-box');"), timeout=5
+        ),
+    )
 
 
 def scroll_panel(a, where):
@@ -113,7 +118,12 @@ def open_with_settings(a, fake):
         "fallbacks": [],
         "theme": "dark",
     }
-    a.s.wait_for("return !!document.querySelector(\".page-rail [data-page='gzh']\");", timeout=30)
+    check(
+        "the page rail is there",
+        a.s.wait_for(
+            "return !!document.querySelector(\".page-rail [data-page='gzh']\");", timeout=30
+        ),
+    )
     a.reload_with_config(config)
     check("the article page opens", a.open_article_page())
     run("xdotool", "windowsize", a.wid, "900", "600")
@@ -299,12 +309,19 @@ def late_answer_checks(a, fake):
     a.click(".page-rail [data-page='inspiration']")
     check("the article page opens again", a.open_article_page())
     opened = a.js(f"return document.querySelector('{AREA}').value;")
-    time.sleep(4)
+    # The fake notes the end of its late answer; what the page does with it is done before
+    # the answer of a bridge call that the page makes after that.
+    ended = wait(lambda: fake.requests("/api/chat end"), timeout=30)
+    check("the slow model's late answer is over", ended, str(ended))
+    after = a.s.execute_async(
+        "await window.__QUORVEL_BRIDGE__.invoke('plugin:app|version', {});"
+        f" return [document.querySelector('{AREA}').value,"
+        " !!document.querySelector('.article-message-box')];"
+    )
     check(
         "the answer that came after the page was left changes nothing",
-        a.js(f"return document.querySelector('{AREA}').value;") == opened
-        and "迟到的标签" not in opened
-        and not a.js("return !!document.querySelector('.article-message-box');"),
+        after == [opened, False] and "迟到的标签" not in opened,
+        str(after),
     )
     check(
         "nothing was written to the stored draft",

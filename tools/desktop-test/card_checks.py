@@ -45,7 +45,10 @@ def settle(a):
 
 
 def card_checks(a, shots):
-    a.s.wait_for("return !!document.querySelector(\".page-rail [data-page='card']\");")
+    check(
+        "the page rail is there",
+        a.s.wait_for("return !!document.querySelector(\".page-rail [data-page='card']\");"),
+    )
     run("xdotool", "windowsize", a.wid, "900", "600")
     check(
         "the window takes the smallest size, 900 x 600",
@@ -188,10 +191,16 @@ def ai_checks(a, fake, shots):
         "theme": "dark",
     }
     a.reload_with_config(config)
-    a.s.wait_for("return !!document.querySelector(\".page-rail [data-page='card']\");")
+    check(
+        "the page rail is there after the reload",
+        a.s.wait_for("return !!document.querySelector(\".page-rail [data-page='card']\");"),
+    )
     a.click(".titlebar-button[data-action='lang']")
     a.click(".page-rail [data-page='card']")
-    a.s.wait_for("return !!document.querySelector('.card-stage');")
+    check(
+        "the card stage is there after the reload",
+        a.s.wait_for("return !!document.querySelector('.card-stage');"),
+    )
     check(
         "the card set survives a restart of the page",
         len((stored_cards(a) or {})["state"]["cards"]) == 1,

@@ -119,7 +119,7 @@ def ask(a, question):
 
 def chat_checks(a, shots, fake):
     s = a.s
-    s.wait_for("return !!document.querySelector('.titlebar');")
+    check("the title bar is there", s.wait_for("return !!document.querySelector('.titlebar');"))
     run("xdotool", "windowsize", a.wid, "900", "600")
     check(
         "the window takes 900 x 600",
@@ -130,8 +130,12 @@ def chat_checks(a, shots, fake):
         s.wait_for("return !!document.querySelector('.chat-home .chat-heading');"),
     )
     # The field's script comes after the first frame.
-    s.wait_for(
-        "return !!document.querySelector('.chat-home .deep-space-background canvas');", timeout=30
+    check(
+        "the star field's canvas is there",
+        s.wait_for(
+            "return !!document.querySelector('.chat-home .deep-space-background canvas');",
+            timeout=30,
+        ),
     )
     field = s.execute(FIELD)
     check(

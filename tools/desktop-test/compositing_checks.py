@@ -61,22 +61,31 @@ def settles_to(r, w, name, want):
 def compositing_run(r):
     r.env["WEBKIT_SHOW_COMPOSITING_DEBUG_VISUALS"] = "1"
     w = r.window(ArticleDriver, "compositing")
-    w.s.wait_for("return !!document.querySelector('.chat-home .chat-composer');", timeout=60)
+    check(
+        "the home view's composer is there",
+        w.s.wait_for("return !!document.querySelector('.chat-home .chat-composer');", timeout=60),
+    )
     check("the home view composites (its composer's backdrop blur)", settles_to(r, w, "home", True))
     if glob.glob("/dev/dri/renderD*"):
         print("a web view drawing on a GPU composites throughout: the other checks are skipped")
         r.close_window(w, "in the compositing checks")
         return
-    w.open_article_page()
+    check("the article page opens", w.open_article_page())
     check(
         "the article page, opened from the home view, is drawn without compositing",
         settles_to(r, w, "article", False),
     )
     w.click(".article-tabs [data-tab='theme']")
-    w.s.wait_for("return !!document.querySelector('.theme-gallery .theme-card');")
+    check(
+        "the theme gallery shows its cards",
+        w.s.wait_for("return !!document.querySelector('.theme-gallery .theme-card');"),
+    )
     check("the theme tab's ring composites while it is shown", settles_to(r, w, "ring", True))
     w.click(".article-tabs [data-tab='markdown']")
-    w.s.wait_for("return !document.querySelector('.theme-gallery');")
+    check(
+        "the theme gallery closes",
+        w.s.wait_for("return !document.querySelector('.theme-gallery');"),
+    )
     check(
         "the view leaves compositing once the ring has closed",
         settles_to(r, w, "ring-closed", False),

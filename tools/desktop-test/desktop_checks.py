@@ -8,10 +8,20 @@ import re
 import secrets
 import subprocess
 import sys
+import threading
 import time
 
 import harness
-from driver import Program, end_session, geometry, page_session, visible_windows
+from driver import (
+    Program,
+    end_session,
+    page_session,
+    read_geometry,
+    visible_windows,
+    wait_geometry,
+    wait_normal_hints,
+    wait_size,
+)
 from harness import check, free_port_pair, policy_violations, run, wait
 
 SCREEN_W, SCREEN_H = 1920, 1200
@@ -24,29 +34,25 @@ def window_checks(build, env, work):
         program.process.kill()
         return
     check("its title is Quorvel", run("xdotool", "getwindowname", wid).strip() == "Quorvel")
-    x, y, w, h = geometry(wid)
-    check("it opens at 1440 x 1000", (w, h) == (1440, 1000), f"{w} x {h}")
-    check(
-        "it opens centred",
-        (x, y) == ((SCREEN_W - 1440) // 2, (SCREEN_H - 1000) // 2),
-        f"at {x},{y}",
-    )
+    opened, read = wait_size(wid, (1440, 1000))
+    check("it opens at 1440 x 1000", opened, read)
+    centred = ((SCREEN_W - 1440) // 2, (SCREEN_H - 1000) // 2)
+    check("it opens centred", *wait_geometry(wid, lambda g: g[:2] == centred))
     motif = run("xprop", "-id", wid, "_MOTIF_WM_HINTS")
     check(
         "it asks for no decorations", re.search(r"=\s*0x2, 0x0,", motif) is not None, motif.strip()
     )
     extents = run("xprop", "-id", wid, "_NET_FRAME_EXTENTS")
     check("the window manager draws no frame", "= 0, 0, 0, 0" in extents, extents.strip())
-    hints = run("xprop", "-id", wid, "WM_NORMAL_HINTS")
-    check("its minimum size is 900 x 600", "minimum size: 900 by 600" in hints, hints.strip())
+    check(
+        "its minimum size is 900 x 600",
+        *wait_normal_hints(wid, lambda hints: "minimum size: 900 by 600" in hints),
+    )
+    # The window manager holds a smaller size at the minimum.
     run("xdotool", "windowsize", wid, "500", "400")
-    time.sleep(1.0)
-    _, _, w, h = geometry(wid)
-    check("it cannot shrink below 900 x 600", w >= 900 and h >= 600, f"{w} x {h}")
+    check("it cannot shrink below 900 x 600", *wait_size(wid, (900, 600)))
     run("xdotool", "windowsize", wid, "1000", "700")
-    time.sleep(1.0)
-    _, _, w, h = geometry(wid)
-    check("it can be resized above the minimum", (w, h) == (1000, 700), f"{w} x {h}")
+    check("it can be resized above the minimum", *wait_size(wid, (1000, 700)))
     # Closing through the window manager (Alt+F4 in openbox) ends the process with 0.
     run("xdotool", "windowactivate", "--sync", wid)
     run("xdotool", "key", "alt+F4")
@@ -144,16 +150,23 @@ def navigation_checks(s):
         ("a data: page", "'data:text/html,<h1>other</h1>'"),
         ("about:blank", "'about:blank'"),
     ):
+        # The shell decides on the navigation before it handles a bridge message that the page
+        # sends after it: once that is answered, a refused navigation has been refused. One that
+        # replaced the page ends its script, and the app's page comes back in a new document.
         s.execute(
-            "window.__stayed = true; setTimeout(() => { location.href = " + target + "; }, 50);"
+            "window.__stayed = true; window.__decided = false;"
+            " setTimeout(() => { location.href = "
+            + target
+            + "; setTimeout(() => window.__QUORVEL_BRIDGE__.invoke('plugin:app|version', {})"
+            " .then(() => { window.__decided = true; }), 0); }, 50);"
             " return true;"
         )
-        time.sleep(1.5)
         back = s.wait_for(
-            "return location.href === 'quorvel://localhost/index.html' && "
+            "return (window.__decided === true || window.__stayed === undefined) && "
+            "location.href === 'quorvel://localhost/index.html' && "
             "document.querySelector('#root') && "
             "document.querySelector('#root').children.length > 0",
-            timeout=10,
+            timeout=30,
         )
         check(f"the window cannot be navigated to {label}", back, s.url())
         if label != "about:blank":  # refused before its document replaced the page's
@@ -196,55 +209,39 @@ def invoke(s, cmd, args=None):
     )
 
 
-def normal_hints(wid):
-    return run("xprop", "-id", wid, "WM_NORMAL_HINTS")
-
-
 def window_size_checks(s, wid):
-    """The granted size commands, in logical pixels (the display's scale is 1 here)."""
+    """The granted size commands, in logical pixels (the display's scale is 1 here). Each check
+    waits for the window's size or hints that the command asks for."""
     ok = {"ok": True, "value": None}
     logical = lambda w, h: {"Logical": {"width": w, "height": h}}
-    check(
-        "set_size resizes the window",
-        invoke(s, "plugin:window|set_size", {"label": "main", "value": logical(1000, 700)}) == ok
-        and wait(lambda: geometry(wid)[2:] == (1000, 700), timeout=10) is not None,
-        str(geometry(wid)),
-    )
+    answer = invoke(s, "plugin:window|set_size", {"label": "main", "value": logical(1000, 700)})
+    resized, read = wait_size(wid, (1000, 700))
+    check("set_size resizes the window", answer == ok and resized, f"{answer}; {read}")
     invoke(s, "plugin:window|set_size", {"value": {"Physical": {"width": 1200, "height": 800}}})
-    check(
-        "set_size takes physical pixels too",
-        wait(lambda: geometry(wid)[2:] == (1200, 800), timeout=10) is not None,
-        str(geometry(wid)),
-    )
+    check("set_size takes physical pixels too", *wait_size(wid, (1200, 800)))
     invoke(s, "plugin:window|set_max_size", {"value": logical(1300, 900)})
-    check(
-        "set_max_size sets the maximum size hint",
-        wait(lambda: "maximum size: 1300 by 900" in normal_hints(wid), timeout=5) is not None,
-        normal_hints(wid).strip(),
-    )
+    limited, hints = wait_normal_hints(wid, lambda h: "maximum size: 1300 by 900" in h)
+    check("set_max_size sets the maximum size hint", limited, hints)
     check(
         "the minimum size stays beside a new maximum",
-        "minimum size: 900 by 600" in normal_hints(wid),
+        limited and "minimum size: 900 by 600" in hints,
+        hints,
     )
+    # From 1200 x 800 the window grows to the maximum and no further.
     invoke(s, "plugin:window|set_size", {"value": logical(1600, 1100)})
-    time.sleep(1.0)
-    check(
-        "a size above the maximum is held at it",
-        geometry(wid)[2:] == (1300, 900),
-        str(geometry(wid)),
-    )
+    check("a size above the maximum is held at it", *wait_size(wid, (1300, 900)))
     invoke(s, "plugin:window|set_max_size", {"value": None})
     check(
         "set_max_size null lifts the maximum",
-        wait(lambda: "maximum size" not in normal_hints(wid), timeout=5) is not None,
-        normal_hints(wid).strip(),
+        *wait_normal_hints(wid, lambda h: "maximum size" not in h),
     )
     invoke(s, "plugin:window|set_min_size", {"value": logical(1350, 950)})
+    grown, read = wait_size(wid, (1350, 950))
+    raised, hints = wait_normal_hints(wid, lambda h: "minimum size: 1350 by 950" in h)
     check(
         "set_min_size grows a smaller window to the new minimum",
-        wait(lambda: geometry(wid)[2:] == (1350, 950), timeout=10) is not None
-        and "minimum size: 1350 by 950" in normal_hints(wid),
-        str(geometry(wid)),
+        grown and raised,
+        f"{read}; {hints}",
     )
     refused = invoke(s, "plugin:window|set_size", {"value": logical(0, 700)})
     check(
@@ -254,11 +251,7 @@ def window_size_checks(s, wid):
     )
     invoke(s, "plugin:window|set_min_size", {"value": logical(900, 600)})
     invoke(s, "plugin:window|set_size", {"value": logical(1440, 1000)})
-    check(
-        "the window goes back to 1440 x 1000",
-        wait(lambda: geometry(wid)[2:] == (1440, 1000), timeout=10) is not None,
-        str(geometry(wid)),
-    )
+    check("the window goes back to 1440 x 1000", *wait_size(wid, (1440, 1000)))
 
 
 def window_query_checks(s, wid):
@@ -387,9 +380,12 @@ def drop_checks(build, s, program, wid, work):
     )
     source = subprocess.Popen(
         [os.path.join(build, "quorvel-drag-source"), "file://" + dropped],
-        stdout=subprocess.DEVNULL,
+        stdout=subprocess.PIPE,
         stderr=subprocess.DEVNULL,
+        text=True,
     )
+    said = []
+    threading.Thread(target=lambda: said.extend(source.stdout), daemon=True).start()
     try:
         src = wait(
             lambda: run("xdotool", "search", "--onlyvisible", "--name", "^drag source$").split(),
@@ -397,8 +393,16 @@ def drop_checks(build, s, program, wid, work):
         )
         if not check("the drag source window appears", bool(src)):
             return
-        sx, sy, sw, sh = geometry(src[0])
-        wx, wy, ww, wh = geometry(wid)
+        source_at, source_error = read_geometry(src[0])
+        window_at, window_error = read_geometry(wid)
+        if not check(
+            "the drag source and the window can be located",
+            source_at and window_at,
+            f"{source_error} {window_error}",
+        ):
+            return
+        sx, sy, sw, sh = source_at
+        wx, wy, ww, wh = window_at
         start = (sx + sw // 2, sy + sh // 2)
         target = (wx + ww // 2, wy + wh // 2)
         check(
@@ -416,13 +420,21 @@ def drop_checks(build, s, program, wid, work):
             time.sleep(0.05)
         time.sleep(0.5)
         run("xdotool", "mouseup", "1")
-        time.sleep(2.0)
+        check(
+            "the drag starts and ends",
+            wait(lambda: "drag ended\n" in said, timeout=30) and said[0] == "drag begun\n",
+            str(said),
+        )
+        # The drop reaches the page before an answer that the page asks for after the drag.
+        drags = s.execute_async(
+            "await window.__QUORVEL_BRIDGE__.invoke('plugin:app|version', {});"
+            " return window.__drags;"
+        )
         check(
             "the dropped file does not replace the page",
             s.url() == "quorvel://localhost/index.html",
             s.url(),
         )
-        drags = s.execute("return window.__drags;")
         check("the page sees nothing of the outside drag", drags == [], str(drags))
         check(
             "the interface is still there",
@@ -553,8 +565,7 @@ def scale_checks(build, env, work):
         try:
             check(
                 "at scale 2 the window of 1440 x 1000 opens at 2880 x 2000 device pixels",
-                geometry(wid)[2:] == (2880, 2000),
-                str(geometry(wid)),
+                *wait_size(wid, (2880, 2000)),
             )
             check(
                 "at scale 2 the scale factor is 2",
@@ -565,19 +576,16 @@ def scale_checks(build, env, work):
                 invoke(s, "plugin:window|inner_size")
                 == {"ok": True, "value": {"width": 2880, "height": 2000}},
             )
-            hints = normal_hints(wid)
             check(
                 "at scale 2 the minimum of 900 x 600 is 1800 x 1200 device pixels",
-                "minimum size: 1800 by 1200" in hints,
-                hints.strip(),
+                *wait_normal_hints(wid, lambda h: "minimum size: 1800 by 1200" in h),
             )
             invoke(
                 s, "plugin:window|set_size", {"value": {"Logical": {"width": 1000, "height": 700}}}
             )
             check(
                 "at scale 2 a logical size of 1000 x 700 is 2000 x 1400 device pixels",
-                wait(lambda: geometry(wid)[2:] == (2000, 1400), timeout=10) is not None,
-                str(geometry(wid)),
+                *wait_size(wid, (2000, 1400)),
             )
             invoke(
                 s,
@@ -586,8 +594,7 @@ def scale_checks(build, env, work):
             )
             check(
                 "at scale 2 a physical size is taken as device pixels",
-                wait(lambda: geometry(wid)[2:] == (2400, 1600), timeout=10) is not None,
-                str(geometry(wid)),
+                *wait_size(wid, (2400, 1600)),
             )
             monitor = invoke(s, "plugin:window|current_monitor").get("value") or {}
             check(
@@ -625,7 +632,10 @@ def title_bar_checks(build, env, work):
             " window.__downs += 1; }, true); return true;"
         )
         run("xdotool", "windowactivate", "--sync", wid)
-        x, y, _, _ = geometry(wid)
+        at, error = read_geometry(wid)
+        if not check("the window can be located", at, error):
+            return
+        x, y, _, _ = at
         box = s.execute(
             "const r = document.querySelector('.titlebar-drag').getBoundingClientRect();"
             " return [r.left, r.top, r.width, r.height];"
@@ -645,23 +655,23 @@ def title_bar_checks(build, env, work):
         run("xdotool", "click", "1")
         check("the quick click reaches the page", pressed(1))
         run("xdotool", "mousemove", str(grab[0] + 150), str(grab[1] + 100))
-        moved = wait(lambda: geometry(wid)[:2] != (x, y), timeout=3)
+        moved, read = wait_geometry(wid, lambda g: g[:2] != (x, y), timeout=3)
         check(
             "after a quick click the window does not follow the pointer",
-            moved is None,
-            f"moved to {geometry(wid)[:2]} from {(x, y)}",
+            not moved and wait_geometry(wid, lambda g: g[:2] == (x, y))[0],
+            f"{read}, from {(x, y)}",
         )
 
         run("xdotool", "mousemove", str(grab[0]), str(grab[1]))
         run("xdotool", "mousedown", "1")
         check("the held press reaches the page", pressed(2))
         run("xdotool", "mousemove", str(grab[0] + 80), str(grab[1] + 50))
-        dragged = wait(lambda: geometry(wid)[:2] == (x + 80, y + 50), timeout=10)
+        dragged, read = wait_geometry(wid, lambda g: g[:2] == (x + 80, y + 50))
         run("xdotool", "mouseup", "1")
         check(
             "a held press drags the window with the pointer",
-            dragged is not None,
-            f"at {geometry(wid)[:2]}, expected {(x + 80, y + 50)}",
+            dragged,
+            f"{read}, expected at {(x + 80, y + 50)}",
         )
     finally:
         end_session(program, driver, s)
@@ -675,7 +685,10 @@ def tooltip_checks(build, env, work):
     try:
         check("the title bar renders", s.wait_for("return !!document.querySelector('.titlebar')"))
         run("xdotool", "windowactivate", "--sync", wid)
-        x, y, _, _ = geometry(wid)
+        at, error = read_geometry(wid)
+        if not check("the window can be located", at, error):
+            return
+        x, y, _, _ = at
         s.execute(
             "window.__moves = 0; document.addEventListener('mousemove', () => {"
             " window.__moves += 1; }, true); return true;"
@@ -879,15 +892,13 @@ def page_checks(build, env, work, screenshot):
         # The title bar's maximize button: toggle twice.
         invoke = "return await window.__QUORVEL_BRIDGE__.invoke(arguments[0], {});"
         s.execute_async(invoke, "plugin:window|toggle_maximize")
-        big = wait(lambda: geometry(wid)[2:] == (SCREEN_W, SCREEN_H), timeout=10)
-        check("toggle maximize fills the screen", big is not None, str(geometry(wid)))
+        check("toggle maximize fills the screen", *wait_size(wid, (SCREEN_W, SCREEN_H)))
         check(
             "the window reports itself maximized",
             s.execute_async(invoke, "plugin:window|is_maximized") == {"ok": True, "value": True},
         )
         s.execute_async(invoke, "plugin:window|toggle_maximize")
-        back = wait(lambda: geometry(wid)[2:] == (1440, 1000), timeout=10)
-        check("toggle maximize again restores 1440 x 1000", back is not None, str(geometry(wid)))
+        check("toggle maximize again restores 1440 x 1000", *wait_size(wid, (1440, 1000)))
         size = s.execute_async(invoke, "plugin:window|inner_size")
         check(
             "the inner size query answers in pixels",
@@ -981,7 +992,10 @@ def stepped_stream(s, server, url, event_id):
             break
         server.stdin.write("next\n")
         server.stdin.flush()
-    s.wait_for("return window.__stream.answer !== undefined;", timeout=30)
+    check(
+        "the stream's command answers",
+        s.wait_for("return window.__stream.answer !== undefined;", timeout=30),
+    )
     return s.execute(
         "window.__stream.stops.forEach((stop) => stop());"
         " return {answer: window.__stream.answer, got: window.__stream.got};"

@@ -1,9 +1,21 @@
 // A small window that offers a file by drag and drop, as a file manager would: the desktop
-// checks drag from it into the program's window.
+// checks drag from it into the program's window. It prints "drag begun" and "drag ended", each on
+// a line of its own, when a drag starts and when it is over (dropped or not).
 //   quorvel-drag-source FILE_URI
 #include <gtk/gtk.h>
 
+#include <cstdio>
+
 namespace {
+
+void say(const char* line) {
+  std::puts(line);
+  std::fflush(stdout);
+}
+
+void on_drag_begin(GtkWidget*, GdkDragContext*, gpointer) { say("drag begun"); }
+
+void on_drag_end(GtkWidget*, GdkDragContext*, gpointer) { say("drag ended"); }
 
 void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint,
                       gpointer uri) {
@@ -26,6 +38,8 @@ int main(int argc, char** argv) {
   GtkTargetEntry targets[] = {{const_cast<gchar*>("text/uri-list"), 0, 0}};
   gtk_drag_source_set(box, GDK_BUTTON1_MASK, targets, 1, GDK_ACTION_COPY);
   g_signal_connect(box, "drag-data-get", G_CALLBACK(on_drag_data_get), argv[1]);
+  g_signal_connect(box, "drag-begin", G_CALLBACK(on_drag_begin), nullptr);
+  g_signal_connect(box, "drag-end", G_CALLBACK(on_drag_end), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
   gtk_main();

@@ -18,7 +18,10 @@ ENTER, CTRL, BACKSPACE, NULL = "\uE007", "\uE009", "\uE003", "\uE000"
 
 
 def visible_windows(pid):
-    out = run("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", ".")
+    """The named windows of process `pid` that are shown. (Without --all xdotool matches any of
+    the conditions, so a window of another program would count, such as that of the program
+    just ended, which stays until the X server has seen it go.)"""
+    out = run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", ".")
     return [w for w in out.split() if w]
 
 
@@ -29,18 +32,81 @@ def main_window(pid):
     return None
 
 
+GEOMETRY_FIELDS = ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")
+
+
+def read_geometry(wid):
+    """(x, y, width, height) of window `wid` as the X server has it and "", or None and what
+    xwininfo said instead."""
+    try:
+        done = subprocess.run(
+            ["xwininfo", "-id", str(wid)], capture_output=True, text=True, timeout=30
+        )
+    except subprocess.TimeoutExpired:
+        return None, f"xwininfo -id {wid} did not answer in 30 s"
+    values = []
+    for key in GEOMETRY_FIELDS:
+        match = re.search(re.escape(key) + r":\s+(-?\d+)", done.stdout)
+        if match is None:
+            said = " ".join((done.stderr or done.stdout).split())[:300]
+            return None, f"xwininfo -id {wid} exited {done.returncode}: {said or 'nothing'}"
+        values.append(int(match.group(1)))
+    return tuple(values), ""
+
+
 def geometry(wid):
-    info = run("xwininfo", "-id", wid)
-    fields = {}
-    for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
-        match = re.search(re.escape(key) + r":\s+(-?\d+)", info)
-        fields[key] = int(match.group(1)) if match else None
-    return (
-        fields["Absolute upper-left X"],
-        fields["Absolute upper-left Y"],
-        fields["Width"],
-        fields["Height"],
-    )
+    """(x, y, width, height) of window `wid`; each None when it cannot be read."""
+    value, _ = read_geometry(wid)
+    return value or (None, None, None, None)
+
+
+def wait_geometry(wid, wanted, timeout=20):
+    """Waits until `wanted((x, y, width, height))` holds for window `wid`: (True, the reading)
+    or, when it times out, (False, the last reading or why none could be made)."""
+    last = ["no reading"]
+
+    def reached():
+        value, error = read_geometry(wid)
+        last[0] = str(value) if value else error
+        return value is not None and wanted(value)
+
+    return wait(reached, timeout=timeout) is not None, last[0]
+
+
+def wait_size(wid, size, timeout=20):
+    """Waits until window `wid` is `size` (width, height); see wait_geometry."""
+    return wait_geometry(wid, lambda g: g[2:] == tuple(size), timeout)
+
+
+def read_normal_hints(wid):
+    """The WM_NORMAL_HINTS property of window `wid` as xprop prints it, or None and what xprop
+    said instead."""
+    try:
+        done = subprocess.run(
+            ["xprop", "-id", str(wid), "WM_NORMAL_HINTS"],
+            capture_output=True,
+            text=True,
+            timeout=30,
+        )
+    except subprocess.TimeoutExpired:
+        return None, f"xprop -id {wid} did not answer in 30 s"
+    if done.returncode != 0 or "WM_NORMAL_HINTS(WM_SIZE_HINTS)" not in done.stdout:
+        said = " ".join((done.stderr + done.stdout).split())[:300]
+        return None, f"xprop -id {wid} exited {done.returncode}: {said or 'nothing'}"
+    return done.stdout, ""
+
+
+def wait_normal_hints(wid, wanted, timeout=20):
+    """Waits until `wanted(hints text)` holds for window `wid`: (True, the hints) or (False, the
+    last hints or why none could be read)."""
+    last = ["no reading"]
+
+    def reached():
+        value, error = read_normal_hints(wid)
+        last[0] = " ".join(value.split()) if value else error
+        return value is not None and wanted(value)
+
+    return wait(reached, timeout=timeout) is not None, last[0]
 
 
 def process_tree(pid):
@@ -127,8 +193,10 @@ def end_session(program, driver, session):
     """Ends a page session: the WebDriver session, its driver, and the program if still running."""
     session.close()
     driver.kill()
+    driver.wait()
     if program.process.poll() is None:
         program.process.kill()
+    program.process.wait()
 
 
 def keys(text):
@@ -223,9 +291,10 @@ class ArticleDriver:
         self.s.command("POST", "/refresh", {})
 
     def open_article_page(self):
-        self.s.wait_for(
+        if not self.s.wait_for(
             "return !!document.querySelector(\".page-rail [data-page='gzh']\");", timeout=30
-        )
+        ):
+            return False
         self.click(".page-rail [data-page='gzh']")
         return self.s.wait_for("return !!document.querySelector('textarea.article-markdown');")
 

@@ -114,7 +114,7 @@ def summary(log):
 
 def window_of(pid):
     out = run(
-        "xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "^Quorvel$"
+        "xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", "^Quorvel$"
     ).split()
     return out[0] if out else None
 

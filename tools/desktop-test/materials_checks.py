@@ -64,13 +64,19 @@ def text(a, css):
 
 def open_materials(a):
     a.click(".page-rail [data-page='gzh']")
-    a.s.wait_for("return !!document.querySelector('.article-page');")
+    check(
+        "the article page is there",
+        a.s.wait_for("return !!document.querySelector('.article-page');"),
+    )
     a.click(".page-rail [data-page='materials']")
     return a.s.wait_for("return !!document.querySelector('.weread-importer');")
 
 
 def materials_checks(a, gateway, shots):
-    a.s.wait_for("return !!document.querySelector(\".page-rail [data-page='materials']\");")
+    check(
+        "the page rail is there",
+        a.s.wait_for("return !!document.querySelector(\".page-rail [data-page='materials']\");"),
+    )
     run("xdotool", "windowsize", a.wid, "900", "600")
     check(
         "the window takes the smallest size, 900 x 600",
@@ -168,7 +174,10 @@ def materials_checks(a, gateway, shots):
         a.shoot(os.path.join(shots, "materials-collapsed-en-light.png")),
     )
     a.click("[data-action='back']")
-    a.s.wait_for("return document.querySelectorAll('.weread-book').length === 3;")
+    check(
+        "the three books are listed again",
+        a.s.wait_for("return document.querySelectorAll('.weread-book').length === 3;"),
+    )
     settle(a)
     check(
         "a screenshot of the book list (en, light) is saved",

@@ -43,7 +43,8 @@ return {items: await call('plugin:menu|items', window.__menu),
 
 
 def program_windows(pid):
-    out = run("xdotool", "search", "--onlyvisible", "--pid", str(pid), ".")
+    # The process id alone: with a pattern beside it, xdotool takes a window that matches either.
+    out = run("xdotool", "search", "--onlyvisible", "--pid", str(pid))
     return {w for w in out.split() if w}
 
 
@@ -67,7 +68,10 @@ def events(w):
 
 def menu_run(r):
     w = r.window(ArticleDriver, "menu")
-    w.s.wait_for("return !!document.querySelector('.titlebar');", timeout=30)
+    check(
+        "the title bar is there",
+        w.s.wait_for("return !!document.querySelector('.titlebar');", timeout=30),
+    )
     theme = w.s.execute_async(
         "return await window.__QUORVEL_BRIDGE__.invoke('plugin:window|theme', {});"
     )

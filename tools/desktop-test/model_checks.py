@@ -40,7 +40,7 @@ def shot(w, directory, name):
 def first_session(r, fake):
     w = r.window(Writer, "model1")
     shots, env = r.shots, r.env
-    w.s.wait_for("return !!document.querySelector('.titlebar');")
+    check("the title bar is there", w.s.wait_for("return !!document.querySelector('.titlebar');"))
     check("the window takes 900 x 600", w.resize(900, 600))
     w.click(".titlebar-button[data-action='settings']")
     check("the settings button opens the dialog", w.wait_css(".settings-panel"))
@@ -100,7 +100,10 @@ def first_session(r, fake):
         stored.stdout + stored.stderr,
     )
     w.click(".settings-test")
-    w.s.wait_for("return !document.querySelector('.settings-test').disabled;")
+    check(
+        "the model test button is enabled",
+        w.s.wait_for("return !document.querySelector('.settings-test').disabled;"),
+    )
     models = fake.requests("/v1/models")
     check(
         "the listing sends the key as a bearer token",
@@ -207,7 +210,7 @@ def first_session(r, fake):
     w.click(".titlebar-button[data-action='lang']")
     w.click(".titlebar-button[data-action='theme']")
     w.click(".titlebar-button[data-action='settings']")
-    w.wait_css(".settings-panel")
+    check("the settings dialog opens", w.wait_css(".settings-panel"))
     check(
         "the dialog speaks English",
         w.text("[data-tab='llm']") == "Model" and w.text(".settings-save") == "Save",
@@ -226,21 +229,34 @@ def first_session(r, fake):
 def second_session(r, fake):
     w = r.window(Writer, "model2")
     shots, env = r.shots, r.env
-    w.s.wait_for("return !!document.querySelector('.titlebar');")
-    w.resize(900, 600)
+    check(
+        "the title bar is there after the restart",
+        w.s.wait_for("return !!document.querySelector('.titlebar');"),
+    )
+    check("the window takes 900 x 600 after the restart", w.resize(900, 600))
     w.click(".titlebar-button[data-action='settings']")
-    w.wait_css(".settings-panel")
+    check("the settings dialog opens after the restart", w.wait_css(".settings-panel"))
     check(
         "after a restart the custom endpoint is still chosen",
         w.js("return document.querySelector('.settings-provider').value;") == "custom",
     )
     check("its key status is read from the Secret Service", w.wait_css(".settings-key-stored"))
     before = len(fake.requests("/v1/models"))
-    # The stored key reaches memory at start-up; the listing sends it.
-    w.s.wait_for("return true;")
-    time.sleep(1.0)
+    # The stored key reaches memory at start-up; the listing sends it. The key commands answer
+    # in call order, so the start-up reads have been answered and applied before this answer.
+    status = w.s.execute_async(
+        "return await window.__QUORVEL_BRIDGE__.invoke('llm_key_status', {provider: 'custom'});"
+    )
+    check(
+        "the key status answers after the start-up reads",
+        status == {"ok": True, "value": True},
+        str(status),
+    )
     w.click(".settings-test")
-    wait(lambda: len(fake.requests("/v1/models")) > before, timeout=15)
+    check(
+        "the listing asks the fake's models",
+        wait(lambda: len(fake.requests("/v1/models")) > before, timeout=15),
+    )
     models = fake.requests("/v1/models")
     check(
         "the key loaded at start-up is sent with the listing",

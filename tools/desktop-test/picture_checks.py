@@ -93,7 +93,12 @@ def seed(a, fake):
         cards,
     )
     a.s.command("POST", "/refresh", {})
-    a.s.wait_for("return !!document.querySelector(\".page-rail [data-page='card']\");", timeout=30)
+    check(
+        "the page rail is there",
+        a.s.wait_for(
+            "return !!document.querySelector(\".page-rail [data-page='card']\");", timeout=30
+        ),
+    )
 
 
 def image_of(a):
@@ -211,7 +216,10 @@ def picture_checks(a, fake, work, downloads, shots):
     os.symlink(os.path.join(work, "nowhere.png"), dangling)
     a.click(".card-export-all")
     both = wait(lambda: len(downloaded(downloads)) == 2, timeout=30)
-    a.s.wait_for("return !document.querySelector('.card-export-current').disabled;")
+    check(
+        "the export of the current card is enabled",
+        a.s.wait_for("return !document.querySelector('.card-export-current').disabled;"),
+    )
     a.click(".card-export-current")
     three = wait(lambda: len(downloaded(downloads)) == 3, timeout=30)
     names = downloaded(downloads)
@@ -253,7 +261,12 @@ def picture_checks(a, fake, work, downloads, shots):
         localStorage.setItem('quorvel-config', JSON.stringify(c)); return 1;"""
     )
     a.s.command("POST", "/refresh", {})
-    a.s.wait_for("return !!document.querySelector(\".page-rail [data-page='card']\");", timeout=30)
+    check(
+        "the page rail is there",
+        a.s.wait_for(
+            "return !!document.querySelector(\".page-rail [data-page='card']\");", timeout=30
+        ),
+    )
     a.click(".page-rail [data-page='card']")
     check(
         "in English the export reads Export all 2",
@@ -271,7 +284,12 @@ def picture_checks(a, fake, work, downloads, shots):
 def picture_run(r):
     fake = r.fake("fakeImageServer.mjs")
     a = r.window(ArticleDriver, "pictures")
-    a.s.wait_for("return !!document.querySelector(\".page-rail [data-page='card']\");", timeout=30)
+    check(
+        "the page rail is there",
+        a.s.wait_for(
+            "return !!document.querySelector(\".page-rail [data-page='card']\");", timeout=30
+        ),
+    )
     picture_checks(a, fake, r.work, os.path.join(r.env["HOME"], "下载"), r.shots)
     r.close_window(a, "while pictures are made and exported")
 

@@ -19,7 +19,7 @@ import time
 
 import harness
 from driver import ArticleDriver
-from harness import ROOT, check, policy_violations, scripted
+from harness import ROOT, check, policy_violations, scripted, wait
 
 ORDERS = "/api/payments/orders"
 
@@ -43,6 +43,28 @@ def build_program(build, payment_origin):
     )
 
 
+# The page reads an order's state from an interval timer, its only one: the probe keeps the
+# intervals in force and counts their ticks, so that a check can tell that no read is to come.
+POLL_PROBE = """
+    const polls = {live: new Set(), ticks: 0};
+    window.__polls = polls;
+    const set = window.setInterval.bind(window);
+    const clear = window.clearInterval.bind(window);
+    window.setInterval = (fn, ms, ...rest) => {
+        const id = set((...a) => { polls.ticks += 1; fn(...a); }, ms, ...rest);
+        polls.live.add(id);
+        return id;
+    };
+    window.clearInterval = (id) => { polls.live.delete(id); clear(id); };
+    return true;
+"""
+
+
+def polls(w):
+    """(intervals in force, ticks so far) of the page's timers."""
+    return tuple(w.js("return [window.__polls.live.size, window.__polls.ticks];"))
+
+
 class Writer(ArticleDriver):
     def wait_js(self, condition, timeout=15):
         return self.s.wait_for(condition, timeout=timeout)
@@ -64,7 +86,7 @@ class Writer(ArticleDriver):
 def session(r, pay, model):
     w = r.window(Writer, "tip", binary="quorvel-automation-fakes")
     shots = r.shots
-    w.wait_js("return !!document.querySelector('.titlebar');", 30)
+    check("the title bar is there", w.wait_js("return !!document.querySelector('.titlebar');", 30))
     config = {
         "llmConfig": {"provider": "ollama", "baseUrl": model.origin, "model": "fake-small"},
         "providerConfigs": {"ollama": {"baseUrl": model.origin, "model": "fake-small"}},
@@ -74,11 +96,18 @@ def session(r, pay, model):
     w.js(
         "localStorage.setItem('quorvel-config', JSON.stringify({state: arguments[0], version: 0}));"
         " localStorage.setItem('my-app-lang', JSON.stringify({state: {lang: 'zh'}, version: 0}));"
-        " location.reload(); return true;",
+        " window.__before_reload = true; location.reload(); return true;",
         config,
     )
-    time.sleep(1)
-    w.wait_js("return !!document.querySelector('.titlebar');", 30)
+    check(
+        "the page loads again with the settings",
+        w.wait_js(
+            "return window.__before_reload === undefined"
+            " && !!document.querySelector('.titlebar');",
+            30,
+        ),
+    )
+    w.js(POLL_PROBE)
     check("the window takes 900 x 600", w.resize(900, 600))
 
     w.click(".titlebar-button[data-action='tip']")
@@ -144,8 +173,15 @@ def session(r, pay, model):
     )
     w.js("document.querySelector('.tip-paid').scrollIntoView({block: 'center'}); return true;")
     w.shot(shots, "zh-dark-paid")
-    time.sleep(3.5)
-    check("no read after the payment", len(pay.requests(method="GET", prefix=ORDERS + "/")) == 2)
+    # Paid: no timer is left to read again, and each tick's read has reached the service.
+    stopped = w.wait_js("return window.__polls.live.size === 0;", 10)
+    check(
+        "no read after the payment",
+        stopped
+        and polls(w) == (0, 2)
+        and len(pay.requests(method="GET", prefix=ORDERS + "/")) == 2,
+        f"{polls(w)}; {len(pay.requests(method='GET', prefix=ORDERS + '/'))} reads",
+    )
     w.press(".tip-paid-done")
     check("完成 closes the dialog", w.wait_js("return !document.querySelector('.tip-dialog');", 5))
 
@@ -170,24 +206,27 @@ def session(r, pay, model):
     w.js("document.querySelector('.tip-qr-frame').scrollIntoView({block: 'center'}); return true;")
     w.shot(shots, "en-light-order")
     w.click(".tip-close")
-    closed_at = len(pay.requests(method="GET", prefix=ORDERS + "/"))
-    time.sleep(7)
+    # Closed: no timer is left to read again; the reads its ticks sent all reach the service.
+    stopped = w.wait_js("return window.__polls.live.size === 0;", 10)
+    ticks = polls(w)[1]
     check(
         "closing a pending order stops the reads",
-        len(pay.requests(method="GET", prefix=ORDERS + "/")) == closed_at,
-        str(len(pay.requests(method="GET", prefix=ORDERS + "/")) - closed_at),
+        stopped
+        and wait(lambda: len(pay.requests(method="GET", prefix=ORDERS + "/")) >= ticks, timeout=30)
+        and len(pay.requests(method="GET", prefix=ORDERS + "/")) == ticks,
+        f"{polls(w)}; {len(pay.requests(method='GET', prefix=ORDERS + '/'))} reads",
     )
 
     # The narrow layout, in Chinese and the light theme.
     w.click(".titlebar-button[data-action='lang']")
     w.click(".titlebar-button[data-action='tip']")
-    w.wait_css(".tip-dialog")
+    check("the dialog opens again in English", w.wait_css(".tip-dialog"))
     w.shot(shots, "zh-light")
     w.click(".tip-close")
     w.click(".titlebar-button[data-action='lang']")
     w.click(".titlebar-button[data-action='theme']")
     w.click(".titlebar-button[data-action='tip']")
-    w.wait_css(".tip-dialog")
+    check("the dialog opens in the narrow layout", w.wait_css(".tip-dialog"))
     w.shot(shots, "en-dark")
     w.click(".tip-close")
     code = w.close()

@@ -83,7 +83,9 @@ def page_size(w):
 
 def start_colour_checks(r):
     first = r.window(ArticleDriver, "start-first")
-    first.wait_css(".titlebar [data-action='theme']", timeout=30)
+    check(
+        "the theme button is there", first.wait_css(".titlebar [data-action='theme']", timeout=30)
+    )
     check(
         "on first start the shell keeps the page's dark theme",
         wait(lambda: hint(r) == "dark\n", timeout=15),
@@ -112,7 +114,10 @@ def start_colour_checks(r):
     )
     if paths:
         shutil.copy(paths[0], os.path.join(r.shots, "window-start-light.png"))
-    light.wait_css(".titlebar [data-action='theme']", timeout=30)
+    check(
+        "the theme button is there in the light window",
+        light.wait_css(".titlebar [data-action='theme']", timeout=30),
+    )
     check(
         "the page then draws the light theme",
         light.js("return document.documentElement.dataset.theme;") == "light",
@@ -213,7 +218,7 @@ def shadow_checks(r):
     if not check("metacity runs with its compositor", start_metacity(r)):
         return
     w = r.window(ArticleDriver, "shadow")
-    w.wait_css(".titlebar-drag", timeout=30)
+    check("the title bar's drag area is there", w.wait_css(".titlebar-drag", timeout=30))
     run("xdotool", "windowactivate", "--sync", w.wid)
     extents = frame_extents(w.wid)
     check(
@@ -258,7 +263,10 @@ def shadow_checks(r):
     )
     theme = w.js("return document.documentElement.dataset.theme;")
     w.click(".titlebar [data-action='theme']")
-    w.s.wait_for(f"return document.documentElement.dataset.theme !== '{theme}';")
+    check(
+        "the theme button switches the colour theme",
+        w.s.wait_for(f"return document.documentElement.dataset.theme !== '{theme}';"),
+    )
     shadow_shot(r, w)
 
     # The resize corner at the bottom right, inside the window.
@@ -270,7 +278,10 @@ def shadow_checks(r):
     check("the resize corner still resizes the window", grown, str(page_size(w)))
 
     bridge(w, "plugin:window|set_size", {"value": {"Logical": {"width": 900, "height": 600}}})
-    w.s.wait_for("return innerWidth === 900 && innerHeight === 600;")
+    check(
+        "the page takes 900 x 600",
+        w.s.wait_for("return innerWidth === 900 && innerHeight === 600;"),
+    )
     x, y, width, height = visible_frame(w.wid)
     box = w.js(
         "const r = document.querySelector('.titlebar-drag').getBoundingClientRect();"

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -100,8 +101,14 @@ struct TestHost {
 
   // Runs handed-back closures until `count` entries are logged or the time is up.
   void run_until(std::size_t count) {
+    run_until_done([&] { return log.size() >= count; });
+  }
+
+  // Runs handed-back closures until `done()` holds or the time is up.
+  template <class Done>
+  void run_until_done(Done done) {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (log.size() < count) {
+    while (!done()) {
       std::function<void()> next;
       {
         std::unique_lock lock(mutex);
@@ -185,19 +192,29 @@ TEST_F(TaskDispatch, EventsArriveBeforeTheAnswerInOrder) {
 }
 
 TEST_F(TaskDispatch, ManyTasksEachAnswerExactlyOnce) {
+  // Each task's closure hands back a marker once it has returned, so whatever the task handed
+  // back, a second answer too, is logged before its marker.
+  auto spawn = executor.spawner();
+  context.spawn_task = [this, spawn](std::function<void()> task) {
+    spawn([this, task] {
+      task();
+      host.post([this] { host.log.push_back("finished"); });
+    });
+  };
   constexpr int kTasks = 64;
   for (int i = 0; i < kTasks; ++i) {
     ASSERT_TRUE(start("slow_echo", R"({"waitMs":"1","value":")" + std::to_string(i) + R"("})",
                       "t" + std::to_string(i)));
   }
-  host.run_until(kTasks);
-  ASSERT_EQ(host.log.size(), static_cast<std::size_t>(kTasks));
-  std::sort(host.log.begin(), host.log.end());
-  EXPECT_EQ(std::unique(host.log.begin(), host.log.end()), host.log.end());
-  // Nothing is answered twice: no closure is left over.
-  std::this_thread::sleep_for(20ms);
-  std::lock_guard lock(host.mutex);
-  EXPECT_TRUE(host.queue.empty());
+  const auto finished = [&] { return std::count(host.log.begin(), host.log.end(), "finished"); };
+  host.run_until_done([&] { return finished() == kTasks; });
+  ASSERT_EQ(finished(), kTasks);
+  std::vector<std::string> answers;
+  std::copy_if(host.log.begin(), host.log.end(), std::back_inserter(answers),
+               [](const std::string& entry) { return entry != "finished"; });
+  ASSERT_EQ(answers.size(), static_cast<std::size_t>(kTasks));
+  std::sort(answers.begin(), answers.end());
+  EXPECT_EQ(std::unique(answers.begin(), answers.end()), answers.end());
 }
 
 TEST_F(TaskDispatch, ATaskThatEndsByAnUnknownExceptionStillAnswers) {
@@ -461,9 +478,11 @@ TEST(TaskExecutorShutdown, SpawnerOutlivingTheExecutorDropsTasks) {
     TaskExecutor executor(1);
     spawn = executor.spawner();
   }
-  bool ran = false;
-  spawn([&ran] { ran = true; });
-  std::this_thread::sleep_for(20ms);
+  // Dropped: the closure is destroyed before the call returns, unrun.
+  std::atomic<bool> ran{false};
+  auto held = std::make_shared<int>(0);
+  spawn([&ran, held] { ran = true; });
+  EXPECT_EQ(held.use_count(), 1);
   EXPECT_FALSE(ran);
 }
 

@@ -27,10 +27,29 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-function settle() {
-  return act(async () => {
-    for (let i = 0; i < 5; i += 1) await new Promise((r) => setTimeout(r, 0));
+/**
+ * Runs the event loop, React's work flushed after each turn, until a turn leaves the document
+ * as it was; a dialog that keeps changing fails the test.
+ */
+async function settle() {
+  const observer = new MutationObserver(() => undefined);
+  observer.observe(document, {
+    subtree: true,
+    childList: true,
+    attributes: true,
+    characterData: true,
   });
+  try {
+    for (let turn = 0; turn < 1000; turn += 1) {
+      await act(async () => {
+        await new Promise((r) => setTimeout(r, 0));
+      });
+      if (observer.takeRecords().length === 0) return;
+    }
+    throw new Error('the settings dialog kept changing for 1000 turns of the event loop');
+  } finally {
+    observer.disconnect();
+  }
 }
 
 async function open(config: Partial<ConfigFields>, handlers: Record<string, FakeHandler> = {}) {

@@ -446,7 +446,7 @@ describe('frame', () => {
         cards: [{ copy: copyOf(3) }, { copy: copyOf(3) }],
         settings: frameSettings({ cardStyle, themeId: 'custom', customPalette: hostile }),
       });
-      await page.waitForTimeout(100);
+      await page.waitForSelector(`[data-card-canvas][data-style="${cardStyle}"]`);
       const c = await canvasStyle(page);
       assertColor(c.color, '#FF0000', undefined, 'a plain use of a colour name still draws');
     }

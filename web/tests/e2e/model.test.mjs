@@ -202,55 +202,47 @@ describe('model client against the fake model server', () => {
 });
 
 describe('relayed providers (llm_stream)', () => {
-  const skip = () => (harness.hasRelay ? false : 'the command layer has no llm_stream yet');
-
-  it(
-    'sends a key saved in the dialog as a bearer header and falls back past a 500',
-    { skip: false },
-    async (t) => {
-      if (skip()) return t.skip(skip());
-      harness.fake.clear();
-      harness.fake.script('primary-down', { status: 500 });
-      harness.fake.script('backup', { reasoning: '先想', reply: '来自备用模型' });
-      const { page, problems } = await openModelPage(harness, {
-        path: PROBE_PATH,
-        config: {
-          llmConfig: { provider: 'openai', baseUrl: '', model: 'primary-down' },
-          providerConfigs: {
-            openai: { baseUrl: `${harness.fake.origin}/v1`, model: 'primary-down' },
-          },
-          fallbacks: [{ provider: 'openai', model: 'backup' }],
-          theme: 'dark',
+  it('sends a key saved in the dialog as a bearer header and falls back past a 500', async () => {
+    harness.fake.clear();
+    harness.fake.script('primary-down', { status: 500 });
+    harness.fake.script('backup', { reasoning: '先想', reply: '来自备用模型' });
+    const { page, problems } = await openModelPage(harness, {
+      path: PROBE_PATH,
+      config: {
+        llmConfig: { provider: 'openai', baseUrl: '', model: 'primary-down' },
+        providerConfigs: {
+          openai: { baseUrl: `${harness.fake.origin}/v1`, model: 'primary-down' },
         },
-      });
-      await openSettings(page);
-      await saveKey(page, 'sk-relay-secret');
-      await page.click('.settings-cancel');
-      const answer = await ask(page, [{ role: 'user', content: 'q' }]);
-      assert.equal(answer.error, undefined);
-      // The first piece names the fallback that answered.
-      assert.deepEqual(answer.items[0], {
-        content: '',
-        reasoning: '先想',
-        done: false,
-        answeredBy: { provider: 'openai', model: 'backup' },
-      });
-      assert.equal(answer.items.map((i) => i.content).join(''), '来自备用模型');
-      const calls = requestsTo('/v1/chat/completions');
-      assert.deepEqual(
-        calls.map((c) => c.body.model),
-        ['primary-down', 'backup'],
-      );
-      for (const call of calls) assert.equal(call.headers.authorization, 'Bearer sk-relay-secret');
-      assert.equal(calls[0].body.stream, true);
-      assert.doesNotMatch(await storedText(page), /sk-relay-secret/);
-      await assertClean(problems);
-      await page.close();
-    },
-  );
+        fallbacks: [{ provider: 'openai', model: 'backup' }],
+        theme: 'dark',
+      },
+    });
+    await openSettings(page);
+    await saveKey(page, 'sk-relay-secret');
+    await page.click('.settings-cancel');
+    const answer = await ask(page, [{ role: 'user', content: 'q' }]);
+    assert.equal(answer.error, undefined);
+    // The first piece names the fallback that answered.
+    assert.deepEqual(answer.items[0], {
+      content: '',
+      reasoning: '先想',
+      done: false,
+      answeredBy: { provider: 'openai', model: 'backup' },
+    });
+    assert.equal(answer.items.map((i) => i.content).join(''), '来自备用模型');
+    const calls = requestsTo('/v1/chat/completions');
+    assert.deepEqual(
+      calls.map((c) => c.body.model),
+      ['primary-down', 'backup'],
+    );
+    for (const call of calls) assert.equal(call.headers.authorization, 'Bearer sk-relay-secret');
+    assert.equal(calls[0].body.stream, true);
+    assert.doesNotMatch(await storedText(page), /sk-relay-secret/);
+    await assertClean(problems);
+    await page.close();
+  });
 
-  it("reports the relay's failure text when every candidate fails", async (t) => {
-    if (skip()) return t.skip(skip());
+  it("reports the relay's failure text when every candidate fails", async () => {
     harness.fake.clear();
     harness.fake.script('*', { status: 500 });
     await harness.relay.call('llm_clear_key', { provider: 'custom' });

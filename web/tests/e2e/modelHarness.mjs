@@ -88,13 +88,11 @@ export async function startModelHarness({ commands = KEY_COMMANDS } = {}) {
   // answer those of an origin it knows.
   fake.allowOrigin(server.origin);
   const browser = await launchBrowser();
-  const hasRelay = await relayHasLlmStream(relay);
   return {
     fake,
     relay,
     server,
     browser,
-    hasRelay,
     close: async () => {
       await browser.close();
       await server.close();
@@ -107,11 +105,6 @@ export async function startModelHarness({ commands = KEY_COMMANDS } = {}) {
 }
 
 /** Whether the command layer offers llm_stream (a call that fails before sending anything). */
-async function relayHasLlmStream(relay) {
-  const reply = await relay.call('llm_stream', { url: 'notaurl', body: '{}', eventId: 'probe' });
-  return !(reply.ok === false && /not found/.test(reply.error));
-}
-
 /**
  * Opens `path` (the app, or the probe page) with the relayed bridge (none in browser mode,
  * `desktop` false), the stored settings, the language and further stored entries (`entries`:

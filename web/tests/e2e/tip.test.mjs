@@ -37,14 +37,11 @@ before(async () => {
   model.allowOrigin(server.origin);
   pay.allowOrigin(server.origin);
   const browser = await launchBrowser();
-  const probe = await relay.call('payment_get_order', { baseUrl: pay.origin, orderId: '' });
-  const hasPayment = !(probe.ok === false && /not found/.test(probe.error));
   h = {
     model,
     pay,
     server,
     browser,
-    hasPayment,
     close: async () => {
       await browser.close();
       await server.close();
@@ -167,12 +164,8 @@ async function decodeQr(page) {
 }
 
 for (const mode of ['browser', 'desktop']) {
-  const skip = () =>
-    mode === 'desktop' && !h.hasPayment ? 'the command layer has no payment commands yet' : false;
-
   describe(`tip dialog, ${mode} mode`, () => {
     it('pays an order: QR code of the order, reads at 3 s and 6 s, then "支付成功"', async (t) => {
-      if (skip()) return t.skip(skip());
       h.pay.clear();
       h.model.clear();
       h.model.script('*', { reply: '“一包辣条！”' });
@@ -217,7 +210,6 @@ for (const mode of ['browser', 'desktop']) {
     });
 
     it('shows the failure of a create answered with 500 {"error":"X"}', async (t) => {
-      if (skip()) return t.skip(skip());
       h.pay.clear();
       h.pay.failCreate(500, { error: 'X' });
       const { page, problems } = await openTip(t, mode);
@@ -233,7 +225,6 @@ for (const mode of ['browser', 'desktop']) {
     });
 
     it('stops reading once a pending order is closed; reopening shows no QR code', async (t) => {
-      if (skip()) return t.skip(skip());
       h.pay.clear();
       h.pay.setStatuses(['pending']);
       const browser = await clockedBrowser(t);

@@ -31,6 +31,9 @@ import {
  *                          that message, the way OpenAI-compatible servers refuse a bad key
  *                          (after the `reply` pieces when one is given too)
  *   {delayMs: n, …}        any of the above after a wait of n ms (an answer that comes late)
+ *   {markEnd: true, …}     once the answer is over, sent whole or cut off by the client, the log
+ *                          gets {method: 'END', path: '<path> end', model, whole, at}: what a
+ *                          check of a late answer waits for
  */
 const DEFAULT_SCRIPT = { reply: 'fake answer' };
 
@@ -148,6 +151,17 @@ export async function startFakeModelServer({
     const { text, body } = incoming;
     log.recordRequest(req, url, { body: body ?? text });
     const path = url.pathname;
+    if (req.method === 'POST' && scriptFor(body?.model).markEnd) {
+      res.on('close', () =>
+        log.record({
+          method: 'END',
+          path: `${path} end`,
+          model: body?.model,
+          whole: res.writableFinished,
+          at: Date.now(),
+        }),
+      );
+    }
     if (req.method === 'POST' && path.endsWith('/chat/completions'))
       return chatCompletions(res, body);
     if (req.method === 'POST' && path === '/api/chat') return localChat(res, body);

@@ -40,8 +40,26 @@ interface Call {
   returned: boolean;
 }
 
+/**
+ * Runs the event loop until a turn passes in which neither the page's stores nor the fake's
+ * calls changed; a page that keeps changing fails the test.
+ */
 const settle = async () => {
-  for (let i = 0; i < 10; i += 1) await new Promise((r) => setTimeout(r, 0));
+  let changes = 0;
+  const count = () => {
+    changes += 1;
+  };
+  const stops = [useChatPageStore.subscribe(count), useChatHistoryStore.subscribe(count)];
+  try {
+    for (let turn = 0; turn < 1000; turn += 1) {
+      const before = changes + fake.calls.length;
+      await new Promise((r) => setTimeout(r, 0));
+      if (changes + fake.calls.length === before) return;
+    }
+    throw new Error('the chat page kept changing for 1000 turns of the event loop');
+  } finally {
+    stops.forEach((stop) => stop());
+  }
 };
 
 function fakeClient() {

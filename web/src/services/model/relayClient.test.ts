@@ -1,16 +1,17 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { shellBridge } from '../../bridge/shellBridge';
 import type { FakeBridge } from '../../testing/fakeBridge';
 import { createModelChat } from './modelChat';
 import { chunksOfSseLine, LineBuffer } from './sseLines';
 import { drain, relayBridge, sse, type RelayScript } from './testKit';
-import type { ChatChunk } from './types';
+import { StopSignal, type ChatChunk } from './types';
 
 let bridge: FakeBridge | undefined;
 afterEach(() => {
   bridge?.uninstall();
   bridge = undefined;
+  vi.restoreAllMocks();
 });
 
 const config = () => ({
@@ -158,11 +159,26 @@ describe('relay requests', () => {
   });
 
   it('stops at once while waiting for an event, and stops listening', async () => {
+    // The reader waits for an event while its hook on the stop signal is in place.
+    const waiting = new Set<() => void>();
+    const onStop = StopSignal.prototype.onStop;
+    vi.spyOn(StopSignal.prototype, 'onStop').mockImplementation(function (
+      this: StopSignal,
+      hook: () => void,
+    ) {
+      const drop = onStop.call(this, hook);
+      waiting.add(hook);
+      return () => {
+        waiting.delete(hook);
+        drop();
+      };
+    });
     const relay = play([{ chunks: [sse({ content: 'first' })], end: 'hang' }]);
     const stream = createModelChat({ config }).chat([]);
     expect((await stream.next()).value).toEqual({ content: 'first', done: false });
+    expect(waiting.size).toBe(0);
     const pending = stream.next();
-    await new Promise((r) => setTimeout(r, 5));
+    await vi.waitFor(() => expect(waiting.size).toBe(1), { timeout: 10_000 });
     await stream.return();
     expect(await pending).toEqual({ done: true, value: undefined });
     expect(relay.bridge.listening()).toEqual([]);
