@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <unordered_set>
 
 #include "commands/arguments.h"
 #include "config/menu_commands.h"
@@ -139,13 +140,14 @@ bool check_items(const MenuTree& tree, std::uint32_t rid, const std::vector<Menu
     error = menu_items_bound_message();
     return false;
   }
+  std::unordered_set<std::uint32_t> walked;  // an item held again gives the same answer
   for (const MenuRef& item : items) {
     if (find_node(tree, item.rid, item.kind, error) == nullptr) return false;
     if (item.kind == MenuKind::Menu) {
       error = "a Menu cannot be an item of another menu; use a Submenu";
       return false;
     }
-    if (menu_holds(tree, item.rid, rid)) {
+    if (walked.insert(item.rid).second && menu_holds(tree, item.rid, rid)) {
       error = "a menu cannot hold itself";
       return false;
     }

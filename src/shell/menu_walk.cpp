@@ -16,69 +16,84 @@ const MenuNode* container_at(const MenuTree& tree, std::uint32_t rid) {
   return &found->second;
 }
 
-// Walks the menus below `root` (itself included), each once. `first(node)` runs when a menu is
-// reached the first time and stops the walk by answering false; `leave(rid, node)` runs once every
-// menu it holds has been left. A menu met again while its own walk is still open (a cycle, which
-// the commands refuse) is passed over.
-template <class First, class Leave>
-void each_menu_once(const MenuTree& tree, std::uint32_t root, First first, Leave leave) {
+// What a walk keeps of each menu it has reached.
+struct Reached {
+  bool open = false;      // its walk has not ended
+  std::size_t depth = 0;  // levels
+  std::size_t built = 0;  // items a pop-up of it builds below it, held at one past the limit
+};
+
+// Walks the menus below `rid` once each. The places are those of each menu reached, counted when
+// it is first reached; the walk stops once they pass `limit` when `stop_at_limit`.
+MenuSize measure(const MenuTree& tree, std::uint32_t rid, std::size_t limit, bool stop_at_limit) {
+  const MenuNode* root = container_at(tree, rid);
+  if (root == nullptr) return {};
   struct Frame {
-    std::uint32_t rid;
     const MenuNode* node;
+    Reached* reached;
     std::size_t next;
+    std::size_t deepest;
+    std::size_t built;
   };
-  std::unordered_set<std::uint32_t> seen;
-  std::vector<Frame> stack;
-  const auto enter = [&](std::uint32_t rid) {
-    const MenuNode* node = container_at(tree, rid);
-    if (node == nullptr || !seen.insert(rid).second) return true;
-    if (!first(*node)) return false;
-    stack.push_back({rid, node, 0});
-    return true;
+  const auto add = [limit](std::size_t total, std::size_t more) {
+    return std::min(total + more, limit + 1);
   };
-  if (!enter(root)) return;
+  std::unordered_map<std::uint32_t, Reached> reached;
+  std::size_t places = root->items.size();
+  Reached* top = &reached[rid];
+  top->open = true;
+  std::vector<Frame> stack{{root, top, 0, 0, 0}};
+  Reached result;
   while (!stack.empty()) {
-    Frame& top = stack.back();
-    if (top.next < top.node->items.size()) {
-      if (!enter(top.node->items[top.next++])) return;
+    Frame& frame = stack.back();
+    if (frame.next == frame.node->items.size()) {
+      *frame.reached = {false, frame.deepest + 1, frame.built};
+      result = *frame.reached;
+      stack.pop_back();
+      if (stack.empty()) break;
+      Frame& holder = stack.back();
+      holder.deepest = std::max(holder.deepest, result.depth);
+      holder.built = add(holder.built, 1 + result.built);
       continue;
     }
-    leave(top.rid, *top.node);
-    stack.pop_back();
-  }
-}
-
-// Levels of each menu left by a walk: one more than its deepest submenu.
-struct Depths {
-  std::unordered_map<std::uint32_t, std::size_t> levels;
-
-  void leave(std::uint32_t rid, const MenuNode& node) {
-    std::size_t deepest = 0;
-    for (std::uint32_t child : node.items) {
-      if (auto found = levels.find(child); found != levels.end())
-        deepest = std::max(deepest, found->second);
+    const std::uint32_t child = frame.node->items[frame.next++];
+    if (auto at = reached.find(child); at != reached.end()) {
+      if (at->second.open) continue;  // a cycle: passed over
+      frame.deepest = std::max(frame.deepest, at->second.depth);
+      frame.built = add(frame.built, 1 + at->second.built);
+      continue;
     }
-    levels[rid] = deepest + 1;
+    const MenuNode* node = container_at(tree, child);
+    if (node == nullptr) {
+      frame.built = add(frame.built, 1);
+      continue;
+    }
+    places += node->items.size();
+    if (stop_at_limit && places > limit) return {places, 0};
+    Reached* entered = &reached[child];
+    entered->open = true;
+    stack.push_back({node, entered, 0, 0, 0});
   }
-  std::size_t of(std::uint32_t rid) const {
-    auto found = levels.find(rid);
-    return found == levels.end() ? 0 : found->second;
-  }
-};
+  return {stop_at_limit ? places : result.built, result.depth};
+}
 
 }  // namespace
 
 bool menu_holds(const MenuTree& tree, std::uint32_t outer, std::uint32_t inner) {
   if (outer == inner) return true;
-  bool held = false;
-  each_menu_once(
-      tree, outer,
-      [&](const MenuNode& node) {
-        held = std::find(node.items.begin(), node.items.end(), inner) != node.items.end();
-        return !held;
-      },
-      [](std::uint32_t, const MenuNode&) {});
-  return held;
+  std::unordered_set<std::uint32_t> seen{outer};
+  std::vector<std::uint32_t> pending{outer};
+  while (!pending.empty()) {
+    const MenuNode* node = container_at(tree, pending.back());
+    pending.pop_back();
+    if (node == nullptr) continue;
+    for (std::uint32_t child : node->items) {
+      if (child == inner) return true;
+      if (container_at(tree, child) != nullptr && seen.insert(child).second)
+        pending.push_back(child);
+    }
+  }
+  return false;
 }
 
 std::optional<std::uint32_t> find_menu_item(const MenuTree& tree, std::uint32_t rid,
@@ -108,46 +123,20 @@ std::optional<std::uint32_t> find_menu_item(const MenuTree& tree, std::uint32_t 
 }
 
 MenuSize menu_size(const MenuTree& tree, std::uint32_t rid, std::size_t limit) {
-  MenuSize size;
-  Depths depths;
-  each_menu_once(
-      tree, rid,
-      [&](const MenuNode& node) {
-        size.items += node.items.size();
-        return size.items <= limit;
-      },
-      [&](std::uint32_t at, const MenuNode& node) { depths.leave(at, node); });
-  size.depth = depths.of(rid);
-  return size;
+  return measure(tree, rid, limit, true);
 }
 
 MenuSize popup_size(const MenuTree& tree, std::uint32_t rid, std::size_t limit) {
-  Depths depths;
-  // The items each menu's pop-up builds, held at one past the limit.
-  std::unordered_map<std::uint32_t, std::size_t> built;
-  each_menu_once(
-      tree, rid, [](const MenuNode&) { return true; },
-      [&](std::uint32_t at, const MenuNode& node) {
-        depths.leave(at, node);
-        std::size_t count = 0;
-        for (std::uint32_t child : node.items) {
-          auto below = built.find(child);
-          count += 1 + (below == built.end() ? 0 : below->second);
-          if (count > limit) {
-            count = limit + 1;
-            break;
-          }
-        }
-        built[at] = count;
-      });
-  auto found = built.find(rid);
-  return {found == built.end() ? 0 : found->second, depths.of(rid)};
+  return measure(tree, rid, limit, false);
 }
 
 std::vector<std::uint32_t> outermost_holders(const MenuTree& tree, std::uint32_t rid) {
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> holders;
   for (const auto& [owner, node] : tree.nodes) {
-    for (std::uint32_t child : node.items) holders[child].push_back(owner);
+    for (std::uint32_t child : node.items) {
+      std::vector<std::uint32_t>& of_child = holders[child];
+      if (of_child.empty() || of_child.back() != owner) of_child.push_back(owner);
+    }
   }
   std::unordered_set<std::uint32_t> seen{rid};
   std::vector<std::uint32_t> pending{rid};

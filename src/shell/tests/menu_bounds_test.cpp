@@ -109,19 +109,22 @@ TEST_F(MenuBoundsTest, MenusNestAtMost32LevelsCountedFromTheOutermostHolder) {
   ASSERT_EQ(menu_size(tree, chain, kMenuMaxItems).depth, 31U);
   std::uint32_t menu = make("Menu", {{"items", {ref(chain, "Submenu")}}});
   ASSERT_NE(menu, 0U) << "32 levels";
-  EXPECT_EQ(run("new", {{"kind", "Submenu"}, {"options", {{"items", {ref(chain, "Submenu")}}}}})
-                .error,
-            "") << "a submenu of its own is 32 levels";
+  EXPECT_EQ(
+      run("new", {{"kind", "Submenu"}, {"options", {{"items", {ref(chain, "Submenu")}}}}}).error,
+      "")
+      << "a submenu of its own is 32 levels";
 
   // One more level refused, whether added at the top, in the middle, or below a holder.
   std::uint32_t holder = make("Submenu");
   std::uint32_t outer = make("Menu", {{"items", {ref(holder, "Submenu")}}});
   const std::size_t before = tree.nodes.size();
-  EXPECT_EQ(run("new", {{"kind", "Menu"},
-                        {"options", {{"items", {ref(make("Submenu", {{"items", {ref(chain, "Submenu")}}}),
-                                                    "Submenu")}}}}})
-                .error,
-            kTooDeep);
+  EXPECT_EQ(
+      run("new",
+          {{"kind", "Menu"},
+           {"options",
+            {{"items", {ref(make("Submenu", {{"items", {ref(chain, "Submenu")}}}), "Submenu")}}}}})
+          .error,
+      kTooDeep);
   EXPECT_EQ(tree.nodes.size(), before + 1) << "the refused menu is not kept";
   EXPECT_EQ(run("append", adding(holder, "Submenu", {ref(chain, "Submenu")})).error, kTooDeep);
   EXPECT_TRUE(tree.nodes.at(holder).items.empty());
@@ -192,12 +195,12 @@ TEST_F(MenuBoundsTest, AtMost2000MenusAndItemsExistAtOnce) {
 
 TEST_F(MenuBoundsTest, APopupBuildsAtMost1000ItemsEachPathCounted) {
   std::uint32_t items = submenu_of(200);
-  std::uint32_t thrice = make("Submenu", {{"items",
-                                           {ref(items, "Submenu"), ref(items, "Submenu"),
-                                            ref(items, "Submenu")}}});  // 3 * 201
+  std::uint32_t thrice =
+      make("Submenu",
+           {{"items",
+             {ref(items, "Submenu"), ref(items, "Submenu"), ref(items, "Submenu")}}});  // 3 * 201
   std::uint32_t once = make("Menu", {{"items", {ref(thrice, "Submenu")}}});
-  std::uint32_t twice =
-      make("Menu", {{"items", {ref(thrice, "Submenu"), ref(thrice, "Submenu")}}});
+  std::uint32_t twice = make("Menu", {{"items", {ref(thrice, "Submenu"), ref(thrice, "Submenu")}}});
   EXPECT_EQ(popup_size(tree, once, kPopupMaxItems).items, 604U);
   EXPECT_EQ(popup_error(once, "Menu"), "");
   EXPECT_EQ(popup_error(thrice, "Submenu"), "");
