@@ -89,7 +89,8 @@ void NewMenuOfOneSubmenu(benchmark::State& state) {
   const std::uint32_t shared = menus.make("Submenu", items);
   const Json args = {
       {"kind", "Menu"},
-      {"options", {{"items", Json(std::vector<Json>(kMenuMaxItems / 2, Menus::ref(shared, "Submenu")))}}}};
+      {"options",
+       {{"items", Json(std::vector<Json>(kMenuMaxItems / 2, Menus::ref(shared, "Submenu")))}}}};
   for (auto _ : state) {
     const std::uint32_t made = menus.run("new", args).at(0).get<std::uint32_t>();
     close_menu_resource(menus.tree, made);
@@ -100,9 +101,11 @@ BENCHMARK(NewMenuOfOneSubmenu)->Unit(benchmark::kMillisecond);
 // 31 submenus each holding the one below twice, in a menu: 2^31 paths, 64 places.
 void DoubledChainSearch(benchmark::State& state) {
   Menus menus;
-  std::uint32_t below = menus.make("Submenu", Json::array({Menus::ref(menus.make("MenuItem"), "MenuItem")}));
+  std::uint32_t below =
+      menus.make("Submenu", Json::array({Menus::ref(menus.make("MenuItem"), "MenuItem")}));
   for (std::size_t level = 2; level < kMenuMaxDepth; ++level) {
-    below = menus.make("Submenu", Json::array({Menus::ref(below, "Submenu"), Menus::ref(below, "Submenu")}));
+    below = menus.make("Submenu",
+                       Json::array({Menus::ref(below, "Submenu"), Menus::ref(below, "Submenu")}));
   }
   const std::uint32_t menu =
       menus.make("Menu", Json::array({Menus::ref(below, "Submenu"), Menus::ref(below, "Submenu")}));
@@ -120,7 +123,8 @@ void PopupCheck(benchmark::State& state) {
   const Json leaf = Menus::ref(leaves, "Submenu");
   const std::uint32_t thrice = menus.make("Submenu", Json::array({leaf, leaf, leaf}));
   const Json three = Menus::ref(thrice, "Submenu");
-  const std::uint32_t menu = menus.make("Menu", state.range(0) ? Json::array({three, three}) : Json::array({three}));
+  const std::uint32_t menu =
+      menus.make("Menu", state.range(0) ? Json::array({three, three}) : Json::array({three}));
   const Json args = {{"rid", menu}, {"kind", "Menu"}};
   for (auto _ : state) {
     std::string error;

@@ -55,11 +55,13 @@ struct Input {
 constexpr MenuKind kKinds[] = {MenuKind::Menu,  MenuKind::Submenu, MenuKind::MenuItem,
                                MenuKind::Check, MenuKind::Icon,    MenuKind::Predefined};
 constexpr const char* kIds[] = {"a", "b", "copy", ""};
-constexpr const char* kCommands[] = {
-    "new",          "append",     "prepend",     "insert",          "remove",
-    "remove_at",    "get",        "items",       "text",            "set_text",
-    "is_enabled",   "set_enabled", "is_checked", "set_checked",     "set_accelerator",
-    "set_icon",     "create_default", "set_as_app_menu", "popup-unknown"};
+constexpr const char* kCommands[] = {"new",          "append",         "prepend",
+                                     "insert",       "remove",         "remove_at",
+                                     "get",          "items",          "text",
+                                     "set_text",     "is_enabled",     "set_enabled",
+                                     "is_checked",   "set_checked",    "set_accelerator",
+                                     "set_icon",     "create_default", "set_as_app_menu",
+                                     "popup-unknown"};
 
 struct Fuzz {
   MenuTree tree;
