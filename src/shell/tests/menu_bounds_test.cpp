@@ -34,6 +34,12 @@ class MenuBoundsTest : public testing::Test {
   static Json adding(std::uint32_t rid, const char* kind, Json items) {
     return {{"rid", rid}, {"kind", kind}, {"items", std::move(items)}};
   }
+  // A braced list of one item stays a list of one.
+  static Json adding(std::uint32_t rid, const char* kind, std::initializer_list<Json> items) {
+    Json list = Json::array();
+    for (const Json& item : items) list.push_back(item);
+    return adding(rid, kind, std::move(list));
+  }
   // A submenu of `count` plain items.
   std::uint32_t submenu_of(std::size_t count) {
     Json items = Json::array();
@@ -163,8 +169,9 @@ TEST_F(MenuBoundsTest, AMenuHoldsAtMost500ItemsASharedSubmenuCountedOnce) {
   Json many = Json::array();
   for (int i = 0; i < 501; ++i) many.push_back(ref(item, "MenuItem"));
   const Case cases[] = {
-      {"one more place in the menu", menu, "Menu", {ref(item, "MenuItem")}},
-      {"one more item in a submenu it holds", other, "Submenu", {ref(item, "MenuItem")}},
+      {"one more place in the menu", menu, "Menu", Json::array({ref(item, "MenuItem")})},
+      {"one more item in a submenu it holds", other, "Submenu",
+       Json::array({ref(item, "MenuItem")})},
       {"more than a menu holds in one call", make("Submenu"), "Submenu", many},
   };
   for (const Case& c : cases) {
