@@ -10,7 +10,7 @@ RELEASE_BUILD := build-release
 # Seconds per fuzz target: 60 where the targets all run at once, fewer on a small machine, so the
 # stage keeps about a minute.
 FUZZ_SECONDS ?= $(shell echo $$(( $(JOBS) >= 5 ? 60 : 12 * $(JOBS) )))
-FUZZ_TARGETS := render_fuzz validate_fuzz json_fuzz url_guard_fuzz image_reply_fuzz
+FUZZ_TARGETS := render_fuzz validate_fuzz json_fuzz url_guard_fuzz image_reply_fuzz menu_tree_fuzz
 # What the browser suite and the desktop checks run, without the test programs.
 PROGRAMS := quorvel quorvel-automation quorvel-invoke quorvel-page-policy fake-model-stream \
   quorvel-drag-source
@@ -62,10 +62,11 @@ run: build
 
 bench: deps
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=ON
-	cmake --build $(RELEASE_BUILD) -j$(JOBS) --target engine_bench outbound_bench json_bench
+	cmake --build $(RELEASE_BUILD) -j$(JOBS) --target engine_bench outbound_bench json_bench menu_bench
 	$(RELEASE_BUILD)/bench/engine_bench
 	$(RELEASE_BUILD)/bench/outbound_bench
 	$(RELEASE_BUILD)/bench/json_bench
+	$(RELEASE_BUILD)/bench/menu_bench
 	cmake --build $(RELEASE_BUILD) -j$(JOBS) --target quorvel-invoke article_text
 	./bench/setup-invoke-bench
 	python3 bench/invoke_vs_cmark.py $(RELEASE_BUILD)

@@ -1,6 +1,8 @@
 // plugin:menu: the page's menus. The items live in the pure MenuTree (menu_tree.h); a popup
 // builds a GTK menu from it, and activating an item sends kMenuEvent with the item's id to the
 // page (predefined items do their edit or window action instead).
+#include <vector>
+
 #include "commands/arguments.h"
 #include "shell/menu_tree.h"
 #include "shell/plugin_commands.h"
@@ -83,16 +85,11 @@ GtkWidget* icon_image(Shell& shell, const MenuNode& node) {
   return image;
 }
 
-GtkWidget* build_menu(Shell& shell, const MenuNode& menu);
-
 GtkWidget* build_item(Shell& shell, std::uint32_t rid, const MenuNode& node) {
   GtkWidget* item = nullptr;
   switch (node.kind) {
     case MenuKind::Menu: return nullptr;  // never an item
-    case MenuKind::Submenu:
-      item = labelled(gtk_menu_item_new(), node, nullptr);
-      gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), build_menu(shell, node));
-      break;
+    case MenuKind::Submenu: item = labelled(gtk_menu_item_new(), node, nullptr); break;
     case MenuKind::MenuItem: item = labelled(gtk_menu_item_new(), node, nullptr); break;
     case MenuKind::Check:
       item = labelled(gtk_check_menu_item_new(), node, nullptr);
@@ -115,17 +112,36 @@ GtkWidget* build_item(Shell& shell, std::uint32_t rid, const MenuNode& node) {
   return item;
 }
 
+// The GTK menu of `menu`, with a GTK menu of its own for each submenu item, built with a stack of
+// its own; parse_popup has held the pop-up to its bounds.
 GtkWidget* build_menu(Shell& shell, const MenuNode& menu) {
-  GtkWidget* widget = gtk_menu_new();
-  for (std::uint32_t child : menu.items) {
+  struct Level {
+    GtkWidget* widget;
+    const MenuNode* node;
+    std::size_t next;
+  };
+  GtkWidget* outer = gtk_menu_new();
+  std::vector<Level> levels{{outer, &menu, 0}};
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next == level.node->items.size()) {
+      gtk_widget_show_all(level.widget);
+      levels.pop_back();
+      continue;
+    }
+    const std::uint32_t child = level.node->items[level.next++];
     auto found = shell.menus.nodes.find(child);
     if (found == shell.menus.nodes.end()) continue;
-    if (GtkWidget* item = build_item(shell, child, found->second)) {
-      gtk_menu_shell_append(GTK_MENU_SHELL(widget), item);
+    GtkWidget* item = build_item(shell, child, found->second);
+    if (item == nullptr) continue;
+    gtk_menu_shell_append(GTK_MENU_SHELL(level.widget), item);
+    if (found->second.kind == MenuKind::Submenu) {
+      GtkWidget* submenu = gtk_menu_new();
+      gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), submenu);
+      levels.push_back({submenu, &found->second, 0});
     }
   }
-  gtk_widget_show_all(widget);
-  return widget;
+  return outer;
 }
 
 GdkDevice* pointer_of(GdkWindow* target) {

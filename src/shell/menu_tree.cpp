@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <unordered_set>
 
 #include "commands/arguments.h"
 #include "config/menu_commands.h"
+#include "shell/menu_walk.h"
 
 namespace quorvel::shell {
 namespace {
@@ -130,26 +132,22 @@ MenuNode* node_of(MenuTree& tree, const Reader& read) {
   return const_cast<MenuNode*>(find_node(tree, rid, kind, read.error));
 }
 
-// True when `inner` is `outer` or lies somewhere below it.
-bool holds(const MenuTree& tree, std::uint32_t outer, std::uint32_t inner) {
-  if (outer == inner) return true;
-  auto found = tree.nodes.find(outer);
-  if (found == tree.nodes.end()) return false;
-  return std::any_of(found->second.items.begin(), found->second.items.end(),
-                     [&](std::uint32_t child) { return holds(tree, child, inner); });
-}
-
 // The items to put into menu `rid`, checked: they exist with the kind named, none is a Menu
 // and none would make the menu hold itself.
 bool check_items(const MenuTree& tree, std::uint32_t rid, const std::vector<MenuRef>& items,
                  std::string& error) {
+  if (items.size() > kMenuMaxItems) {
+    error = menu_items_bound_message();
+    return false;
+  }
+  std::unordered_set<std::uint32_t> walked;  // an item held again gives the same answer
   for (const MenuRef& item : items) {
     if (find_node(tree, item.rid, item.kind, error) == nullptr) return false;
     if (item.kind == MenuKind::Menu) {
       error = "a Menu cannot be an item of another menu; use a Submenu";
       return false;
     }
-    if (holds(tree, item.rid, rid)) {
+    if (walked.insert(item.rid).second && menu_holds(tree, item.rid, rid)) {
       error = "a menu cannot hold itself";
       return false;
     }
@@ -172,8 +170,14 @@ MenuAnswer insert_items(MenuTree& tree, const Reader& read, std::optional<std::s
   if (!check_items(tree, rid, items, read.error)) return refused(read.error);
   std::vector<std::uint32_t> rids;
   for (const MenuRef& item : items) rids.push_back(item.rid);
-  menu->items.insert(menu->items.begin() + static_cast<std::ptrdiff_t>(position), rids.begin(),
-                     rids.end());
+  const auto at_position = menu->items.begin() + static_cast<std::ptrdiff_t>(position);
+  menu->items.insert(at_position, rids.begin(), rids.end());
+  // Each menu that now holds more is measured as it would be, and put back when past a bound.
+  if (std::string reason = menu_bound_refusal(tree, rid); !reason.empty()) {
+    const auto first = menu->items.begin() + static_cast<std::ptrdiff_t>(position);
+    menu->items.erase(first, first + static_cast<std::ptrdiff_t>(rids.size()));
+    return refused(std::move(reason));
+  }
   return {nullptr, {}};
 }
 
@@ -181,8 +185,15 @@ std::string generated_id(MenuTree& tree) {
   return "menu-item-" + std::to_string(++tree.generated_ids);
 }
 
+std::string resource_refusal(const MenuTree& tree, std::size_t adding) {
+  if (tree.nodes.size() + adding <= kMenuMaxResources) return {};
+  return "the page's menus hold at most " + std::to_string(kMenuMaxResources) +
+         " menus and items at once; close the ones no longer needed";
+}
+
 // plugin:menu|new: {kind, options: {id, text, enabled, checked, accelerator, icon, item, items}}.
 MenuAnswer create(MenuTree& tree, const Reader& read, const NextRid& next_rid) {
+  if (std::string reason = resource_refusal(tree, 1); !reason.empty()) return refused(reason);
   MenuNode node;
   if (!read.kind("kind", node.kind)) return refused(read.error);
   static const Json kNoOptions = Json::object();
@@ -246,7 +257,13 @@ MenuAnswer create(MenuTree& tree, const Reader& read, const NextRid& next_rid) {
   for (const MenuRef& item : items) node.items.push_back(item.rid);
   const std::uint32_t rid = next_rid();
   std::string id = node.id;
-  tree.nodes.emplace(rid, std::move(node));
+  const bool holds_items = !node.items.empty();
+  const bool added = tree.nodes.emplace(rid, std::move(node)).second;
+  if (std::string reason = added && holds_items ? menu_bound_refusal(tree, rid) : std::string();
+      !reason.empty()) {
+    tree.nodes.erase(rid);
+    return refused(std::move(reason));
+  }
   return {Json::array({rid, id}), {}};
 }
 
@@ -273,6 +290,8 @@ MenuAnswer create_default(MenuTree& tree, const NextRid& next_rid) {
     return add(std::move(node));
   };
   using P = PredefinedItem;
+  // The menu, its two submenus and their eleven items.
+  if (std::string reason = resource_refusal(tree, 14); !reason.empty()) return refused(reason);
   MenuNode menu;
   menu.kind = MenuKind::Menu;
   menu.items.push_back(
@@ -281,19 +300,6 @@ MenuAnswer create_default(MenuTree& tree, const NextRid& next_rid) {
   menu.id = generated_id(tree);
   std::string id = menu.id;
   return {Json::array({add(std::move(menu)), id}), {}};
-}
-
-std::optional<std::uint32_t> find_by_id(const MenuTree& tree, std::uint32_t rid,
-                                        std::string_view id) {
-  auto found = tree.nodes.find(rid);
-  if (found == tree.nodes.end()) return std::nullopt;
-  for (std::uint32_t child : found->second.items) {
-    auto node = tree.nodes.find(child);
-    if (node == tree.nodes.end()) continue;
-    if (node->second.id == id) return child;
-    if (std::optional<std::uint32_t> deeper = find_by_id(tree, child, id)) return deeper;
-  }
-  return std::nullopt;
 }
 
 MenuAnswer query(MenuTree& tree, std::string_view command, const Reader& read) {
@@ -312,7 +318,7 @@ MenuAnswer query(MenuTree& tree, std::string_view command, const Reader& read) {
     if (!is_container(node->kind)) return refused("only a Menu or a Submenu holds items");
     if (!read.text("id", id)) return refused(read.error);
     std::optional<std::uint32_t> found =
-        find_by_id(tree, read.args["rid"].get<std::uint32_t>(), id);
+        find_menu_item(tree, read.args["rid"].get<std::uint32_t>(), id);
     if (!found) return {nullptr, {}};
     return {ref_json(*found, tree.nodes.at(*found).kind), {}};
   }
@@ -543,6 +549,10 @@ std::optional<PopupRequest> parse_popup(const MenuTree& tree, const Json& args,
   if (find_node(tree, request.rid, kind, error) == nullptr) return std::nullopt;
   if (!is_container(kind)) {
     error = "only a Menu or a Submenu pops up";
+    return std::nullopt;
+  }
+  if (std::string reason = popup_bound_refusal(tree, request.rid); !reason.empty()) {
+    error = std::move(reason);
     return std::nullopt;
   }
   if (const Json* window = read.find("window")) {

@@ -15,6 +15,30 @@ import harness
 from driver import ArticleDriver, geometry
 from harness import check, run, wait
 
+# A menu over a chain of 28 submenus, each holding the one below twice: 2^28 paths.
+DOUBLED_CHAIN = """
+const bridge = window.__QUORVEL_BRIDGE__;
+const call = async (cmd, args) => {
+  const answer = await bridge.invoke(cmd, args);
+  if (!answer.ok) throw new Error(cmd + ': ' + answer.error);
+  return answer.value;
+};
+const [leaf] = await call('plugin:menu|new', {kind: 'MenuItem', options: {text: 'Leaf'}});
+let below = [(await call('plugin:menu|new', {kind: 'Submenu', options: {text: 'Level 1',
+  items: [[leaf, 'MenuItem'], [leaf, 'MenuItem']]}}))[0], 'Submenu'];
+for (let level = 2; level <= 28; level++) {
+  const [rid] = await call('plugin:menu|new', {kind: 'Submenu', options: {text: 'Level ' + level}});
+  await call('plugin:menu|append', {rid, kind: 'Submenu', items: [below, below]});
+  below = [rid, 'Submenu'];
+}
+const [menu] = await call('plugin:menu|new', {kind: 'Menu', options: {items: [below, below]}});
+return {
+  missing: await bridge.invoke('plugin:menu|get', {rid: menu, kind: 'Menu', id: 'missing'}),
+  popup: await bridge.invoke('plugin:menu|popup', {rid: menu, kind: 'Menu'}),
+  version: await bridge.invoke('plugin:app|version', {}),
+};
+"""
+
 # The page side: a menu of a plain item, a check item, a separator, a disabled item and a
 # submenu, and a listener that keeps every activation in window.__menuEvents.
 BUILD_MENU = """
@@ -181,6 +205,51 @@ def menu_run(r):
         "a menu closed by Escape sends no event",
         wait(lambda: events(w) == ["say-hello", "wrap", "after-escape"], timeout=10),
         str(events(w)),
+    )
+
+    # The submenu by keyboard: past the separator and the disabled item, then into it.
+    popup(w, {"at": {"x": 120, "y": 100}})
+    shown = wait(lambda: menu_windows(pid, before), timeout=10)
+    check("the menu pops up again", shown)
+    if shown:
+        run("xdotool", "key", "Down", "Down", "Down")
+        run("xdotool", "key", "Right")
+        check(
+            "the submenu opens beside the menu",
+            wait(lambda: len(menu_windows(pid, before)) >= 2, timeout=10),
+            str(menu_windows(pid, before)),
+        )
+        run("xdotool", "key", "Return")
+    check(
+        "the submenu's item sends its id to the page",
+        wait(lambda: events(w) == ["say-hello", "wrap", "after-escape", "deep"], timeout=10),
+        str(events(w)),
+    )
+    check("the menus close", wait(lambda: not menu_windows(pid, before), timeout=10))
+
+    # A chain whose paths double at each level: the search answers, the pop-up is refused
+    # with the reason, and the window goes on answering.
+    chain = w.s.execute_async(DOUBLED_CHAIN)
+    check(
+        "a search through a doubled chain of 28 submenus answers",
+        isinstance(chain, dict) and chain.get("missing") == {"ok": True, "value": None},
+        str(chain),
+    )
+    check(
+        "its pop-up is refused with the reason",
+        isinstance(chain, dict)
+        and chain.get("popup")
+        == {
+            "ok": False,
+            "error": "the menu is too large to pop up: a pop-up shows at most 1000 items, "
+            "a submenu held twice counted twice",
+        },
+        str(chain),
+    )
+    check(
+        "the window answers the next command",
+        isinstance(chain, dict) and chain.get("version", {}).get("ok") is True,
+        str(chain),
     )
     r.close_window(w, "with menus")
 

@@ -139,6 +139,32 @@ TEST_F(MenuTreeTest, ItemsGoInOrderAndComeOutAgain) {
   EXPECT_EQ(value("items", at_menu), Json::array({ref(sub, "Submenu")}));
 }
 
+// The item sits in menus made before and after it, twice in one, and in a submenu; closing it
+// leaves each of them with the rest in order.
+TEST_F(MenuTreeTest, AClosedItemLeavesEveryMenuThatHeldIt) {
+  std::uint32_t first = make("Menu");
+  std::uint32_t keep = make("MenuItem");
+  std::uint32_t item = make("Check");
+  std::uint32_t sub = make("Submenu", {{"items", {ref(item, "Check"), ref(keep, "MenuItem")}}});
+  std::uint32_t later = make("Menu");
+  value("append", {{"rid", first}, {"kind", "Menu"}, {"items", {ref(keep, "MenuItem")}}});
+  value("append", {{"rid", later},
+                   {"kind", "Menu"},
+                   {"items", {ref(item, "Check"), ref(sub, "Submenu"), ref(item, "Check")}}});
+  value("prepend", {{"rid", first}, {"kind", "Menu"}, {"items", {ref(item, "Check")}}});
+
+  ASSERT_TRUE(close_menu_resource(tree, item));
+  const std::pair<Json, Json> held[] = {
+      {{{"rid", first}, {"kind", "Menu"}}, Json::array({ref(keep, "MenuItem")})},
+      {{{"rid", sub}, {"kind", "Submenu"}}, Json::array({ref(keep, "MenuItem")})},
+      {{{"rid", later}, {"kind", "Menu"}}, Json::array({ref(sub, "Submenu")})},
+  };
+  for (const auto& [menu, items] : held) EXPECT_EQ(value("items", menu), items) << menu.dump();
+  EXPECT_EQ(value("get", {{"rid", later}, {"kind", "Menu"}, {"id", tree.nodes.at(keep).id}}),
+            ref(keep, "MenuItem"));
+  EXPECT_EQ(error("text", {{"rid", item}, {"kind", "Check"}}), "bad resource ID");
+}
+
 TEST_F(MenuTreeTest, TheTreeRefusesWhatWouldBreakIt) {
   std::uint32_t menu = make("Menu");
   std::uint32_t outer = make("Submenu");
