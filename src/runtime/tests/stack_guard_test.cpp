@@ -82,6 +82,9 @@ TEST_F(StackGuardDeathTest, ATaskWorkerReportsItsOverflow) {
 TEST_F(StackGuardDeathTest, AnotherFaultIsNotReportedAsAnOverflow) {
   EXPECT_EXIT(
       {
+        // The fault goes on to the handler ours replaced: the default one here, not a
+        // sanitizer's, whose own report would end the process another way.
+        signal(SIGSEGV, SIG_DFL);
         install_stack_overflow_report();
         wild_write();
       },
