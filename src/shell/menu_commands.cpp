@@ -192,6 +192,8 @@ void popup(Shell& shell, const Json& args, commands::Resolver& resolve) {
       request->x ? GdkRectangle{static_cast<int>(*request->x), static_cast<int>(*request->y), 1, 1}
                  : pointer_rect(target);
   GdkEvent* trigger = trigger_event(target);
+  // A tool tip of the element that opened the menu would stay drawn over it.
+  hide_view_tooltip(shell);
   gtk_menu_popup_at_rect(GTK_MENU(menu), target, &at, GDK_GRAVITY_NORTH_WEST,
                          GDK_GRAVITY_NORTH_WEST, trigger);
   gdk_event_free(trigger);

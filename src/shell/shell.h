@@ -86,6 +86,13 @@ void connect_script_dialogs(Shell& shell, WebKitWebView* view);
 // the shell before the web view sees them, so a drop never replaces the page.
 void guard_file_drops(WebKitWebView* view, bool drag_drop_enabled);
 
+// tooltip_commands.cpp: takes down the view's tool tip (a dialog, panel or menu opens).
+void hide_view_tooltip(Shell& shell);
+
+// key_order_gate.cpp: a pointer button event waits until the page has seen the keys handed to
+// the view before it (KeyOrder).
+void keep_clicks_behind_keys(WebKitUserContentManager* content, WebKitWebView* view);
+
 // main_window.cpp: the window of WindowSettings with resize edges of its own.
 void create_main_window(Shell& shell, const config::WindowSettings& settings);
 

@@ -9,16 +9,19 @@ namespace quorvel::shell {
 namespace {
 
 void hide_tooltip(Shell& shell, const nlohmann::json&, commands::Resolver& resolve) {
-  if (shell.view != nullptr) {
-    // The view asks for a tool tip again when the pointer meets an element with another title.
-    GtkWidget* view = GTK_WIDGET(shell.view);
-    gtk_widget_set_has_tooltip(view, FALSE);
-    gtk_widget_trigger_tooltip_query(view);
-  }
+  hide_view_tooltip(shell);
   answer_json(resolve, nullptr);
 }
 
 }  // namespace
+
+void hide_view_tooltip(Shell& shell) {
+  if (shell.view == nullptr) return;
+  // The view asks for a tool tip again when the pointer meets an element with another title.
+  GtkWidget* view = GTK_WIDGET(shell.view);
+  gtk_widget_set_has_tooltip(view, FALSE);
+  gtk_widget_trigger_tooltip_query(view);
+}
 
 std::vector<PluginCommand> tooltip_commands() { return {{"hide_tooltip", hide_tooltip}}; }
 

@@ -361,6 +361,7 @@ WebKitWebView* create_web_view(Shell& shell) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), &shell);
+  keep_clicks_behind_keys(shell.content, view);
   connect_script_dialogs(shell, view);
   guard_file_drops(view, window.drag_drop_enabled);
   shell.view = view;

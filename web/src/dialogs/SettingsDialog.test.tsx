@@ -85,6 +85,13 @@ async function type(selector: string, value: string) {
   });
 }
 
+/** Moves the focus out of a field: it hands what it shows to the store. */
+async function leave(selector: string) {
+  await act(async () => {
+    $(selector)!.dispatchEvent(new FocusEvent('focusout', { bubbles: true }));
+  });
+}
+
 async function choose(selector: string, value: string) {
   const element = $<HTMLSelectElement>(selector)!;
   Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value')!.set!.call(element, value);
@@ -278,6 +285,22 @@ describe('model tab', () => {
     expect(text('.settings-tab-llm label:nth-of-type(3)')).toContain('Model ID');
   });
 
+  it('tests and stores the address the field shows when the test follows the last key at once', async () => {
+    const fetched = vi.fn(async () => new Response(JSON.stringify({ models: [{ name: 'm' }] })));
+    vi.stubGlobal('fetch', fetched);
+    await open({
+      llmConfig: { ...defaultLlmConfig(), provider: 'ollama', model: 'm' },
+      providerConfigs: { ollama: { baseUrl: 'http://127.0.0.1:1' } },
+    });
+    await type('.settings-base-url', 'http://127.0.0.1:6556');
+    await click('.settings-test');
+    expect(String((fetched.mock.calls[0] as unknown[])[0])).toBe('http://127.0.0.1:6556/api/tags');
+    expect(state().providerConfigs.ollama!.baseUrl).toBe('http://127.0.0.1:6556');
+    expect(
+      JSON.parse(localStorage.getItem(CONFIG_STORAGE_KEY)!).state.providerConfigs.ollama.baseUrl,
+    ).toBe('http://127.0.0.1:6556');
+  });
+
   it('lists models, keeps the stored list on a failure and clears the failure on success', async () => {
     let reply: () => Response = () => new Response('{}', { status: 500 });
     vi.stubGlobal(
@@ -327,6 +350,8 @@ describe('model tab details', () => {
     });
     expect($<HTMLInputElement>('.settings-model-id')!.value).toBe('old');
     await type('.settings-model-id', 'vendor/new');
+    expect($<HTMLInputElement>('.settings-model-id')!.value).toBe('vendor/new');
+    await leave('.settings-model-id');
     expect(state().llmConfig.model).toBe('vendor/new');
     expect(state().providerConfigs.custom).toEqual({
       baseUrl: 'http://localhost:1',

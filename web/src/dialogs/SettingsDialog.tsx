@@ -4,6 +4,7 @@ import { useEffect } from 'react';
 import { useHidesNativeTooltip } from '../bridge/nativeTooltip';
 import { APP_VERSION } from '../buildSettings';
 import { currentAppTexts } from '../i18n/appTexts';
+import { flushPendingEdits } from '../store/pendingEdits';
 import { DialogButton } from './settings/DialogButton';
 import { FallbackTab } from './settings/FallbackTab';
 import { LlmTab } from './settings/LlmTab';
@@ -55,8 +56,11 @@ export function SettingsDialog({ onClose }: { onClose: () => void }) {
     about: t.tabAbout,
   };
 
+  // Closing keeps what the fields show.
   const close = () => {
-    if (!busy) onClose();
+    if (busy) return;
+    flushPendingEdits();
+    onClose();
   };
 
   return (

@@ -16,7 +16,7 @@ import {
   show,
   startCardKitHarness,
 } from './cardkitHarness.mjs';
-import { pageTurns } from './browser.mjs';
+import { pageTurns, waitUntil } from './browser.mjs';
 
 // A 4 × 3 PNG picture.
 const PICTURE =
@@ -792,7 +792,11 @@ describe('panel controls', () => {
       'a click on the caption reaches the field',
     );
     await page.locator('.color-field input[type="text"]').fill('not a colour');
-    assert.deepEqual((await reports(page, 'color')).at(-1), 'not a colour');
+    // The typed text reaches the form after a pause in typing.
+    await waitUntil(
+      async () => (await reports(page, 'color')).at(-1) === 'not a colour',
+      'the typed colour to be reported',
+    );
     assert.equal(await page.locator('.color-field input[type="color"]').inputValue(), '#000000');
     await page.locator('.checkbox-field input').uncheck();
     await show(page, { view: 'frame', cards: [{ copy: copyOf(1) }] });

@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe } from 'node:test';
 import { it } from './boundedTest.mjs';
+import { waitUntil } from './browser.mjs';
 import { RELAYED_COMMANDS } from './invokeRelay.mjs';
 import { assertClean, KEY_COMMANDS, openModelPage, startModelHarness } from './modelHarness.mjs';
 
@@ -160,14 +161,23 @@ describe('card studio', () => {
     assert.equal(await page.locator('.card-stage-slot').count(), 3);
     await page.locator('.manual-title').press('End');
     await page.keyboard.type('！');
+    // The field shows the key at once; the card takes it after a pause in typing.
+    assert.equal(await page.locator('.manual-title').inputValue(), '第1张：番茄节奏！');
+    await waitUntil(
+      async () => (await storedCards(page)).state.cards[0].copy.title === '第1张：番茄节奏！',
+      'the first card to take the typed title',
+    );
     const typed = await storedCards(page);
-    assert.equal(typed.state.cards[0].copy.title, '第1张：番茄节奏！');
     assert.deepEqual(typed.state.cards[0].copy.sections, cardJson(1).sections);
     // The arrows move the form with the active card; typing edits that card only.
     await page.click('.card-stage-next');
     assert.equal(await page.locator('.manual-title').inputValue(), '第2张：番茄节奏');
     await page.locator('.manual-title').press('End');
     await page.keyboard.type('？');
+    await waitUntil(
+      async () => (await storedCards(page)).state.cards[1].copy.title === '第2张：番茄节奏？',
+      'the second card to take the typed title',
+    );
     const stepped = await storedCards(page);
     assert.deepEqual(
       stepped.state.cards.map((c) => c.copy.title),

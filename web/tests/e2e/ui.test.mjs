@@ -134,6 +134,29 @@ describe('browser mode', () => {
     await page.close();
   });
 
+  it('keeps the settings dialog one size across its tabs', async () => {
+    const { page, problems } = await openPage();
+    await page.goto(`${server.origin}/`);
+    for (const [width, height] of [
+      [900, 600],
+      [1440, 1000],
+    ]) {
+      await page.setViewportSize({ width, height });
+      await page.click('.titlebar-button[data-action="settings"]');
+      const boxes = new Set();
+      for (const tab of ['llm', 'fallback', 'weread', 'skills', 'about', 'llm']) {
+        await page.click(`.settings-tabs [data-tab="${tab}"]`);
+        const panel = await page.locator('.settings-panel').boundingBox();
+        const bar = await page.locator('.settings-tabs').boundingBox();
+        boxes.add(JSON.stringify([panel.y, panel.height, bar.y]));
+      }
+      assert.equal(boxes.size, 1, `${width} x ${height}: ${[...boxes].join(' ')}`);
+      await page.click('.settings-close');
+    }
+    await assertClean(problems);
+    await page.close();
+  });
+
   it('switches pages from the rail, one page at a time', async () => {
     const { page, problems } = await openPage();
     await page.goto(`${server.origin}/`);

@@ -101,7 +101,9 @@ export function splitCandidate(value: string): FallbackEntry | null {
 export function FallbackTab({ t }: { t: AppTexts['settings'] }) {
   const fallbacks = useConfigStore((s) => s.fallbacks);
   const setFallbacks = useConfigStore((s) => s.setFallbacks);
-  const candidates = fallbackCandidates(useConfigStore());
+  const llmConfig = useConfigStore((s) => s.llmConfig);
+  const providerConfigs = useConfigStore((s) => s.providerConfigs);
+  const candidates = fallbackCandidates({ llmConfig, providerConfigs, fallbacks });
 
   const swap = (i: number, j: number) => {
     const next = [...fallbacks];

@@ -5,6 +5,7 @@ import { useConfigStore } from '../../store/configStore';
 import { PROVIDERS, providerInfo, type ProviderId } from '../../store/providers';
 import { llmClearKey, llmKeyStatus, llmSaveKey } from '../../store/storedKeys';
 import { failureString } from '../../services/failureText';
+import { useDraftText } from '../../components/useDraftText';
 import { DialogButton } from './DialogButton';
 import { KeyInput } from './KeyInput';
 import { failureLineStyle, inputStyle, labelStyle, rowStyle, selectStyle } from './settingsStyles';
@@ -127,6 +128,55 @@ function KeyArea({ provider, t }: { provider: ProviderId; t: AppTexts['settings'
   );
 }
 
+/** The provider's base URL; each key shows at once, the store follows (useDraftText). */
+function BaseUrlField({ provider, stored }: { provider: ProviderId; stored: string }) {
+  const setProviderConfig = useConfigStore((s) => s.setProviderConfig);
+  const info = providerInfo(provider);
+  const draft = useDraftText(stored, (baseUrl) =>
+    setProviderConfig(provider, { ...recordOf(provider), baseUrl }),
+  );
+  return (
+    <label style={labelStyle}>
+      Base URL
+      <input
+        className="settings-base-url"
+        style={inputStyle}
+        spellCheck={false}
+        value={draft.value}
+        placeholder={info?.baseUrlHint ?? ''}
+        onChange={(event) => draft.change(event.target.value)}
+        onBlur={draft.flush}
+      />
+    </label>
+  );
+}
+
+function ModelIdField({
+  t,
+  stored,
+  onCommit,
+}: {
+  t: AppTexts['settings'];
+  stored: string;
+  onCommit: (model: string) => void;
+}) {
+  const draft = useDraftText(stored, onCommit);
+  return (
+    <label style={labelStyle}>
+      {t.modelId}
+      <input
+        className="settings-model-id"
+        style={inputStyle}
+        spellCheck={false}
+        value={draft.value}
+        placeholder={t.modelIdPlaceholder}
+        onChange={(event) => draft.change(event.target.value)}
+        onBlur={draft.flush}
+      />
+    </label>
+  );
+}
+
 export interface LlmTabProps {
   t: AppTexts['settings'];
   fetchedModels: string[];
@@ -181,35 +231,13 @@ export function LlmTab({
       </label>
 
       {info?.showBaseUrl !== false && (
-        <label style={labelStyle}>
-          Base URL
-          <input
-            className="settings-base-url"
-            style={inputStyle}
-            spellCheck={false}
-            value={record.baseUrl ?? ''}
-            placeholder={info?.baseUrlHint ?? ''}
-            onChange={(event) =>
-              setProviderConfig(provider, { ...recordOf(provider), baseUrl: event.target.value })
-            }
-          />
-        </label>
+        <BaseUrlField key={`base-${provider}`} provider={provider} stored={record.baseUrl ?? ''} />
       )}
 
       {provider !== 'ollama' && <KeyArea key={provider} provider={provider} t={t} />}
 
       {isCustom && (
-        <label style={labelStyle}>
-          {t.modelId}
-          <input
-            className="settings-model-id"
-            style={inputStyle}
-            spellCheck={false}
-            value={selected}
-            placeholder={t.modelIdPlaceholder}
-            onChange={(event) => changeModel(event.target.value)}
-          />
-        </label>
+        <ModelIdField key={`model-${provider}`} t={t} stored={selected} onCommit={changeModel} />
       )}
 
       <label style={labelStyle}>

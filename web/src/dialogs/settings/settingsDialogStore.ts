@@ -8,6 +8,7 @@ import { listProviderModels } from '../../services/model';
 import { failureString } from '../../services/failureText';
 import { useConfigStore } from '../../store/configStore';
 import type { ProviderId } from '../../store/providers';
+import { flushPendingEdits } from '../../store/pendingEdits';
 
 export const SETTINGS_TABS = [
   'llm',
@@ -51,6 +52,7 @@ export const chooseTab = (tab: SettingsTab) => set({ tab });
 export const setSettingsBusy = (busy: boolean) => set({ busy });
 
 export function changeProvider(provider: ProviderId): void {
+  flushPendingEdits();
   const { llmConfig, providerConfigs, setProviderConfig } = useConfigStore.getState();
   // The model of the provider left stays in its record when the record has none (the first
   // start's local model has no record): else it would be lost from the settings, and from every
@@ -69,6 +71,8 @@ export function changeProvider(provider: ProviderId): void {
 
 /** Lists the active provider's models; the list is stored in the provider's record. */
 export async function testConnection(): Promise<void> {
+  // The test reads the address and model that the fields show.
+  flushPendingEdits();
   const mine = session;
   const provider = useConfigStore.getState().llmConfig.provider;
   const record = useConfigStore.getState().providerConfigs[provider] ?? {};

@@ -18,9 +18,12 @@ export const overlayStyle: CSSProperties = {
   justifyContent: 'center',
 };
 
+// One size across the tabs, the tallest tab's: a panel sized by its tab moved the tab bar under
+// the pointer, and a click aimed at a tab fell on the backdrop. The body scrolls.
 export const panelStyle: CSSProperties = {
   width: 600,
   maxWidth: '100%',
+  height: 600,
   maxHeight: '80%',
   display: 'flex',
   flexDirection: 'column',

@@ -7,6 +7,7 @@ import {
   type PointerEvent as ReactPointerEvent,
 } from 'react';
 import { useLang } from '../../i18n/langStore';
+import { useShallow } from 'zustand/react/shallow';
 import { PageFrame } from '../../components/PageFrame';
 import { articleTextsFor } from './articleTexts';
 import { openArticleAssists } from './assists/articleAssists';
@@ -25,14 +26,12 @@ import {
   insertLocalImage,
   openArticleSession,
   openReset,
-  renderArticle,
   resetArticle,
   saveDraft,
   setAuthor,
   setBio,
   setEditorWidth,
   setTab,
-  setText,
   useArticleStore,
 } from './articleStore';
 import { loadOpening } from './draft';
@@ -45,9 +44,11 @@ import {
 } from './editorWidth';
 import { AuthorPanel, OptionsPanel, TabBar } from './EditorPanels';
 import { formatLines, insertRule, wrapSelection } from './markdownEdits';
+import { MarkdownEditor } from './MarkdownEditor';
 import { MarkdownToolbar, type ToolAction } from './MarkdownToolbar';
 import { MessageBox } from './MessageBox';
 import { PreviewColumn } from './PreviewColumn';
+import { RenderLoop } from './RenderLoop';
 import { statusLine } from './renderRequest';
 import { ResetConfirmation } from './ResetConfirmation';
 import { sectionLabelStyle } from './articleStyles';
@@ -61,17 +62,11 @@ import {
   useThemeStore,
 } from './theme/themeStore';
 
-/** Wait after the last change of a render input before the article is rendered. */
-export const RENDER_DELAY_MS = 350;
-
 export function ArticlePage() {
   const lang = useLang();
   const texts = articleTextsFor(lang);
+  // Each value through a selector: a key press in the editor renders the editor alone.
   const {
-    text,
-    savedText,
-    annotationMode,
-    aiKeywords,
     author,
     bio,
     flags,
@@ -85,9 +80,33 @@ export function ArticlePage() {
     tab,
     resetOpen,
     message,
-  } = useArticleStore();
+  } = useArticleStore(
+    useShallow((s) => ({
+      author: s.author,
+      bio: s.bio,
+      flags: s.flags,
+      result: s.result,
+      previewDocument: s.previewDocument,
+      rendering: s.rendering,
+      toast: s.toast,
+      insertingImage: s.insertingImage,
+      previewShown: s.previewShown,
+      editorWidth: s.editorWidth,
+      tab: s.tab,
+      resetOpen: s.resetOpen,
+      message: s.message,
+    })),
+  );
+  const unsaved = useArticleStore((s) => s.text !== s.savedText);
   const [resizing, setResizing] = useState(false);
-  const theme = useThemeStore();
+  const theme = useThemeStore(
+    useShallow((s) => ({
+      themeId: s.themeId,
+      themeRecord: s.themeRecord,
+      themeList: s.themeList,
+      themeDetails: s.themeDetails,
+    })),
+  );
 
   const pageRef = useRef<HTMLDivElement>(null);
   const textareaRef = useRef<HTMLTextAreaElement>(null);
@@ -146,41 +165,6 @@ export function ArticlePage() {
     return () => observer.disconnect();
   }, []);
 
-  // Render loop: 350 ms after the page opened and after the last change of any input.
-  const { themeId, themeRecord, edited } = theme;
-  useEffect(() => {
-    const timer = window.setTimeout(() => {
-      void renderArticle(
-        {
-          markdown: text,
-          themeId,
-          annotationMode,
-          author,
-          bio,
-          fullwidthPunct: flags.fullwidthPunct,
-          autoNumber: flags.autoNumber,
-          toc: flags.toc,
-          aiKeywords,
-          themeEdited: edited,
-          themeRecord,
-        },
-        texts.previewTitle,
-      );
-    }, RENDER_DELAY_MS);
-    return () => window.clearTimeout(timer);
-  }, [
-    text,
-    themeId,
-    annotationMode,
-    aiKeywords,
-    author,
-    bio,
-    flags,
-    edited,
-    themeRecord,
-    texts.previewTitle,
-  ]);
-
   const onTool = useCallback((action: ToolAction) => {
     const area = textareaRef.current;
     if (!area) return;
@@ -226,6 +210,7 @@ export function ArticlePage() {
 
   return (
     <PageFrame page="gzh">
+      <RenderLoop previewTitle={texts.previewTitle} />
       <div
         ref={pageRef}
         className="article-page"
@@ -261,33 +246,14 @@ export function ArticlePage() {
                 <MarkdownToolbar
                   texts={texts}
                   insertingImage={insertingImage}
-                  unsaved={text !== savedText}
+                  unsaved={unsaved}
                   onSave={saveDraft}
                   onImport={importMarkdown}
                   onExport={exportMarkdown}
                   onInsertImage={insertLocalImage}
                   onTool={onTool}
                 />
-                <textarea
-                  ref={textareaRef}
-                  className="article-markdown"
-                  spellCheck={false}
-                  value={text}
-                  onChange={(event) => setText(event.target.value)}
-                  style={{
-                    flex: 1,
-                    minHeight: 200,
-                    fontFamily: 'var(--font-mono)',
-                    fontSize: 13,
-                    lineHeight: 1.6,
-                    padding: 12,
-                    border: 'none',
-                    resize: 'none',
-                    outline: 'none',
-                    background: 'var(--bg-secondary)',
-                    color: 'var(--text-primary)',
-                  }}
-                />
+                <MarkdownEditor ref={textareaRef} />
               </>
             )}
             {tab === 'theme' && (

@@ -2,10 +2,17 @@
 import { act, useLayoutEffect } from 'react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { $, mount, resetSettings, unmount } from '../../testing/componentHost';
+import { installFakeBridge, type FakeBridge } from '../../testing/fakeBridge';
 import { InspirationPage, type HomeStarLayerProps } from './InspirationPage';
 
+let bridge: FakeBridge | null = null;
+
 beforeEach(resetSettings);
-afterEach(unmount);
+afterEach(() => {
+  unmount();
+  bridge?.uninstall();
+  bridge = null;
+});
 
 describe('home view', () => {
   it('has the centre column in its place under the hint from the first frame', () => {
@@ -23,5 +30,21 @@ describe('home view', () => {
     expect(firstFrame).toEqual(['chat-home-column with-hint']);
     act(() => tell(false));
     expect($('.chat-home-column')!.className).toBe('chat-home-column');
+  });
+});
+
+describe('history panel', () => {
+  it("takes the shell's tool tip down each time it opens", () => {
+    bridge = installFakeBridge({ hide_tooltip: () => null });
+    mount(<InspirationPage onOpenTip={() => undefined} starLayer={() => null} />);
+    const hides = () => bridge!.calls.filter((c) => c.cmd === 'hide_tooltip').length;
+    const before = hides();
+    for (const round of [1, 2]) {
+      act(() => $<HTMLButtonElement>('.chat-history-button')!.click());
+      expect($('.chat-history')).not.toBeNull();
+      expect(hides()).toBe(before + round);
+      act(() => $<HTMLButtonElement>('.chat-history-close')!.click());
+      expect($('.chat-history')).toBeNull();
+    }
   });
 });

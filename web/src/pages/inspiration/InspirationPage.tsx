@@ -1,5 +1,6 @@
 // The inspiration page: a home view over the star field while the conversation is empty, then
 // the conversation with the composer below; a history panel of saved sessions.
+import { useHidesNativeTooltip } from '../../bridge/nativeTooltip';
 import {
   Suspense,
   useEffect,
@@ -293,6 +294,8 @@ function ConversationView() {
 
 function HistoryPanel() {
   const t = currentAppTexts().copilot;
+  // The history button's tool tip would stay drawn over the panel it opened.
+  useHidesNativeTooltip();
   const sessions = useChatHistoryStore((s) => s.sessions);
   const rows = historyRows(sessions, null);
   return (

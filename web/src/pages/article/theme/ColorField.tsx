@@ -1,3 +1,4 @@
+import { useDraftText } from '../../../components/useDraftText';
 import { inputStyle } from '../articleStyles';
 
 /** The picker's value: the text when it is "#" and six hex digits, else black. */
@@ -11,7 +12,11 @@ function pickerValue(value: string): string {
  */
 export const COLOR_FIELD_COLUMNS = 'minmax(50px, max-content) 32px minmax(0, 1fr)';
 
-/** A label, a colour picker and a free text input over one colour value; a row of its grid. */
+/**
+ * A label, a colour picker and a free text input over one colour value; a row of its grid. The
+ * text shows each key at once and reaches `onChange` after a pause or when the field is left; a
+ * pick reaches it at once.
+ */
 export function ColorField({
   label,
   field,
@@ -23,6 +28,7 @@ export function ColorField({
   value: string;
   onChange: (value: string) => void;
 }) {
+  const draft = useDraftText(value, onChange);
   return (
     <div
       className="color-field"
@@ -41,7 +47,7 @@ export function ColorField({
       <input
         type="color"
         aria-label={label}
-        value={pickerValue(value)}
+        value={pickerValue(draft.value)}
         onChange={(event) => onChange(event.target.value)}
         style={{
           width: 32,
@@ -56,8 +62,9 @@ export function ColorField({
       <input
         type="text"
         aria-label={label}
-        value={value}
-        onChange={(event) => onChange(event.target.value)}
+        value={draft.value}
+        onChange={(event) => draft.change(event.target.value)}
+        onBlur={draft.flush}
         style={{ ...inputStyle, minWidth: 0 }}
       />
     </div>

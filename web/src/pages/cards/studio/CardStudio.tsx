@@ -1,6 +1,7 @@
 // The card page: content panel, stage and settings panel in five columns with two resize
 // handles. Page state lives in the studio store and is reset whenever the page opens; the card
 // set, colour theme and presets live in CardStore.
+import { useShallow } from 'zustand/react/shallow';
 import {
   useEffect,
   useLayoutEffect,
@@ -65,7 +66,14 @@ export function CardStudio({
   const lang = useLang();
   const pageRef = useRef<HTMLDivElement>(null);
   const { themeList, themeDetails, selectedDetail } = useCardThemeSources();
-  const { cards, activeCardIndex, themeId, customPalette } = useCardStore();
+  const { cards, activeCardIndex, themeId, customPalette } = useCardStore(
+    useShallow((s) => ({
+      cards: s.cards,
+      activeCardIndex: s.activeCardIndex,
+      themeId: s.themeId,
+      customPalette: s.customPalette,
+    })),
+  );
   const llmConfig = useConfigStore((s) => s.llmConfig);
   const providerConfigs = useConfigStore((s) => s.providerConfigs);
   const {
@@ -79,7 +87,20 @@ export function CardStudio({
     contentWidth,
     settingsWidth,
     mode,
-  } = useStudio();
+  } = useStudio(
+    useShallow((s) => ({
+      cardStyle: s.cardStyle,
+      emphasisMode: s.emphasisMode,
+      width: s.width,
+      height: s.height,
+      titleFont: s.titleFont,
+      bodyFont: s.bodyFont,
+      hasFooter: s.hasFooter,
+      contentWidth: s.contentWidth,
+      settingsWidth: s.settingsWidth,
+      mode: s.mode,
+    })),
+  );
 
   // Before the first paint: every opening starts from the defaults.
   useLayoutEffect(() => {

@@ -1,6 +1,7 @@
 // The studio's left column: the generation-mode switch, the manual form or the AI fields, the
 // main button, the error line and, in AI mode, the highlights box.
 import { AiUsageMark } from '../../../components/AiUsageMark';
+import { DraftInput, DraftTextArea } from '../../../components/DraftFields';
 import type { Lang } from '../../../i18n/langStore';
 import { cardCountFromInput, writingStyles } from './cardCopyAi';
 import { CardStore, useCardStore } from './cardStore';
@@ -53,10 +54,10 @@ function CopyLine({ field, caption }: { field: 'title' | 'subtitle' | 'footer'; 
   const value = useStudio((s) => s.form[field]);
   return (
     <FieldLabel caption={caption}>
-      <input
+      <DraftInput
         className={`manual-${field}`}
         value={value}
-        onChange={(e) => studio.editField(field, e.target.value)}
+        onCommit={(text) => studio.editField(field, text)}
         style={fieldLook}
       />
     </FieldLabel>
@@ -86,12 +87,12 @@ function ManualForm({ t }: { t: StudioTexts }) {
               }}
             >
               <div style={{ display: 'flex', gap: 6, alignItems: 'center' }}>
-                <input
+                <DraftInput
                   className="manual-heading"
                   aria-label={`${t.manualHeading} ${at + 1}`}
                   placeholder={`${t.manualHeading} ${at + 1}`}
                   value={section.heading}
-                  onChange={(e) => studio.editSection(at, 'heading', e.target.value)}
+                  onCommit={(text) => studio.editSection(at, 'heading', text)}
                   style={{ ...fieldLook, flex: 1, minWidth: 0 }}
                 />
                 {count > 1 && (
@@ -105,13 +106,13 @@ function ManualForm({ t }: { t: StudioTexts }) {
                   </button>
                 )}
               </div>
-              <textarea
+              <DraftTextArea
                 className="manual-body"
                 aria-label={`${t.manualBody} ${at + 1}`}
                 placeholder={`${t.manualBody} ${at + 1}`}
                 rows={2}
                 value={section.body}
-                onChange={(e) => studio.editSection(at, 'body', e.target.value)}
+                onCommit={(text) => studio.editSection(at, 'body', text)}
                 style={textAreaLook}
               />
             </div>
@@ -147,20 +148,20 @@ function AiFields({
   return (
     <Stack>
       <FieldLabel caption={t.source}>
-        <textarea
+        <DraftTextArea
           className="ai-source"
           rows={10}
           value={source}
-          onChange={(e) => quietly(() => CardStore.setSource(e.target.value))}
+          onCommit={(text) => quietly(() => CardStore.setSource(text))}
           style={textAreaLook}
         />
       </FieldLabel>
       <FieldLabel caption={t.prompt}>
-        <textarea
+        <DraftTextArea
           className="ai-instruction"
           rows={3}
           value={instruction}
-          onChange={(e) => studio.setAi({ instruction: e.target.value })}
+          onCommit={(text) => studio.setAi({ instruction: text })}
           style={textAreaLook}
         />
       </FieldLabel>
