@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "shell/menu_tree.h"
-#include "shell/menu_walk.h"
+#include "shell/plugins/menu_tree.h"
+#include "shell/plugins/menu_walk.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "shell/menu_tree.h"
-#include "shell/menu_walk.h"
+#include "shell/plugins/menu_tree.h"
+#include "shell/plugins/menu_walk.h"
 
 namespace {
 

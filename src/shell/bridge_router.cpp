@@ -6,6 +6,7 @@
 #include "commands/dispatch.h"
 #include "config/permission_table.h"
 #include "shell/plugin_commands.h"
+#include "shell/plugins/plugins.h"
 #include "shell/shell.h"
 
 namespace quorvel::shell {
@@ -14,9 +15,8 @@ namespace {
 const std::map<std::string, PluginHandler, std::less<>>& handlers() {
   static const auto* table = [] {
     auto* map = new std::map<std::string, PluginHandler, std::less<>>();
-    for (auto group : {window_commands(), webview_commands(), app_commands(), event_commands(),
-                       path_commands(), image_commands(), resources_commands(), menu_commands(),
-                       dialog_commands(), fs_commands()}) {
+    for (auto group : {title_bar_commands(), event_commands(), dialog_commands(), fs_commands(),
+                       granted_plugin_commands()}) {
       for (const PluginCommand& command : group) map->emplace(command.key, command.handler);
     }
     return map;

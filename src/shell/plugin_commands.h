@@ -25,16 +25,11 @@ struct PluginCommand {
   PluginHandler handler;
 };
 
-std::vector<PluginCommand> window_commands();
-std::vector<PluginCommand> app_commands();
+// The page's own plug-in commands; the others are in plugins/ (plugins/plugins.h).
+std::vector<PluginCommand> title_bar_commands();  // start_dragging, minimize, ..., close
 std::vector<PluginCommand> event_commands();
 std::vector<PluginCommand> dialog_commands();
 std::vector<PluginCommand> fs_commands();
-std::vector<PluginCommand> path_commands();
-std::vector<PluginCommand> image_commands();
-std::vector<PluginCommand> resources_commands();
-std::vector<PluginCommand> webview_commands();
-std::vector<PluginCommand> menu_commands();
 // The shell's own commands of the app's page, by bare name (`write_article_clipboard`); they
 // skip the command layer, as bare names from the app's own pages skip the permission table.
 std::vector<PluginCommand> shell_commands();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "commands/command_context.h"
 #include "commands/invocation.h"
@@ -16,11 +17,8 @@
 #include "shell/event_names.h"
 #include "shell/file_scope.h"
 #include "shell/main_queue.h"
-#include "shell/menu_tree.h"
 #include "shell/plugin_commands.h"
-#include "shell/resource_table.h"
 #include "shell/start_theme.h"
-#include "shell/window_geometry.h"
 
 namespace quorvel::shell {
 
@@ -29,6 +27,11 @@ struct PointerPress {
   double x_root = 0;
   double y_root = 0;
   guint32 time = 0;
+};
+
+struct PluginState;  // plugins/plugin_state.h
+struct PluginStateDeleter {
+  void operator()(PluginState* state) const;
 };
 
 struct Shell {
@@ -54,9 +57,8 @@ struct Shell {
                                                        // answers of the shell's own commands
   commands::CommandContext commands;
   PointerPress last_press;
-  ResourceTable resources;                // the page's images
-  MenuTree menus;                         // the page's menus, numbered from `resources`
-  std::optional<SizeLimits> size_limits;  // window_commands.cpp: set on first change
+  // plugins/: what the plug-in commands the page's own code never sends keep for it.
+  std::unique_ptr<PluginState, PluginStateDeleter> plugins;
   bool closed = false;
   bool closing = false;  // main_window.cpp: a window manager's close waits on the page
   // GTK's prefer-dark switch as the session set it, before the shell follows the page's colour.

@@ -1,4 +1,4 @@
-#include "shell/rgba_answer.h"
+#include "shell/plugins/rgba_answer.h"
 
 namespace quorvel::shell {
 

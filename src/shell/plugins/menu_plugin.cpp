@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "commands/arguments.h"
-#include "shell/menu_tree.h"
 #include "shell/plugin_commands.h"
+#include "shell/plugins/command_groups.h"
+#include "shell/plugins/menu_tree.h"
+#include "shell/plugins/plugin_state.h"
 #include "shell/shell.h"
 
 namespace quorvel::shell {
@@ -43,8 +45,8 @@ void run_predefined(Shell& shell, PredefinedItem item) {
 void on_activate(GtkMenuItem* widget, gpointer data) {
   const auto* activation = static_cast<const Activation*>(data);
   Shell& shell = *activation->shell;
-  auto found = shell.menus.nodes.find(activation->rid);
-  if (found == shell.menus.nodes.end()) return;  // closed while the menu was up
+  auto found = plugin_state(shell).menus.nodes.find(activation->rid);
+  if (found == plugin_state(shell).menus.nodes.end()) return;  // closed while the menu was up
   MenuNode& node = found->second;
   if (node.kind == MenuKind::Predefined) return run_predefined(shell, node.predefined);
   if (node.kind == MenuKind::Check) {
@@ -71,7 +73,7 @@ GtkWidget* labelled(GtkWidget* item, const MenuNode& node, GtkWidget* image) {
 }
 
 GtkWidget* icon_image(Shell& shell, const MenuNode& node) {
-  const RgbaImage* icon = node.icon ? shell.resources.image(*node.icon) : nullptr;
+  const RgbaImage* icon = node.icon ? plugin_state(shell).resources.image(*node.icon) : nullptr;
   if (icon == nullptr) return nullptr;
   GBytes* bytes = g_bytes_new(icon->rgba.data(), icon->rgba.size());
   GdkPixbuf* pixbuf =
@@ -130,8 +132,8 @@ GtkWidget* build_menu(Shell& shell, const MenuNode& menu) {
       continue;
     }
     const std::uint32_t child = level.node->items[level.next++];
-    auto found = shell.menus.nodes.find(child);
-    if (found == shell.menus.nodes.end()) continue;
+    auto found = plugin_state(shell).menus.nodes.find(child);
+    if (found == plugin_state(shell).menus.nodes.end()) continue;
     GtkWidget* item = build_item(shell, child, found->second);
     if (item == nullptr) continue;
     gtk_menu_shell_append(GTK_MENU_SHELL(level.widget), item);
@@ -170,12 +172,12 @@ GdkEvent* trigger_event(GdkWindow* target) {
 
 void popup(Shell& shell, const Json& args, commands::Resolver& resolve) {
   std::string error;
-  std::optional<PopupRequest> request = parse_popup(shell.menus, args, error);
+  std::optional<PopupRequest> request = parse_popup(plugin_state(shell).menus, args, error);
   if (!request) return answer_error(resolve, error);
   GdkWindow* target =
       shell.view != nullptr ? gtk_widget_get_window(GTK_WIDGET(shell.view)) : nullptr;
   if (target == nullptr) return answer_error(resolve, "the window is not shown");
-  GtkWidget* menu = build_menu(shell, shell.menus.nodes.at(request->rid));
+  GtkWidget* menu = build_menu(shell, plugin_state(shell).menus.nodes.at(request->rid));
   gtk_menu_attach_to_widget(GTK_MENU(menu), GTK_WIDGET(shell.view), nullptr);
   // A closed menu is dropped; the next popup builds a new one from the tree.
   g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* shell_widget, gpointer) {
@@ -205,20 +207,22 @@ void set_icon(Shell& shell, const Json& args, commands::Resolver& resolve) {
   auto icon = args.find("icon");
   if (icon != args.end() && icon->is_number_unsigned() &&
       icon->get<std::uint64_t>() <= UINT32_MAX &&
-      shell.resources.image(icon->get<std::uint32_t>()) == nullptr) {
+      plugin_state(shell).resources.image(icon->get<std::uint32_t>()) == nullptr) {
     return answer_error(resolve, "the icon " + std::to_string(icon->get<std::uint64_t>()) +
                                      " is not an image resource");
   }
-  MenuAnswer answer = run_menu_command(shell.menus, "set_icon", args,
-                                       [&shell] { return shell.resources.reserve(); });
+  MenuAnswer answer = run_menu_command(plugin_state(shell).menus, "set_icon", args, [&shell] {
+    return plugin_state(shell).resources.reserve();
+  });
   if (!answer.error.empty()) return answer_error(resolve, answer.error);
   answer_json(resolve, answer.value);
 }
 
 template <const char* Name>
 void tree_command(Shell& shell, const Json& args, commands::Resolver& resolve) {
-  MenuAnswer answer =
-      run_menu_command(shell.menus, Name, args, [&shell] { return shell.resources.reserve(); });
+  MenuAnswer answer = run_menu_command(plugin_state(shell).menus, Name, args, [&shell] {
+    return plugin_state(shell).resources.reserve();
+  });
   if (!answer.error.empty()) return answer_error(resolve, answer.error);
   answer_json(resolve, answer.value);
 }

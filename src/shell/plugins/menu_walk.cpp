@@ -1,4 +1,4 @@
-#include "shell/menu_walk.h"
+#include "shell/plugins/menu_walk.h"
 
 #include <algorithm>
 #include <string>

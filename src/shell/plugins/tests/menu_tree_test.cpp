@@ -1,6 +1,6 @@
 // The page's menus without a window: what each command's arguments build, the tree of items,
 // their ids and the refusals.
-#include "shell/menu_tree.h"
+#include "shell/plugins/menu_tree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/system_theme.h"
+#include "shell/plugins/system_theme.h"
 
 namespace quorvel::shell {
 

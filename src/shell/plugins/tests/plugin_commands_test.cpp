@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "shell/plugin_commands.h"
-#include "shell/rgba_answer.h"
+#include "shell/plugins/rgba_answer.h"
 #include "shell/shell.h"
 #include "shell/tests/test_files.h"
 

@@ -1,4 +1,4 @@
-#include "shell/window_geometry.h"
+#include "shell/plugins/window_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/path_rules.h"
+#include "shell/plugins/path_rules.h"
 
 #include <gtest/gtest.h>
 

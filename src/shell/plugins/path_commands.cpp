@@ -1,7 +1,8 @@
 // plugin:path: path texts and the user's folders by the XDG rules (through GLib).
 #include "commands/arguments.h"
-#include "shell/path_rules.h"
 #include "shell/plugin_commands.h"
+#include "shell/plugins/command_groups.h"
+#include "shell/plugins/path_rules.h"
 #include "shell/shell.h"
 
 namespace quorvel::shell {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/menu_tree.h"
+#include "shell/plugins/menu_tree.h"
 
 namespace quorvel::shell {
 

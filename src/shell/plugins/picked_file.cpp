@@ -1,4 +1,4 @@
-#include "shell/picked_file.h"
+#include "shell/plugins/picked_file.h"
 
 #include <fcntl.h>
 #include <glib.h>

@@ -2,6 +2,7 @@
 #include "commands/arguments.h"
 #include "config/identity.h"
 #include "shell/plugin_commands.h"
+#include "shell/plugins/command_groups.h"
 #include "shell/shell.h"
 
 namespace quorvel::shell {

@@ -1,6 +1,7 @@
 // plugin:webview: the one web view `main` of the window `main`, its place and size in device
 // pixels, and the developer tools where the build has them.
 #include "shell/plugin_commands.h"
+#include "shell/plugins/command_groups.h"
 #include "shell/shell.h"
 
 namespace quorvel::shell {

@@ -1,10 +1,12 @@
-// plugin:window: the title bar's controls, the window's size and its limits, and the
+// plugin:window beyond the title bar's controls: the window's size and its limits, and the
 // window, monitor and pointer queries. Sizes and positions go out in device pixels.
 #include "commands/arguments.h"
 #include "shell/plugin_commands.h"
+#include "shell/plugins/command_groups.h"
+#include "shell/plugins/plugin_state.h"
+#include "shell/plugins/system_theme.h"
+#include "shell/plugins/window_geometry.h"
 #include "shell/shell.h"
-#include "shell/system_theme.h"
-#include "shell/window_geometry.h"
 
 namespace quorvel::shell {
 namespace {
@@ -30,66 +32,9 @@ Json physical_size(int width, int height, int factor) {
 
 Json physical_position(int x, int y, int factor) { return {{"x", x * factor}, {"y", y * factor}}; }
 
-// Whether the primary button is held now. The page asks for a drag after its press arrived; a
-// quick click is over by then, and a move begun without a held button would follow the pointer
-// until the next click.
-bool primary_button_held(Shell& shell, GdkDevice* pointer) {
-  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(shell.window));
-  if (gdk == nullptr) return false;
-  GdkModifierType mask = static_cast<GdkModifierType>(0);
-  gdk_window_get_device_position(gdk, pointer, nullptr, nullptr, &mask);
-  return (mask & GDK_BUTTON1_MASK) != 0;
-}
-
-void start_dragging(Shell& shell, const Json&, commands::Resolver& resolve) {
-  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(shell.window)));
-  GdkDevice* pointer = gdk_seat_get_pointer(seat);
-  if (!primary_button_held(shell, pointer)) {
-    answer_json(resolve, nullptr);
-    return;
-  }
-  PointerPress press = shell.last_press;
-  if (press.button == 0) {
-    gint x = 0;
-    gint y = 0;
-    gdk_device_get_position(pointer, nullptr, &x, &y);
-    press = {1, static_cast<double>(x), static_cast<double>(y), GDK_CURRENT_TIME};
-  }
-  gtk_window_begin_move_drag(shell.window, static_cast<gint>(press.button),
-                             static_cast<gint>(press.x_root), static_cast<gint>(press.y_root),
-                             press.time);
-  answer_json(resolve, nullptr);
-}
-
-void minimize(Shell& shell, const Json&, commands::Resolver& resolve) {
-  gtk_window_iconify(shell.window);
-  answer_json(resolve, nullptr);
-}
-
-void toggle_maximize(Shell& shell, const Json&, commands::Resolver& resolve) {
-  if (gtk_window_is_maximized(shell.window)) {
-    gtk_window_unmaximize(shell.window);
-  } else {
-    gtk_window_maximize(shell.window);
-  }
-  answer_json(resolve, nullptr);
-}
-
 void unmaximize(Shell& shell, const Json&, commands::Resolver& resolve) {
   gtk_window_unmaximize(shell.window);
   answer_json(resolve, nullptr);
-}
-
-gboolean close_later(gpointer data) {
-  gtk_widget_destroy(static_cast<GtkWidget*>(data));
-  return G_SOURCE_REMOVE;
-}
-
-// The answer goes out first; the window goes once the loop is idle (also while a modal
-// dialog holds the grab, which would swallow a delete event).
-void close(Shell& shell, const Json&, commands::Resolver& resolve) {
-  answer_json(resolve, nullptr);
-  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, close_later, g_object_ref(shell.window), g_object_unref);
 }
 
 void set_fullscreen(Shell& shell, const Json& args, commands::Resolver& resolve) {
@@ -278,7 +223,7 @@ void set_size(Shell& shell, const Json& args, commands::Resolver& resolve) {
 
 // The limits start as the configured ones, which the window was created with.
 SizeLimits& size_limits(Shell& shell) {
-  if (!shell.size_limits) {
+  if (!plugin_state(shell).size_limits) {
     const config::WindowSettings& window = settings(shell);
     SizeLimits limits;
     auto side = [](const std::optional<double>& value, int none) {
@@ -291,9 +236,9 @@ SizeLimits& size_limits(Shell& shell) {
       limits.max =
           LogicalSize{side(window.max_width, G_MAXSHORT), side(window.max_height, G_MAXSHORT)};
     }
-    shell.size_limits = limits;
+    plugin_state(shell).size_limits = limits;
   }
-  return *shell.size_limits;
+  return *plugin_state(shell).size_limits;
 }
 
 void apply_size_limits(Shell& shell) {
@@ -432,13 +377,8 @@ void cursor_position(Shell& shell, const Json&, commands::Resolver& resolve) {
 
 }  // namespace
 
-std::vector<PluginCommand> window_commands() {
-  return {{"plugin:window|start_dragging", start_dragging},
-          {"plugin:window|minimize", minimize},
-          {"plugin:window|toggle_maximize", toggle_maximize},
-          {"plugin:window|internal_toggle_maximize", toggle_maximize},
-          {"plugin:window|unmaximize", unmaximize},
-          {"plugin:window|close", close},
+std::vector<PluginCommand> window_query_commands() {
+  return {{"plugin:window|unmaximize", unmaximize},
           {"plugin:window|set_fullscreen", set_fullscreen},
           {"plugin:window|set_size", set_size},
           {"plugin:window|set_min_size", set_min_size},

@@ -1,4 +1,4 @@
-#include "shell/menu_tree.h"
+#include "shell/plugins/menu_tree.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 
 #include "commands/arguments.h"
 #include "config/menu_commands.h"
-#include "shell/menu_walk.h"
+#include "shell/plugins/menu_walk.h"
 
 namespace quorvel::shell {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "shell/menu_tree.h"
-#include "shell/menu_walk.h"
+#include "shell/plugins/menu_tree.h"
+#include "shell/plugins/menu_walk.h"
 
 namespace quorvel::shell {
 namespace {

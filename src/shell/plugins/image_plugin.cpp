@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "commands/arguments.h"
-#include "shell/picked_file.h"
 #include "shell/plugin_commands.h"
-#include "shell/resource_table.h"
-#include "shell/rgba_answer.h"
+#include "shell/plugins/command_groups.h"
+#include "shell/plugins/picked_file.h"
+#include "shell/plugins/plugin_state.h"
+#include "shell/plugins/resource_table.h"
+#include "shell/plugins/rgba_answer.h"
 #include "shell/shell.h"
 
 namespace quorvel::shell {
@@ -55,7 +57,7 @@ const RgbaImage* image_arg(Shell& shell, const Json& args, std::string_view comm
                            commands::Resolver& resolve) {
   std::uint32_t rid = 0;
   if (!u32_arg(args, "rid", command, resolve, rid)) return nullptr;
-  const RgbaImage* image = shell.resources.image(rid);
+  const RgbaImage* image = plugin_state(shell).resources.image(rid);
   if (image == nullptr) answer_error(resolve, bad_resource_message());
   return image;
 }
@@ -119,7 +121,7 @@ std::string decode_image(const std::uint8_t* data, std::size_t size, RgbaImage& 
 }
 
 void answer_new_image(Shell& shell, RgbaImage image, commands::Resolver& resolve) {
-  answer_json(resolve, shell.resources.add(std::move(image)));
+  answer_json(resolve, plugin_state(shell).resources.add(std::move(image)));
 }
 
 void new_image(Shell& shell, const Json& args, commands::Resolver& resolve) {
@@ -223,7 +225,8 @@ void size(Shell& shell, const Json& args, commands::Resolver& resolve) {
 void close(Shell& shell, const Json& args, commands::Resolver& resolve) {
   std::uint32_t rid = 0;
   if (!u32_arg(args, "rid", "plugin:resources|close", resolve, rid)) return;
-  if (!shell.resources.close(rid) && !close_menu_resource(shell.menus, rid)) {
+  if (!plugin_state(shell).resources.close(rid) &&
+      !close_menu_resource(plugin_state(shell).menus, rid)) {
     answer_error(resolve, bad_resource_message());
     return;
   }

@@ -1,6 +1,6 @@
 // The page's menus: items, submenus and menus kept as resources by number, the tree they form,
 // and what each menu command's arguments do to it. Pure: the GTK menus are built from this tree
-// when a menu pops up (menu_commands.cpp).
+// when a menu pops up (menu_plugin.cpp).
 #pragma once
 
 #include <nlohmann/json.hpp>

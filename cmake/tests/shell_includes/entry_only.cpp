@@ -1,0 +1,2 @@
+#include "shell/plugins/plugins.h"
+#include "shell/shell.h"

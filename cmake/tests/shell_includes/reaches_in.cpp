@@ -1,0 +1,2 @@
+#include "shell/plugins/inner.h"
+#include "shell/shell.h"

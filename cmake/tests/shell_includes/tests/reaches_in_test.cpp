@@ -1,0 +1,3 @@
+// clang-format off
+#include <gtest/gtest.h>
+  #  include "plugins/inner.h"
