@@ -137,7 +137,8 @@ const Case kCases[] = {
     {"payment_create_order", Peer::Stalled, 15s, order, kConnectCut, kTimedOut},
     {"image_generate", Peer::Silent, 110s, image, kTransferCut, kTimedOut},
     {"image_generate", Peer::Stalled, 15s, image, kConnectCut, kTimedOut},
-    // A 503 after 100 s, a 2 s wait, then a second attempt that the deadline cuts.
+    // A 503 after 60 s, a 2 s wait, then a second attempt that the deadline cuts; the 503 and the
+    // deadline each come some 50 s before the attempt's own 110 s time-out would.
     {"image_generate", Peer::BusyThenSilent, 120s, image, kGenerationDeadline},
     {"image_generate", Peer::ImageAtStalled, 15s, image, kConnectCut},
     {"image_style_transfer", Peer::ImageAtStalled, 15s,
@@ -176,7 +177,7 @@ Outcome run(const Case& c) {
         if (peer == Peer::BusyThenSilent) {
           if ((*seen)++ == 0) {
             return Script()
-                .delay(std::chrono::duration_cast<std::chrono::milliseconds>(100s * kScale))
+                .delay(std::chrono::duration_cast<std::chrono::milliseconds>(60s * kScale))
                 .send("HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n");
           }
         }
