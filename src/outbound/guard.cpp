@@ -45,14 +45,23 @@ UrlCheck validate_remote_url(std::string_view text) {
   return UrlCheck{std::move(url), {}};
 }
 
-std::optional<std::string> resolve_and_pin_host(HttpRequest& request, const Url& checked,
+namespace {
+
+struct Pinned {
+  std::optional<PinnedHost> pin;
+  std::vector<SocketAddress> allowed_peers;
+};
+
+// Resolves a domain host with `resolver`, refuses when any answer is a refused address, and pins
+// the sorted, de-duplicated answers. An IP host is not looked up: it becomes the one allowed
+// peer. The message on failure.
+std::optional<std::string> resolve_and_pin_host(Pinned& pinned, const Url& checked,
                                                 const HostResolver& resolver) {
   if (!has_host(checked)) return std::string(kUrlNoHost);
   const std::uint16_t port = checked.port_or_known_default();
-  request.guarded = true;
   if (checked.host->is_ip()) {
-    request.pin.reset();
-    request.allowed_peers = {SocketAddress{checked.host->ip, port}};
+    pinned.pin.reset();
+    pinned.allowed_peers = {SocketAddress{checked.host->ip, port}};
     return std::nullopt;
   }
   const std::string& name = checked.host->text;
@@ -70,9 +79,50 @@ std::optional<std::string> resolve_and_pin_host(HttpRequest& request, const Url&
   for (const SocketAddress& address : addresses) allowed.push_back(SocketAddress{address.ip, port});
   std::sort(allowed.begin(), allowed.end());
   allowed.erase(std::unique(allowed.begin(), allowed.end()), allowed.end());
-  request.pin = PinnedHost{name, port, allowed};
-  request.allowed_peers = std::move(allowed);
+  pinned.pin = PinnedHost{name, port, allowed};
+  pinned.allowed_peers = std::move(allowed);
   return std::nullopt;
+}
+
+}  // namespace
+
+// The only maker of routes (a friend of Route).
+struct RouteBuilder {
+  static GuardedRequest guarded(std::string_view url, const OutboundSettings& settings) {
+    UrlCheck checked = validate_remote_url(url);
+    if (!checked.url) return GuardedRequest{std::nullopt, std::move(checked.error)};
+    Route route;
+    route.ca_pem_ = settings.ca_pem;
+    Pinned pinned;
+    if (std::optional<std::string> error =
+            resolve_and_pin_host(pinned, *checked.url, settings.resolver)) {
+      return GuardedRequest{std::nullopt, std::move(*error)};
+    }
+    route.pin_ = std::move(pinned.pin);
+    route.allowed_peers_ = std::move(pinned.allowed_peers);
+    HttpRequest request(std::move(route));
+    request.url = checked.url->serialize();
+    return GuardedRequest{std::move(request), {}};
+  }
+
+  static HttpRequest fixed(std::string url, std::string proxy, const OutboundSettings& settings) {
+    Route route;
+    route.guarded_ = false;
+    route.proxy_ = std::move(proxy);
+    route.ca_pem_ = settings.ca_pem;
+    HttpRequest request(std::move(route));
+    request.url = std::move(url);
+    return request;
+  }
+};
+
+GuardedRequest guarded_request(std::string_view url, const OutboundSettings& settings) {
+  return RouteBuilder::guarded(url, settings);
+}
+
+HttpRequest fixed_service_request(std::string url, std::string proxy,
+                                  const OutboundSettings& settings) {
+  return RouteBuilder::fixed(std::move(url), std::move(proxy), settings);
 }
 
 UrlParseResult join_endpoint_url(std::string_view base, std::string_view path) {

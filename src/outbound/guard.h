@@ -1,4 +1,5 @@
-// The outbound request guard: the URL check, the host check with address pinning, the join of a
+// The outbound request guard: the URL check, the builder of every request (the guarded one with
+// its host checked and pinned, and the one for a fixed address of the build), the join of a
 // service path onto a base address, and the shared wording of transport failures.
 #pragma once
 
@@ -8,6 +9,7 @@
 
 #include "outbound/http_client.h"
 #include "outbound/resolver.h"
+#include "outbound/settings.h"
 #include "outbound/url.h"
 
 namespace quorvel::outbound {
@@ -30,11 +32,23 @@ struct UrlCheck {
 // The checked URL, or the message of the first check that fails.
 UrlCheck validate_remote_url(std::string_view text);
 
-// Resolves a domain host with `resolver`, refuses the request when any answer is a refused
-// address, and pins the sorted, de-duplicated answers into `request`. An IP host is not looked
-// up: it becomes the one allowed peer. The message on failure.
-std::optional<std::string> resolve_and_pin_host(HttpRequest& request, const Url& checked,
-                                                const HostResolver& resolver);
+struct GuardedRequest {
+  std::optional<HttpRequest> request;
+  std::string error;  // set when `request` is empty
+};
+
+// The one way to a request for an address that a caller gave. `url` is checked as
+// validate_remote_url checks it; a domain host is then looked up with the settings' resolver,
+// the request refused when any answer is a refused address, and the sorted, de-duplicated
+// answers pinned as the only peers; an IP host is not looked up but is the one allowed peer.
+// The request trusts the settings' CA and goes through no proxy; its URL is the checked one,
+// which the caller may point at another path of the same origin. The first message on failure.
+GuardedRequest guarded_request(std::string_view url, const OutboundSettings& settings);
+
+// A request to a fixed address of the build, never to one that a caller gave: no guard, by
+// design. The system resolves the host; `proxy` (empty: none) and the settings' CA apply.
+HttpRequest fixed_service_request(std::string url, std::string proxy,
+                                  const OutboundSettings& settings);
 
 // Base without its trailing slashes, one "/", path without its leading slashes, parsed.
 UrlParseResult join_endpoint_url(std::string_view base, std::string_view path);

@@ -64,9 +64,9 @@ struct Transfer {
 curl_socket_t open_socket(void* clientp, curlsocktype purpose, curl_sockaddr* address) {
   auto* transfer = static_cast<Transfer*>(clientp);
   if (purpose != CURLSOCKTYPE_IPCXN || address == nullptr) return CURL_SOCKET_BAD;
-  if (transfer->request->guarded) {
+  if (transfer->request->route.guarded()) {
     std::optional<SocketAddress> peer = from_sockaddr(&address->addr);
-    if (!peer || !check_peer(*peer, transfer->request->allowed_peers)) {
+    if (!peer || !check_peer(*peer, transfer->request->route.allowed_peers())) {
       transfer->peer_refused = true;
       return CURL_SOCKET_BAD;
     }
@@ -165,8 +165,9 @@ std::optional<std::string> configure(CurlHandle& handle, const HttpRequest& requ
   set(curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
   set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
   // A proxy would void the pinned addresses of a guarded request.
-  const bool proxied = !request.guarded && !request.proxy.empty();
-  set(curl_easy_setopt(easy, CURLOPT_PROXY, proxied ? request.proxy.c_str() : ""));
+  const Route& route = request.route;
+  const bool proxied = !route.guarded() && !route.proxy().empty();
+  set(curl_easy_setopt(easy, CURLOPT_PROXY, proxied ? route.proxy().c_str() : ""));
   set(curl_easy_setopt(easy, CURLOPT_NOPROXY, ""));
   set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
   set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
@@ -174,8 +175,8 @@ std::optional<std::string> configure(CurlHandle& handle, const HttpRequest& requ
   set(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                        static_cast<long>(request.connect_timeout.count())));
   set(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout.count())));
-  if (!request.ca_pem.empty()) {
-    curl_blob blob{const_cast<char*>(request.ca_pem.data()), request.ca_pem.size(), CURL_BLOB_COPY};
+  if (!route.ca_pem().empty()) {
+    curl_blob blob{const_cast<char*>(route.ca_pem().data()), route.ca_pem().size(), CURL_BLOB_COPY};
     set(curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob));
   }
   set(curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, open_socket));
@@ -186,8 +187,8 @@ std::optional<std::string> configure(CurlHandle& handle, const HttpRequest& requ
   set(curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer));
   if (!ok) return "the HTTP client could not be configured";
 
-  if (request.pin) {
-    handle.resolve = curl_slist_append(nullptr, resolve_entry(*request.pin).c_str());
+  if (route.pin()) {
+    handle.resolve = curl_slist_append(nullptr, resolve_entry(*route.pin()).c_str());
     if (handle.resolve == nullptr) return "out of memory";
     set(curl_easy_setopt(easy, CURLOPT_RESOLVE, handle.resolve));
   }

@@ -97,7 +97,35 @@ struct MultipartField {
 
 enum class HttpMethod { Get, Post };
 
+// Where a request may connect and whom it trusts. Only the builders in outbound/guard.h make one:
+// guarded_request for an address that a caller gave (its checked addresses pinned, every
+// connection checked against them, no proxy) and fixed_service_request for a fixed address of
+// the build (no guard, by design). A request cannot be made without one.
+class Route {
+ public:
+  // Guarded: the name is resolved only to `pin`, and every connection is checked against
+  // `allowed_peers`; a guarded route with no allowed peer connects nowhere.
+  bool guarded() const { return guarded_; }
+  const std::optional<PinnedHost>& pin() const { return pin_; }
+  const std::vector<SocketAddress>& allowed_peers() const { return allowed_peers_; }
+  const std::string& ca_pem() const { return ca_pem_; }  // trusted CAs in PEM; empty: the system's
+  const std::string& proxy() const { return proxy_; }    // not guarded only; empty: none
+
+ private:
+  Route() = default;
+  friend struct RouteBuilder;           // outbound/guard.cpp
+  friend struct UncheckedRouteForTest;  // the test tree only: a route that no guard checked
+
+  bool guarded_ = true;
+  std::optional<PinnedHost> pin_;
+  std::vector<SocketAddress> allowed_peers_;
+  std::string ca_pem_;
+  std::string proxy_;
+};
+
 struct HttpRequest {
+  explicit HttpRequest(Route route) : route(std::move(route)) {}
+
   HttpMethod method = HttpMethod::Get;
   std::string url;  // absolute, already checked
   HeaderMap headers;
@@ -105,13 +133,7 @@ struct HttpRequest {
   std::vector<MultipartField> multipart;         // a multipart/form-data body when not empty
   std::chrono::milliseconds connect_timeout{0};  // 0: none of our own
   std::chrono::milliseconds total_timeout{0};    // 0: none
-  // Guarded: the name is resolved only to `pin`, and every connection is checked against
-  // `allowed_peers`; a request with `guarded` and no allowed peer connects nowhere.
-  bool guarded = true;
-  std::optional<PinnedHost> pin;
-  std::vector<SocketAddress> allowed_peers;
-  std::string ca_pem;  // trusted CA certificates in PEM; empty: the system store
-  std::string proxy;   // not guarded only: the proxy to go through; empty: none
+  Route route;
 };
 
 struct ResponseHead {

@@ -115,15 +115,9 @@ bool is_busy(long status) { return status == 503 || status == 429; }
 ImageResult download_image(const std::string& url, std::chrono::milliseconds timeout,
                            const OutboundSettings& settings) {
   const Clock::time_point deadline = settings.now() + timeout;
-  UrlCheck checked = validate_remote_url(url);
-  if (!checked.url) return image_failure(std::move(checked.error));
-  HttpRequest request;
-  request.url = checked.url->serialize();
-  request.ca_pem = settings.ca_pem;
-  if (std::optional<std::string> error =
-          resolve_and_pin_host(request, *checked.url, settings.resolver)) {
-    return image_failure(std::move(*error));
-  }
+  GuardedRequest guarded = guarded_request(url, settings);
+  if (!guarded.request) return image_failure(std::move(guarded.error));
+  HttpRequest& request = *guarded.request;
   if (settings.now() >= deadline) return image_failure(timeout_failure().text(), true);
   request.total_timeout = left_until(settings, deadline);
   request.connect_timeout = std::min(settings.scaled(kDownloadConnect), request.total_timeout);
@@ -172,29 +166,11 @@ struct ImageArgs {
   ~ImageArgs() { credentials::wipe(api_key); }
 };
 
-// The checked base with its pinned request, or the guard's message.
-struct BaseRequest {
-  std::optional<Url> base;
-  HttpRequest request;
-  std::string error;
-};
-
-BaseRequest base_request(const std::string& base_url, const OutboundSettings& settings) {
-  BaseRequest out;
-  UrlCheck checked = validate_remote_url(base_url);
-  if (!checked.url) {
-    out.error = std::move(checked.error);
-    return out;
-  }
-  out.request.method = HttpMethod::Post;
-  out.request.ca_pem = settings.ca_pem;
-  if (std::optional<std::string> error =
-          resolve_and_pin_host(out.request, *checked.url, settings.resolver)) {
-    out.error = std::move(*error);
-    return out;
-  }
-  out.base = std::move(checked.url);
-  return out;
+// The pinned request for the checked base, its URL the base's, or the guard's message.
+GuardedRequest base_request(const std::string& base_url, const OutboundSettings& settings) {
+  GuardedRequest guarded = guarded_request(base_url, settings);
+  if (guarded.request) guarded.request->method = HttpMethod::Post;
+  return guarded;
 }
 
 }  // namespace
@@ -297,11 +273,11 @@ Answer body_image_generate(CommandArgs& args, const CommandContext& context) {
   if (ReadError err = commands::arg_string(args, "model", a.model)) return Answer::error(*err);
   if (ReadError err = commands::arg_string(args, "prompt", a.prompt)) return Answer::error(*err);
   const OutboundSettings& settings = context.outbound;
-  BaseRequest prepared = base_request(a.base_url, settings);
-  if (!prepared.base) return Answer::error(std::move(prepared.error));
-  UrlParseResult endpoint = join_endpoint_url(prepared.base->serialize(), "images/generations");
+  GuardedRequest prepared = base_request(a.base_url, settings);
+  if (!prepared.request) return Answer::error(std::move(prepared.error));
+  HttpRequest& request = *prepared.request;
+  UrlParseResult endpoint = join_endpoint_url(request.url, "images/generations");
   if (!endpoint.url) return Answer::error(std::move(endpoint.error));
-  HttpRequest& request = prepared.request;
   request.url = endpoint.url->serialize();
   request.headers.set("Content-Type", "application/json");
   set_bearer(request, a.api_key);
@@ -366,9 +342,9 @@ Answer body_image_style_transfer(CommandArgs& args, const CommandContext& contex
   if (ReadError err = commands::arg_string(args, "prompt", a.prompt)) return Answer::error(*err);
   const OutboundSettings& settings = context.outbound;
   const Clock::time_point started = settings.now();
-  BaseRequest prepared = base_request(a.base_url, settings);
-  if (!prepared.base) return Answer::error(std::move(prepared.error));
-  HttpRequest& request = prepared.request;
+  GuardedRequest prepared = base_request(a.base_url, settings);
+  if (!prepared.request) return Answer::error(std::move(prepared.error));
+  HttpRequest& request = *prepared.request;
   request.total_timeout = settings.scaled(kStyleTotal);
 
   std::string_view label;
@@ -406,7 +382,7 @@ Answer body_image_style_transfer(CommandArgs& args, const CommandContext& contex
         MultipartField{"image", std::move(*decoded.bytes), "source." + extension, mime},
     };
   }
-  UrlParseResult endpoint = join_endpoint_url(prepared.base->serialize(), path);
+  UrlParseResult endpoint = join_endpoint_url(request.url, path);
   if (!endpoint.url) return Answer::error(std::move(endpoint.error));
   request.url = endpoint.url->serialize();
   set_bearer(request, a.api_key);

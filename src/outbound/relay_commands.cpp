@@ -90,20 +90,17 @@ Prepared refused(std::string message) { return Prepared{std::nullopt, std::move(
 // command's time-out, host check and pinning, headers.
 Prepared prepare_model_request(ModelCall& call, std::chrono::milliseconds timeout,
                                const OutboundSettings& settings) {
+  // The address is named before the body, and looked up only once the body has parsed.
   UrlCheck checked = validate_remote_url(call.url);
   if (!checked.url) return refused(std::move(checked.error));
   commands::JsonParseResult parsed = commands::parse_json(call.body);
   if (!parsed.value) return refused(std::move(parsed.error));
 
-  HttpRequest request;
+  GuardedRequest guarded = guarded_request(call.url, settings);
+  if (!guarded.request) return refused(std::move(guarded.error));
+  HttpRequest& request = *guarded.request;
   request.method = HttpMethod::Post;
-  request.url = checked.url->serialize();
   request.total_timeout = settings.scaled(timeout);
-  request.ca_pem = settings.ca_pem;
-  if (std::optional<std::string> error =
-          resolve_and_pin_host(request, *checked.url, settings.resolver)) {
-    return refused(std::move(*error));
-  }
 
   std::optional<std::string> header_error = request.headers.set("Content-Type", "application/json");
   if (!header_error && call.api_key) {
@@ -120,7 +117,7 @@ Prepared prepare_model_request(ModelCall& call, std::chrono::milliseconds timeou
   }
   if (header_error) return refused(std::move(*header_error));
   request.body = canonical_json(*parsed.value);
-  return Prepared{std::move(request), {}};
+  return Prepared{std::move(guarded.request), {}};
 }
 
 void wipe_headers(HttpRequest& request) { request.headers.wipe_values(); }
@@ -236,17 +233,11 @@ Answer body_llm_call(CommandArgs& args, const CommandContext& context) {
 Answer body_fetch_text(CommandArgs& args, const CommandContext& context) {
   std::string url;
   if (ReadError err = commands::arg_string(args, "url", url)) return Answer::error(*err);
-  UrlCheck checked = validate_remote_url(url);
-  if (!checked.url) return Answer::error(std::move(checked.error));
-  HttpRequest request;
-  request.url = checked.url->serialize();
+  GuardedRequest guarded = guarded_request(url, context.outbound);
+  if (!guarded.request) return Answer::error(std::move(guarded.error));
+  HttpRequest& request = *guarded.request;
   request.total_timeout = context.outbound.scaled(kFetchTimeout);
-  request.ca_pem = context.outbound.ca_pem;
   request.headers.set("User-Agent", std::string(kFetchUserAgent));
-  if (std::optional<std::string> error =
-          resolve_and_pin_host(request, *checked.url, context.outbound.resolver)) {
-    return Answer::error(std::move(*error));
-  }
   WholeResult result = fetch_whole(request, kMaxWholeBody);
   if (!result.response) return Answer::error(result.failure->text());
   return Answer::value(commands::json_string(

@@ -111,27 +111,19 @@ Answer read_payment_reply(const WholeResult& result) {
 }
 
 // The checked base, the joined endpoint and the pinned request, or the first message.
-struct PaymentRequest {
-  std::optional<HttpRequest> request;
-  std::string error;
-};
-
-PaymentRequest payment_request(const std::string& base_url, const std::string& path,
+GuardedRequest payment_request(const std::string& base_url, const std::string& path,
                                const OutboundSettings& settings) {
+  // The endpoint is joined before the base's host is looked up.
   UrlCheck checked = validate_remote_url(base_url);
-  if (!checked.url) return PaymentRequest{std::nullopt, std::move(checked.error)};
+  if (!checked.url) return GuardedRequest{std::nullopt, std::move(checked.error)};
   UrlParseResult endpoint = join_endpoint_url(checked.url->serialize(), path);
-  if (!endpoint.url) return PaymentRequest{std::nullopt, std::move(endpoint.error)};
-  HttpRequest request;
-  request.url = endpoint.url->serialize();
-  request.connect_timeout = settings.scaled(kPaymentConnect);
-  request.total_timeout = settings.scaled(kPaymentTotal);
-  request.ca_pem = settings.ca_pem;
-  if (std::optional<std::string> error =
-          resolve_and_pin_host(request, *checked.url, settings.resolver)) {
-    return PaymentRequest{std::nullopt, std::move(*error)};
-  }
-  return PaymentRequest{std::move(request), {}};
+  if (!endpoint.url) return GuardedRequest{std::nullopt, std::move(endpoint.error)};
+  GuardedRequest guarded = guarded_request(base_url, settings);
+  if (!guarded.request) return guarded;
+  guarded.request->url = endpoint.url->serialize();
+  guarded.request->connect_timeout = settings.scaled(kPaymentConnect);
+  guarded.request->total_timeout = settings.scaled(kPaymentTotal);
+  return guarded;
 }
 
 bool is_valid_order_id(std::string_view id) {
@@ -185,16 +177,15 @@ Answer body_weread_call(CommandArgs& args, const CommandContext& context) {
     return Answer::error("无法读取微信读书凭据: " + credentials::store_error_text(*key.error));
   }
 
-  HttpRequest request;
-  request.method = HttpMethod::Post;
-  request.url = weread_gateway_endpoint(context.outbound);
-  request.guarded = false;  // a fixed address of the build, not the caller's
+  std::string endpoint = weread_gateway_endpoint(context.outbound);
   // Like any desktop program, through the system's proxy when the desktop names one.
-  request.proxy = context.outbound.proxy_for ? context.outbound.proxy_for(request.url)
-                                             : system_proxy_for(request.url);
+  std::string proxy = context.outbound.proxy_for ? context.outbound.proxy_for(endpoint)
+                                                 : system_proxy_for(endpoint);
+  HttpRequest request =
+      fixed_service_request(std::move(endpoint), std::move(proxy), context.outbound);
+  request.method = HttpMethod::Post;
   request.connect_timeout = context.outbound.scaled(kWereadConnect);
   request.total_timeout = context.outbound.scaled(kWereadTotal);
-  request.ca_pem = context.outbound.ca_pem;
   request.body = canonical_json(params);
   std::optional<std::string> header_error = request.headers.set("Content-Type", "application/json");
   if (!header_error) header_error = request.headers.set("Authorization", "Bearer " + *key.secret);
@@ -213,7 +204,7 @@ Answer body_payment_create_order(CommandArgs& args, const CommandContext& contex
   if (ReadError err = commands::arg_string(args, "provider", provider)) return Answer::error(*err);
   if (ReadError err = commands::arg_string(args, "amount", amount)) return Answer::error(*err);
   if (provider != "alipay" && provider != "wechat") return Answer::error("不支持的支付方式");
-  PaymentRequest prepared = payment_request(base_url, "api/payments/orders", context.outbound);
+  GuardedRequest prepared = payment_request(base_url, "api/payments/orders", context.outbound);
   if (!prepared.request) return Answer::error(std::move(prepared.error));
   HttpRequest& request = *prepared.request;
   request.method = HttpMethod::Post;
@@ -230,7 +221,7 @@ Answer body_payment_get_order(CommandArgs& args, const CommandContext& context) 
   if (ReadError err = commands::arg_string(args, "baseUrl", base_url)) return Answer::error(*err);
   if (ReadError err = commands::arg_string(args, "orderId", order_id)) return Answer::error(*err);
   if (!is_valid_order_id(order_id)) return Answer::error("支付订单号格式无效");
-  PaymentRequest prepared =
+  GuardedRequest prepared =
       payment_request(base_url, "api/payments/orders/" + order_id, context.outbound);
   if (!prepared.request) return Answer::error(std::move(prepared.error));
   return read_payment_reply(fetch_whole(*prepared.request, kMaxReplyBytes));

@@ -1,5 +1,5 @@
-// The outbound guard: URL parsing, the URL check, address classification, host pinning, the
-// endpoint join, the failure wording and the peer rule.
+// The outbound guard: URL parsing, the URL check, address classification, the request builders
+// with host pinning, the endpoint join, the failure wording and the peer rule.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -257,23 +257,32 @@ Url checked(const char* text) {
   return *check.url;
 }
 
+GuardedRequest guard(std::string_view url, RecordingResolver& resolver,
+                     const std::string& ca = {}) {
+  OutboundSettings settings;
+  settings.resolver = resolver.fn();
+  settings.ca_pem = ca;
+  return guarded_request(url, settings);
+}
+
 TEST(ResolveAndPin, PinsSortedUniqueAddressesWithTheUrlsPort) {
   RecordingResolver resolver;
   resolver.answer.addresses = {sa("2001:db8::2", 443), sa("93.184.216.34", 443),
                                sa("2001:db8::1", 443), sa("93.184.216.34", 443),
                                sa("1.2.3.4", 443)};
-  HttpRequest request;
-  ASSERT_EQ(resolve_and_pin_host(request, checked("https://api.example.com/v1"), resolver.fn()),
-            std::nullopt);
+  GuardedRequest guarded = guard("https://api.example.com/v1", resolver);
+  ASSERT_TRUE(guarded.request) << guarded.error;
   ASSERT_EQ(resolver.calls.size(), 1u);
   EXPECT_EQ(resolver.calls[0], std::make_pair(std::string("api.example.com"), std::uint16_t{443}));
-  ASSERT_TRUE(request.pin);
-  EXPECT_EQ(request.pin->host, "api.example.com");
-  EXPECT_EQ(request.pin->port, 443);
+  const Route& route = guarded.request->route;
+  EXPECT_TRUE(route.guarded());
+  ASSERT_TRUE(route.pin());
+  EXPECT_EQ(route.pin()->host, "api.example.com");
+  EXPECT_EQ(route.pin()->port, 443);
   const std::vector<SocketAddress> expected = {sa("1.2.3.4", 443), sa("93.184.216.34", 443),
                                                sa("2001:db8::1", 443), sa("2001:db8::2", 443)};
-  EXPECT_EQ(request.pin->addresses, expected);
-  EXPECT_EQ(request.allowed_peers, expected);
+  EXPECT_EQ(route.pin()->addresses, expected);
+  EXPECT_EQ(route.allowed_peers(), expected);
 }
 
 TEST(ResolveAndPin, LooksUpWithTheExplicitOrTheSchemesPort) {
@@ -281,10 +290,10 @@ TEST(ResolveAndPin, LooksUpWithTheExplicitOrTheSchemesPort) {
                            std::pair{"https://a.example:8443/", 8443}}) {
     RecordingResolver resolver;
     resolver.answer.addresses = {sa("127.0.0.1", 1)};
-    HttpRequest request;
-    ASSERT_EQ(resolve_and_pin_host(request, checked(url), resolver.fn()), std::nullopt);
+    GuardedRequest guarded = guard(url, resolver);
+    ASSERT_TRUE(guarded.request) << url << ": " << guarded.error;
     EXPECT_EQ(resolver.calls.at(0).second, port) << url;
-    EXPECT_EQ(request.pin->addresses.at(0).port, port) << url;
+    EXPECT_EQ(guarded.request->route.pin()->addresses.at(0).port, port) << url;
   }
 }
 
@@ -306,29 +315,60 @@ TEST(ResolveAndPin, RefusesWhenAnyAnswerIsRefused) {
   for (const Case& c : cases) {
     RecordingResolver resolver;
     resolver.answer.addresses = c.answer;
-    HttpRequest request;
-    EXPECT_EQ(resolve_and_pin_host(request, checked("https://a.example/"), resolver.fn()),
-              std::string(*c.message));
-    EXPECT_FALSE(request.pin);
+    GuardedRequest guarded = guard("https://a.example/", resolver);
+    EXPECT_FALSE(guarded.request);
+    EXPECT_EQ(guarded.error, *c.message);
   }
   RecordingResolver failing;
   failing.answer.error = "Name or service not known";
-  HttpRequest request;
-  EXPECT_EQ(resolve_and_pin_host(request, checked("https://a.example/"), failing.fn()),
-            "域名解析失败: Name or service not known");
+  GuardedRequest guarded = guard("https://a.example/", failing);
+  EXPECT_FALSE(guarded.request);
+  EXPECT_EQ(guarded.error, "域名解析失败: Name or service not known");
 }
 
 TEST(ResolveAndPin, AnIpHostIsNeverLookedUp) {
   for (const char* url : {"https://[::1]:9443/", "http://127.0.0.1:8080/", "https://8.8.8.8/"}) {
     RecordingResolver resolver;
-    HttpRequest request;
     const Url u = checked(url);
-    ASSERT_EQ(resolve_and_pin_host(request, u, resolver.fn()), std::nullopt);
+    GuardedRequest guarded = guard(url, resolver);
+    ASSERT_TRUE(guarded.request) << url << ": " << guarded.error;
     EXPECT_TRUE(resolver.calls.empty()) << url;
-    EXPECT_FALSE(request.pin) << url;
-    ASSERT_EQ(request.allowed_peers.size(), 1u);
-    EXPECT_EQ(request.allowed_peers[0], (SocketAddress{u.host->ip, u.port_or_known_default()}));
+    const Route& route = guarded.request->route;
+    EXPECT_FALSE(route.pin()) << url;
+    ASSERT_EQ(route.allowed_peers().size(), 1u);
+    EXPECT_EQ(route.allowed_peers()[0], (SocketAddress{u.host->ip, u.port_or_known_default()}));
   }
+}
+
+// An address that the URL check refuses is never looked up and gives the check's message.
+TEST(GuardedRequest, RefusesWhatTheUrlCheckRefusesBeforeAnyLookUp) {
+  const std::pair<const char*, std::string_view> cases[] = {
+      {"not a url", kUrlInvalid},
+      {"https://user:secret@a.example/", kUrlHasCredentials},
+      {"http://a.example/", kUrlNeedsHttps},
+      {"https://10.0.0.1/", kIpRefused},
+      {"https://[fe80::1]/", kIpRefused},
+  };
+  for (const auto& [url, message] : cases) {
+    RecordingResolver resolver;
+    resolver.answer.addresses = {sa("93.184.216.34", 443)};
+    GuardedRequest guarded = guard(url, resolver);
+    EXPECT_FALSE(guarded.request) << url;
+    EXPECT_EQ(guarded.error, message) << url;
+    EXPECT_TRUE(resolver.calls.empty()) << url;
+  }
+}
+
+// The request is the checked URL's, trusts the settings' CA and never goes through a proxy.
+TEST(GuardedRequest, CarriesTheCheckedUrlAndTheSettingsCa) {
+  RecordingResolver resolver;
+  resolver.answer.addresses = {sa("93.184.216.34", 443)};
+  GuardedRequest guarded = guard("HTTPS://API.Example.com:443/v1/../chat", resolver, "PEM");
+  ASSERT_TRUE(guarded.request) << guarded.error;
+  EXPECT_EQ(guarded.request->url, "https://api.example.com/chat");
+  EXPECT_EQ(guarded.request->route.ca_pem(), "PEM");
+  EXPECT_TRUE(guarded.request->route.proxy().empty());
+  EXPECT_TRUE(guarded.request->route.guarded());
 }
 
 TEST(JoinEndpoint, ExactlyOneSlashBetweenBaseAndPath) {

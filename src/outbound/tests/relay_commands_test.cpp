@@ -22,6 +22,16 @@
 #include "scripted_server.h"
 
 namespace quorvel::outbound {
+
+// A route with peers that no guard checked, to reach the client's own check at connect time.
+struct UncheckedRouteForTest {
+  static Route allowing(std::vector<SocketAddress> peers) {
+    Route route;
+    route.allowed_peers_ = std::move(peers);
+    return route;
+  }
+};
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -414,9 +424,9 @@ TEST(Pinning, TheConnectionGoesToThePinnedAddressOnly) {
 
 TEST(Pinning, OpenSocketRefusesAnAddressThatWasNotChecked) {
   ScriptedServer server = reply_server(200, "ok");
-  HttpRequest request;
+  HttpRequest request(UncheckedRouteForTest::allowing(
+      {SocketAddress{*parse_ip_literal("127.0.0.3"), server.port()}}));
   request.url = server.url();
-  request.allowed_peers = {SocketAddress{*parse_ip_literal("127.0.0.3"), server.port()}};
   ResponseHandlers handlers;
   TransferOutcome outcome = perform(request, handlers);
   ASSERT_TRUE(outcome.failure);
@@ -437,11 +447,10 @@ TEST(Tls, TheSystemStoreDoesNotTrustTheTestCa) {
   EXPECT_FALSE(answer.ok);
   EXPECT_TRUE(server.requests().empty());
 
-  HttpRequest request;
-  request.url = server.url();
-  request.allowed_peers = {SocketAddress{*parse_ip_literal("127.0.0.1"), server.port()}};
+  GuardedRequest guarded = guarded_request(server.url(), OutboundSettings{});
+  ASSERT_TRUE(guarded.request) << guarded.error;
   ResponseHandlers handlers;
-  TransferOutcome outcome = perform(request, handlers);
+  TransferOutcome outcome = perform(*guarded.request, handlers);
   ASSERT_TRUE(outcome.failure);
   EXPECT_EQ(outcome.failure->kind, OutboundError::Connect);
 }
