@@ -18,7 +18,8 @@ ENTER, CTRL, BACKSPACE, NULL = "\uE007", "\uE009", "\uE003", "\uE000"
 
 
 def visible_windows(pid):
-    out = run("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", ".")
+    # --all: xdotool's default matches any one condition, any named window of any process.
+    out = run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", ".")
     return [w for w in out.split() if w]
 
 
