@@ -43,9 +43,20 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools", "desktop-test"))
 
-from desktop_preview_latency import PAGE_PROBES, bench_article, percentile, web_process  # noqa: E402
-from desktop_startup import Watch, gpu_render_node, memory_of, profile_env, start_floor  # noqa: E402
-from driver import ENTER, ArticleDriver, geometry, visible_windows  # noqa: E402
+from desktop_preview_latency import (
+    PAGE_PROBES,
+    bench_article,
+    percentile,
+    web_process,
+)  # noqa: E402
+from desktop_startup import (
+    Watch,
+    gpu_render_node,
+    memory_of,
+    profile_env,
+    start_floor,
+)  # noqa: E402
+from driver import ArticleDriver, geometry, visible_windows  # noqa: E402
 from harness import FakeService, free_port_pair, run, scripted, wait  # noqa: E402
 
 LETTERS = "thequickbrownfoxjumpsoverthelazydog"
@@ -178,9 +189,7 @@ class KeySender:
 
 def time_keys(build, sender, band, letters, pace):
     """ms from each key's press to its drawn character in `band` (x, y, w, h on the screen)."""
-    watch = Watch(
-        os.path.join(build, "bench", "screen_watch"), 600, {"band": band}, origin=(0, 0)
-    )
+    watch = Watch(os.path.join(build, "bench", "screen_watch"), 600, {"band": band}, origin=(0, 0))
     try:
         if wait(lambda: watch.changes, timeout=10, step=0.01) is None:
             raise RuntimeError("screen_watch read nothing")
@@ -280,15 +289,28 @@ def article_editor(a, sender):
 
 
 def settings_field(a, sender):
+    css = ".settings-panel .settings-base-url"
     a.click(".titlebar-button[data-action='settings']")
-    if not a.wait_css(".settings-panel .settings-base-url"):
+    if not a.wait_css(css):
         raise RuntimeError("the settings dialog did not show its Base URL")
+    address = a.js(f"return document.querySelector({json.dumps(css)}).value;")
 
     def close():
+        # The local model server's address back, for the chat answers that follow.
+        a.js(
+            "const e = document.querySelector(arguments[0]);"
+            " Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(e, arguments[1]);"
+            " e.dispatchEvent(new Event('input', {bubbles: true})); return true;",
+            css,
+            address,
+        )
+        a.s.wait_for(
+            f"return document.querySelector({json.dumps(css)}).value === {json.dumps(address)};"
+        )
         a.click(".settings-close")
         a.s.wait_for("return !document.querySelector('.settings-panel');")
 
-    return ".settings-panel .settings-base-url", close
+    return css, close
 
 
 def chat_composer(a, sender):
@@ -319,9 +341,13 @@ def measure(a, bare, sender, build, setup, count, pace):
         field += time_keys(build, sender, band, block, pace)
         # Every key timed is in the field (the warm-up key before them too).
         typed = block[-1] + block
-        shown = f"return document.querySelector({json.dumps(css)}).value.endsWith({json.dumps(typed)});"
+        shown = (
+            f"return document.querySelector({json.dumps(css)}).value.endsWith({json.dumps(typed)});"
+        )
         if not a.s.wait_for(shown, timeout=10):
-            missing.append(a.js(f"return document.querySelector({json.dumps(css)}).value.slice(-40);"))
+            missing.append(
+                a.js(f"return document.querySelector({json.dumps(css)}).value.slice(-40);")
+            )
         if close:
             close()
         bare_times += bare.time(len(block), pace)
@@ -360,21 +386,36 @@ def reloaded(a, script):
         return False
 
 
-def long_session(a, fake):
-    """50 page switches, 100 renders, 20 chat answers, the settings dialog 20 times."""
+def real_keys(a, sender, css, text):
+    """Types `text` (letters, digits, "\n") into the field with real key events."""
+    run("xdotool", "windowactivate", "--sync", a.wid)
+    a.js(
+        "const e = document.querySelector(arguments[0]); e.focus();"
+        " e.setSelectionRange(e.value.length, e.value.length); return true;",
+        css,
+    )
+    for char in text:
+        sender.press({"\n": "Return", " ": "space"}.get(char, char))
+
+
+def long_session(a, sender, fake):
+    """50 page switches, 100 renders, 20 chat answers, the settings dialog 20 times; the text
+    is typed with real key events."""
     switches = renders = answers = 0
     for cycle in range(20):
         open_page(a, "inspiration", ".chat-input")
         switches += 1
         if cycle % 5 == 0:
             a.click(".chat-new")
-        before = a.js("return document.querySelectorAll('.chat-message.assistant .chat-copy').length;")
-        a.click(".chat-input")
-        a.type(".chat-input", f"question {cycle} about a title" + ENTER)
+        before = a.js(
+            "return document.querySelectorAll('.chat-message.assistant .chat-copy').length;"
+        )
+        a.wait_css(".chat-input:not([disabled])")
+        real_keys(a, sender, ".chat-input", f"question {cycle} about a title\n")
         if not a.s.wait_for(
             "return document.querySelectorAll('.chat-message.assistant .chat-copy').length"
             f" > {before};",
-            timeout=60,
+            timeout=120,
         ):
             raise RuntimeError(f"chat answer {cycle + 1} did not come")
         answers += 1
@@ -388,12 +429,8 @@ def long_session(a, fake):
         for _ in range(5):
             renders += 1
             marker = f"qzsession{renders}x"
-            a.js(
-                "const t = document.querySelector('textarea.article-markdown'); t.focus();"
-                " t.setSelectionRange(t.value.length, t.value.length); return true;"
-            )
-            a.type("textarea.article-markdown", ENTER + ENTER + marker)
-            if not a.wait_preview(lambda doc, m=marker: m in doc, timeout=60):
+            real_keys(a, sender, "textarea.article-markdown", "\n\n" + marker)
+            if not a.wait_preview(lambda doc, m=marker: m in doc, timeout=120):
                 raise RuntimeError(f"render {renders} did not reach the preview")
         if cycle < 10:
             open_page(a, "card" if cycle % 2 else "materials", ".page-frame")
@@ -477,7 +514,9 @@ def main():
         stops.append(sender.close)
         bare = Bare(build, env, sender)
         stops.append(bare.close)
-        fake = FakeService(work, "fakeModelServer.mjs", *scripted("*=" + json.dumps({"reply": REPLY})))
+        fake = FakeService(
+            work, "fakeModelServer.mjs", *scripted("*=" + json.dumps({"reply": REPLY}))
+        )
         stops.append(fake.stop)
         config = {
             "llmConfig": {"provider": "ollama", "baseUrl": fake.origin, "model": "fake-small"},
@@ -497,7 +536,7 @@ def main():
         typing_cases(a, bare, sender, build, "fresh", count, PACE)
         before = growth(a)
         t0 = time.monotonic()
-        switches, renders, answers = long_session(a, fake)
+        switches, renders, answers = long_session(a, sender, fake)
         session_s = time.monotonic() - t0
         after = growth(a)
         typing_cases(a, bare, sender, build, "session", count, PACE)

@@ -1,9 +1,8 @@
 /* Sends real key events through the X server's XTest extension, one key a line read from standard
- * input (a keysym name: "a", "Return", "BackSpace", or keys joined by "+": "ctrl+a"), and prints for each the moment its press
- * reached the server, in milliseconds on the monotonic clock (the clock of Python's
- * time.monotonic and of screen_watch). The key goes to the window with the input focus.
- *   key_sender
- * Prints "ready" once connected; ends when standard input closes. */
+ * input (a keysym name: "a", "Return", "BackSpace", or keys joined by "+": "ctrl+a"), and prints
+ * for each the moment its press reached the server, in milliseconds on the monotonic clock (the
+ * clock of Python's time.monotonic and of screen_watch). The key goes to the window with the input
+ * focus. key_sender Prints "ready" once connected; ends when standard input closes. */
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <stdio.h>

@@ -24,6 +24,13 @@ def window_checks(build, env, work):
         program.process.kill()
         return
     check("its title is Quorvel", run("xdotool", "getwindowname", wid).strip() == "Quorvel")
+    # This process has no window: a search by process must not answer another one's.
+    others = visible_windows(os.getpid())
+    check(
+        "the window search by process finds only that process's windows",
+        wid not in others,
+        str(others),
+    )
     x, y, w, h = geometry(wid)
     check("it opens at 1440 x 1000", (w, h) == (1440, 1000), f"{w} x {h}")
     check(
