@@ -2,12 +2,16 @@
 text area in the same run. Runs by hand, not as a test:
 
   xvfb-run -a -s "-screen 0 1920x1200x24" python3 bench/desktop_typing_latency.py BUILD_DIR
-      [PROGRAM_BUILD_DIR] [KEYS]
+      [PROGRAM_BUILD_DIR] [KEYS] [CASES]
 
 BUILD_DIR gives the helpers (bench/key_sender, bench/screen_watch, bench/webview_floor) and,
 unless PROGRAM_BUILD_DIR gives another build, the program (quorvel-automation). KEYS (20) keys
 are timed per field and case, in two blocks with the bare text area's between them, so that both
-see the same machine load.
+see the same machine load. CASES picks some of fresh,session,large (all by default).
+
+The bare text area is timed twice, with the web view's accelerated compositing as its default and
+without it: the program leaves compositing once its page is still when it paints on the CPU
+(no GPU render node, as under Xvfb), and the two ways draw a key at different costs.
 
 Each key is a real key event sent through the X server (XTest, bench/key_sender, which prints
 the moment the press reached the server). The character counts as drawn at the first moment the
@@ -50,6 +54,7 @@ from desktop_preview_latency import (
     web_process,
 )  # noqa: E402
 from desktop_startup import (
+    FLOOR_MODES,
     Watch,
     gpu_render_node,
     memory_of,
@@ -224,11 +229,13 @@ def time_keys(build, sender, band, letters, pace):
 
 
 class Bare:
-    """The bare web view's text area (bench/webview_floor --text-area), open for the whole run."""
+    """The bare web view's text area (bench/webview_floor --text-area), open for the whole run,
+    with accelerated compositing as the web view's default or without (as the program draws
+    once its page is still, when it paints on the CPU)."""
 
-    def __init__(self, build, env, sender):
-        self.build, self.sender = build, sender
-        self.process = start_floor(build, env, ["--text-area"])
+    def __init__(self, build, env, sender, label, args):
+        self.build, self.sender, self.label = build, sender, label
+        self.process = start_floor(build, env, ["--text-area", *args])
         self.wid = wait(lambda: (visible_windows(self.process.pid) or [None])[0], timeout=30)
 
     def time(self, count, pace):
@@ -332,8 +339,9 @@ FIELDS = [
 
 
 def measure(a, bare, sender, build, setup, count, pace):
-    """(field's times, bare text area's times) in two blocks each, in turn."""
-    field, bare_times, missing = [], [], []
+    """(field's times, {bare mode: bare text area's times}, what the field lacks) in two blocks
+    each, in turn."""
+    field, bare_times, missing = [], {b.label: [] for b in bare}, []
     half = count // 2
     for block in (LETTERS[:half], LETTERS[half:count]):
         css, close = setup(a, sender)
@@ -350,7 +358,8 @@ def measure(a, bare, sender, build, setup, count, pace):
             )
         if close:
             close()
-        bare_times += bare.time(len(block), pace)
+        for b in bare:
+            bare_times[b.label] += b.time(len(block), pace)
     return field, bare_times, missing
 
 
@@ -453,13 +462,17 @@ def stats(values):
 
 def report_line(case, field, times, bare, case_load, missing):
     fm, fp, fx = stats(times)
-    bm, bp, _ = stats(bare)
     print(
-        f"  {case:8s} {field:20s} median {fm:6.1f}  p95 {fp:6.1f}  max {fx:7.1f}   bare median"
-        f" {bm:6.1f}  p95 {bp:6.1f}   ratio median {fm / bm:4.2f}  p95 {fp / bp:4.2f}"
-        f"   load {case_load:.1f}",
+        f"  {case:8s} {field:20s} median {fm:6.1f}  p95 {fp:6.1f}  max {fx:7.1f}   load {case_load:.1f}",
         flush=True,
     )
+    for label, values in bare.items():
+        bm, bp, _ = stats(values)
+        print(
+            f"           bare text area {label:32s} median {bm:6.1f}  p95 {bp:6.1f}"
+            f"   ratio median {fm / bm:4.2f}  p95 {fp / bp:4.2f}",
+            flush=True,
+        )
     for end in missing:
         print(f"           keys missing from the field, which ends {end!r}", flush=True)
 
@@ -469,6 +482,26 @@ def typing_cases(a, bare, sender, build, case, count, pace):
         case_load = load()
         times, bare_times, missing = measure(a, bare, sender, build, setup, count, pace)
         report_line(case, name, times, bare_times, case_load, missing)
+
+
+def session_case(a, bare, sender, build, fake, count):
+    """The fields after the long session, and what the page holds before and after it."""
+    before = growth(a)
+    t0 = time.monotonic()
+    switches, renders, answers = long_session(a, sender, fake)
+    session_s = time.monotonic() - t0
+    after = growth(a)
+    typing_cases(a, bare, sender, build, "session", count, PACE)
+    print(
+        f"long session: {switches} page switches, {renders} renders, {answers} chat answers,"
+        f" the settings dialog 20 times, in {session_s:.0f} s",
+        flush=True,
+    )
+    for label, (page, rss, pss) in (("before", before), ("after", after)):
+        print(
+            f"  {label:6s} web process RSS {rss:.0f} MB, PSS {pss:.0f} MB; page {json.dumps(page)}",
+            flush=True,
+        )
 
 
 def large_article(build, program_build, work, bare, sender, size, count):
@@ -498,6 +531,7 @@ def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build-release")
     program_build = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else build
     count = int(sys.argv[3]) if len(sys.argv) > 3 else 20
+    cases = sys.argv[4].split(",") if len(sys.argv) > 4 else ["fresh", "session", "large"]
     work = tempfile.mkdtemp(prefix="quorvel-typing-")
     env = profile_env(os.path.join(work, "bare"))
     with open(os.path.join(env["XDG_CONFIG_HOME"], "gtk-3.0", "settings.ini"), "a") as f:
@@ -512,8 +546,10 @@ def main():
     try:
         sender = KeySender(build)
         stops.append(sender.close)
-        bare = Bare(build, env, sender)
-        stops.append(bare.close)
+        bare = []
+        for label, args in FLOOR_MODES:
+            bare.append(Bare(build, env, sender, label, args))
+            stops.append(bare[-1].close)
         fake = FakeService(
             work, "fakeModelServer.mjs", *scripted("*=" + json.dumps({"reply": REPLY}))
         )
@@ -533,26 +569,13 @@ def main():
         a = program(build, program_build, work, "session", config=config)
         stops.append(a.abandon)
         a.js(GROWTH_PROBE)
-        typing_cases(a, bare, sender, build, "fresh", count, PACE)
-        before = growth(a)
-        t0 = time.monotonic()
-        switches, renders, answers = long_session(a, sender, fake)
-        session_s = time.monotonic() - t0
-        after = growth(a)
-        typing_cases(a, bare, sender, build, "session", count, PACE)
-        print(
-            f"long session: {switches} page switches, {renders} renders, {answers} chat answers,"
-            f" the settings dialog 20 times, in {session_s:.0f} s",
-            flush=True,
-        )
-        for label, (page, rss, pss) in (("before", before), ("after", after)):
-            print(
-                f"  {label:6s} web process RSS {rss:.0f} MB, PSS {pss:.0f} MB; page {json.dumps(page)}",
-                flush=True,
-            )
+        if "fresh" in cases:
+            typing_cases(a, bare, sender, build, "fresh", count, PACE)
+        if "session" in cases:
+            session_case(a, bare, sender, build, fake, count)
         a.close()
         stops.remove(a.abandon)
-        for size in (60 * 1024, 500 * 1024):
+        for size in (60 * 1024, 500 * 1024) if "large" in cases else ():
             large_article(build, program_build, work, bare, sender, size, count)
     finally:
         for stop in reversed(stops):
