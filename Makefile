@@ -79,3 +79,5 @@ bench-desktop: deps
 	  python3 bench/desktop_startup.py $(RELEASE_BUILD)
 	NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" \
 	  python3 bench/desktop_preview_latency.py $(RELEASE_BUILD)
+	NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" \
+	  python3 bench/desktop_typing_latency.py $(RELEASE_BUILD)

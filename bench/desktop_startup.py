@@ -82,13 +82,14 @@ IDLE = 8.0  # seconds with the article page open before memory is read
 
 
 class Watch:
-    """BUILD_DIR/bench/screen_watch over `parts`; its lines are read as they come."""
+    """BUILD_DIR/bench/screen_watch over `parts`, rectangles relative to `origin` on the screen
+    (the centred window's corner); its lines are read as they come."""
 
-    def __init__(self, binary, seconds, parts=PARTS):
+    def __init__(self, binary, seconds, parts=PARTS, origin=(LEFT, TOP)):
         self.names = list(parts)
         args = [binary, str(seconds)]
         for x, y, w, h in parts.values():
-            args += [str(LEFT + x), str(TOP + y), str(w), str(h)]
+            args += [str(origin[0] + x), str(origin[1] + y), str(w), str(h)]
         self.process = subprocess.Popen(
             args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True
         )

@@ -2,7 +2,9 @@
  * size holding one web view, set up as the program sets up its own (accelerated compositing as
  * the web view's default, or off with --no-compositing), that shows one line of text in the
  * page's starting colours. bench/desktop_startup.py measures its memory beside the program's.
- *   webview_floor [--no-compositing]
+ * With --text-area it shows a focused, empty text area instead, at TEXT_AREA_* of the window
+ * (bench/desktop_typing_latency.py types into it).
+ *   webview_floor [--no-compositing] [--text-area]
  * Runs until its window is closed. */
 #include <string.h>
 #include <webkit2/webkit2.h>
@@ -11,12 +13,25 @@ static const char* kPage =
     "<!doctype html><html><body style='margin:0;background:#1a1a2e;color:#e8e8f0;"
     "font:14px sans-serif'><p>灵感，从这里开始 · Start with an idea</p></body></html>";
 
+/* The text area's box in the window: left 40, top 40, 600 x 200, lines 24 px high. */
+static const char* kTextAreaPage =
+    "<!doctype html><html><body style='margin:0;background:#1a1a2e;color:#e8e8f0'>"
+    "<textarea autofocus spellcheck='false' style='position:absolute;left:40px;top:40px;"
+    "width:600px;height:200px;box-sizing:border-box;margin:0;padding:8px;border:1px solid #555;"
+    "background:#fff;color:#222;font:15px/24px sans-serif;resize:none;outline:none'></textarea>"
+    "</body></html>";
+
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   WebKitSettings* settings = webkit_settings_new();
-  if (argc > 1 && strcmp(argv[1], "--no-compositing") == 0) {
-    webkit_settings_set_hardware_acceleration_policy(settings,
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  const char* page = kPage;
+  for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "--no-compositing") == 0) {
+      webkit_settings_set_hardware_acceleration_policy(settings,
+                                                       WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    } else if (strcmp(argv[i], "--text-area") == 0) {
+      page = kTextAreaPage;
+    }
   }
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Quorvel");
@@ -27,8 +42,9 @@ int main(int argc, char** argv) {
   g_object_unref(settings);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
-  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), kPage, "about:blank");
+  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page, "about:blank");
   gtk_widget_show_all(window);
+  gtk_widget_grab_focus(view);
   gtk_main();
   return 0;
 }

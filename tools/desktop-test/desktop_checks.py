@@ -34,6 +34,13 @@ def window_checks(build, env, work):
         program.process.kill()
         return
     check("its title is Quorvel", run("xdotool", "getwindowname", wid).strip() == "Quorvel")
+    # This process has no window: a search by process must not answer another one's.
+    others = visible_windows(os.getpid())
+    check(
+        "the window search by process finds only that process's windows",
+        wid not in others,
+        str(others),
+    )
     opened, read = wait_size(wid, (1440, 1000))
     check("it opens at 1440 x 1000", opened, read)
     centred = ((SCREEN_W - 1440) // 2, (SCREEN_H - 1000) // 2)
