@@ -1,6 +1,7 @@
 // The WeChat Read importer: connection notice, book list, one book's notes by chapter, and the
 // two outputs. State and loads live in the importer store.
 import { useEffect, useMemo, useRef, useState } from 'react';
+import { useShallow } from 'zustand/react/shallow';
 import { useLang } from '../../i18n/langStore';
 import type { OutputTarget } from '../../store/pages';
 import {
@@ -36,7 +37,14 @@ export interface WeReadImporterProps {
 
 export function WeReadImporter({ onOutput, articleUnsaved }: WeReadImporterProps) {
   const t = materialsTexts(useLang());
-  const state = useImporterStore();
+  const state = useImporterStore(
+    useShallow((s) => ({
+      status: s.status,
+      openBook: s.openBook,
+      busy: s.busy,
+      error: s.error,
+    })),
+  );
   // Notes for the article held back until the writer agrees to replace the unsaved text.
   const [held, setHeld] = useState<string | null>(null);
 
@@ -51,7 +59,7 @@ export function WeReadImporter({ onOutput, articleUnsaved }: WeReadImporterProps
     if (target === 'article' && articleUnsaved()) setHeld(markdown);
     else onOutput(markdown, target);
   };
-  const enabled = canOutput(state);
+  const enabled = useImporterStore(canOutput);
 
   return (
     <section className="weread-importer" aria-label={t.importerLabel} style={s.panelStyle}>
@@ -109,7 +117,9 @@ function NotConnected({ t }: { t: MaterialsTexts }) {
 }
 
 function BookList({ t }: { t: MaterialsTexts }) {
-  const { books, query, busy } = useImporterStore();
+  const { books, query, busy } = useImporterStore(
+    useShallow((s) => ({ books: s.books, query: s.query, busy: s.busy })),
+  );
   const shown = useMemo(() => visibleBooks(books, query), [books, query]);
   return (
     <>
@@ -167,7 +177,9 @@ function BookCard({ t, book }: { t: MaterialsTexts; book: WeReadBook }) {
 }
 
 function BookView({ t, book }: { t: MaterialsTexts; book: WeReadBook }) {
-  const { notes, picked, busy, collapsed } = useImporterStore();
+  const { notes, picked, busy, collapsed } = useImporterStore(
+    useShallow((s) => ({ notes: s.notes, picked: s.picked, busy: s.busy, collapsed: s.collapsed })),
+  );
   const groups = useMemo(() => groupByChapter(notes), [notes]);
   const noNotes = busy || notes.length === 0;
   return (

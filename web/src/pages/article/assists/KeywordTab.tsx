@@ -1,6 +1,7 @@
 // The article editor's "titles & tags" tab: AI titles, keyword annotation with its style and
 // prompt, tag extraction, and the shared model picker.
 import type { CSSProperties, ReactNode } from 'react';
+import { useShallow } from 'zustand/react/shallow';
 import { AiUsageMark } from '../../../components/AiUsageMark';
 import type { Lang } from '../../../i18n/langStore';
 import type { ArticleTexts } from '../articleTexts';
@@ -129,7 +130,14 @@ function TitleCard({
 }
 
 function TitleSection({ texts, lang }: { texts: ArticleTexts; lang: Lang }) {
-  const { titlesBusy, titleCandidates, provider, model } = useAssistStore();
+  const { titlesBusy, titleCandidates, provider, model } = useAssistStore(
+    useShallow((s) => ({
+      titlesBusy: s.titlesBusy,
+      titleCandidates: s.titleCandidates,
+      provider: s.provider,
+      model: s.model,
+    })),
+  );
   return (
     <section className="assist-titles" style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
       <div style={sectionLabelStyle}>{texts.aiTitle}</div>
@@ -178,7 +186,15 @@ function KeywordSection({ texts, lang }: { texts: ArticleTexts; lang: Lang }) {
   const mode = useArticleStore((state) => state.annotationMode);
   const aiKeywords = useArticleStore((state) => state.aiKeywords);
   const annotationStyle = useThemeStore((state) => state.annotationStyle);
-  const { keywordsBusy, extraInstruction, resultShown, provider, model } = useAssistStore();
+  const { keywordsBusy, extraInstruction, resultShown, provider, model } = useAssistStore(
+    useShallow((s) => ({
+      keywordsBusy: s.keywordsBusy,
+      extraInstruction: s.extraInstruction,
+      resultShown: s.resultShown,
+      provider: s.provider,
+      model: s.model,
+    })),
+  );
   const editable = mode === 'ai';
   return (
     <>
@@ -268,7 +284,9 @@ function KeywordSection({ texts, lang }: { texts: ArticleTexts; lang: Lang }) {
 }
 
 function TagSection({ texts, lang }: { texts: ArticleTexts; lang: Lang }) {
-  const { tagsBusy, tags, tagInput } = useAssistStore();
+  const { tagsBusy, tags, tagInput } = useAssistStore(
+    useShallow((s) => ({ tagsBusy: s.tagsBusy, tags: s.tags, tagInput: s.tagInput })),
+  );
   return (
     <section
       className="assist-tags"
@@ -318,7 +336,14 @@ function TagSection({ texts, lang }: { texts: ArticleTexts; lang: Lang }) {
 }
 
 export function KeywordTab({ texts, lang }: { texts: ArticleTexts; lang: Lang }) {
-  const { pickerOpen, groups, provider, model } = useAssistStore();
+  const { pickerOpen, groups, provider, model } = useAssistStore(
+    useShallow((s) => ({
+      pickerOpen: s.pickerOpen,
+      groups: s.groups,
+      provider: s.provider,
+      model: s.model,
+    })),
+  );
   return (
     <>
       <TitleSection texts={texts} lang={lang} />
