@@ -2,12 +2,12 @@
 // change until the test itself acts. Linux only (/proc/self/task).
 #pragma once
 
+#include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -18,6 +18,20 @@ namespace quorvel::commands::testing {
 // Per thread: its state letter and how often it has been switched out.
 using ThreadSnapshot = std::map<std::string, std::pair<char, long>>;
 
+// The whole of a small /proc file, or what was read before an error: a thread that ends while
+// its files are read answers ESRCH, which a stream would throw.
+inline std::string read_proc_file(const std::filesystem::path& path) {
+  std::string text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return text;
+}
+
 inline ThreadSnapshot snapshot_other_threads() {
   ThreadSnapshot threads;
   const std::string self = std::to_string(::syscall(SYS_gettid));
@@ -25,13 +39,12 @@ inline ThreadSnapshot snapshot_other_threads() {
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
     const std::string tid = entry.path().filename().string();
     if (tid == self) continue;
-    std::ifstream stat_file(entry.path() / "stat");
-    std::string stat((std::istreambuf_iterator<char>(stat_file)), {});
+    const std::string stat = read_proc_file(entry.path() / "stat");
     const std::size_t name_end = stat.rfind(')');
     // A thread that ended while it was read.
     if (name_end == std::string::npos || name_end + 2 >= stat.size()) continue;
     long switches = 0;
-    std::ifstream status(entry.path() / "status");
+    std::istringstream status(read_proc_file(entry.path() / "status"));
     for (std::string line; std::getline(status, line);) {
       std::istringstream fields(line);
       std::string key;
