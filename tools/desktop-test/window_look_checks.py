@@ -244,17 +244,27 @@ def shadow_checks(r):
         f"{decorated} {inner} {outer} {position} for {(x, y, width, height)}",
     )
 
-    screen = shadow_shot(r, w)
-    bar = w.js(
-        "const s = getComputedStyle(document.querySelector('.titlebar'));"
-        " return s.backgroundColor.match(/\\d+/g).slice(0, 3).map(Number);"
-    )
+    # The compositor shows the page's frame some time after the page drew it: the screen is read
+    # again until its top row shows the title bar, or the wait fails with the last reading.
+    readings = []
+
+    def top_row_is_the_title_bar():
+        screen = shadow_shot(r, w)
+        bar = w.js(
+            "const s = getComputedStyle(document.querySelector('.titlebar'));"
+            " return s.backgroundColor.match(/\\d+/g).slice(0, 3).map(Number);"
+        )
+        readings[:] = [screen, pixel(screen, x + width // 2, y), bar]
+        return list(readings[1]) == bar
+
+    top_shown = wait(top_row_is_the_title_bar, timeout=20)
+    screen, top, bar = readings
     backdrop = pixel(screen, x + width // 2, min(y + height + extents[3] + 8, 1199))
     below = pixel(screen, x + width // 2, y + height + 3)
     check(
         "the window's top row is the page's title bar, not a border",
-        list(pixel(screen, x + width // 2, y)) == bar,
-        f"{pixel(screen, x + width // 2, y)} vs {bar}",
+        bool(top_shown),
+        f"{top} vs {bar}",
     )
     check(
         "below the window a shadow darkens the desktop",
