@@ -1,34 +1,14 @@
 #include "shell/test_program_commands.h"
 
-#include <cstdint>
-#include <cstdlib>
-
 #include "commands/arguments.h"
+#include "runtime/tests/planted_faults.h"
 #include "shell/shell.h"
 
 namespace quorvel::shell {
 namespace {
 
-// Deep enough never to end: the depth comes from a volatile, so the recursion is not folded.
-volatile std::size_t endless = SIZE_MAX;
-
-[[gnu::noinline]] std::size_t recurse(std::size_t depth) {
-  volatile char frame[512];
-  frame[0] = static_cast<char>(depth);
-  if (depth == 0) return 0;
-  return recurse(depth - 1) + static_cast<std::size_t>(frame[0]);
-}
-
-void overflow() {
-  recurse(endless);
-  std::abort();
-}
-
-void wild_write() {
-  volatile std::uintptr_t unmapped = 16;
-  *reinterpret_cast<volatile int*>(unmapped) = 1;
-  std::abort();
-}
+using runtime::planted::overflow;
+using runtime::planted::wild_write;
 
 gboolean run_on_main(gpointer fault) {
   reinterpret_cast<void (*)()>(fault)();

@@ -14,31 +14,13 @@
 #include <thread>
 
 #include "commands/task_executor.h"
+#include "runtime/tests/planted_faults.h"
 
 namespace quorvel::runtime {
 namespace {
 
-// Deep enough never to end: the depth comes from a volatile, so the recursion is not folded.
-volatile std::size_t endless = SIZE_MAX;
-
-[[gnu::noinline]] std::size_t recurse(std::size_t depth) {
-  volatile char frame[512];
-  frame[0] = static_cast<char>(depth);
-  if (depth == 0) return 0;
-  return recurse(depth - 1) + static_cast<std::size_t>(frame[0]);
-}
-
-[[noreturn]] void overflow() {
-  recurse(endless);
-  std::abort();
-}
-
-// A segmentation fault that is not an overflow: no report, the fault ends the process.
-[[noreturn]] void wild_write() {
-  volatile std::uintptr_t unmapped = 16;
-  *reinterpret_cast<volatile int*>(unmapped) = 1;
-  std::abort();
-}
+using planted::overflow;
+using planted::wild_write;
 
 class StackGuardDeathTest : public testing::Test {
  protected:
