@@ -135,6 +135,9 @@ describe('article assists against the fake model server', () => {
     await page.fill('.assist-extra-instruction', '只标注术语');
     await page.check('input[name="keyword-mode"][value="rule"]');
 
+    // The mode ai checked above may already have rendered, with no keywords: only renders
+    // after the annotation count.
+    const callsBefore = await page.evaluate(() => window.__bridgeCalls.length);
     await page.click('[data-action="runAnnotation"]');
     await page.locator('.assist-keyword-result').waitFor();
     assert.equal(
@@ -150,10 +153,11 @@ describe('article assists against the fake model server', () => {
     assert.equal(system.split('\n').at(-1), '用户补充要求：只标注术语');
 
     const annotated = await page.waitForFunction(
-      () =>
-        window.__bridgeCalls.find(
-          (c) => c.cmd === 'gzh_render' && c.args.args.keyword_mode === 'ai',
-        )?.args.args,
+      (from) =>
+        window.__bridgeCalls
+          .slice(from)
+          .find((c) => c.cmd === 'gzh_render' && c.args.args.keyword_mode === 'ai')?.args.args,
+      callsBefore,
     );
     assert.deepEqual((await annotated.jsonValue()).ai_keywords, ['Deep, Learning']);
     const frame = previewFrame(page);
