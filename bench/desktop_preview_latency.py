@@ -131,7 +131,7 @@ const marker = arguments[0];
 const frame = () => document.querySelector('.article-preview iframe');
 const shows = () => { const f = frame(); return !!f && (f.getAttribute('srcdoc') || '').includes(marker); };
 await new Promise((resolve, reject) => {
-  const timer = setTimeout(() => reject('the preview never showed ' + marker), 20000);
+  const timer = setTimeout(() => reject('the preview never showed ' + marker), 120000);
   const seen = window.__drawn.length;
   const poll = () => {
     if (window.__drawn.length > seen && shows()) { clearTimeout(timer); resolve(); }
@@ -321,6 +321,8 @@ def main():
     a = None
     try:
         a = ArticleDriver(build, env, work, free_port_pair(), "latency")
+        # A round of a large article on a busy machine can outlast the default 30 s.
+        a.s.command("POST", "/timeouts", {"script": 180000})
         article = bench_article(size)
         a.s.execute(
             "localStorage.setItem('quorvel-markdown-draft', arguments[0]); return true;",
