@@ -1,8 +1,8 @@
-"""Preview latency of the article page in the desktop program, for a 50 KB article: the time
+"""Preview latency of the article page in the desktop program, for a 50 KB article (or KB): the time
 from the render request (the page's render timer, fired 350 ms after the last keystroke; that
 wait is excluded) to the preview frame drawn with the new document. Runs by hand, not as a test:
 
-  xvfb-run -a python3 bench/desktop_preview_latency.py BUILD_DIR [ROUNDS]
+  xvfb-run -a python3 bench/desktop_preview_latency.py BUILD_DIR [ROUNDS] [KB]
 
 The page's own path is timed inside the page: the render timer's callback (which sends
 `gzh_render` at once), the page's marks around its two commands (when the build has them), the
@@ -131,7 +131,7 @@ const marker = arguments[0];
 const frame = () => document.querySelector('.article-preview iframe');
 const shows = () => { const f = frame(); return !!f && (f.getAttribute('srcdoc') || '').includes(marker); };
 await new Promise((resolve, reject) => {
-  const timer = setTimeout(() => reject('the preview never showed ' + marker), 20000);
+  const timer = setTimeout(() => reject('the preview never showed ' + marker), 120000);
   const seen = window.__drawn.length;
   const poll = () => {
     if (window.__drawn.length > seen && shows()) { clearTimeout(timer); resolve(); }
@@ -309,6 +309,7 @@ def pipe_rounds(build, markdown, rounds):
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 20
+    size = int(sys.argv[3]) * 1024 if len(sys.argv) > 3 else TARGET_BYTES
     load_before = os.getloadavg()[0]
     work = tempfile.mkdtemp(prefix="quorvel-latency-")
     env = test_env(work)
@@ -320,13 +321,15 @@ def main():
     a = None
     try:
         a = ArticleDriver(build, env, work, free_port_pair(), "latency")
-        article = bench_article()
+        # A round of a large article on a busy machine can outlast the default 30 s.
+        a.s.command("POST", "/timeouts", {"script": 180000})
+        article = bench_article(size)
         a.s.execute(
             "localStorage.setItem('quorvel-markdown-draft', arguments[0]); return true;",
             article,
         )
         a.s.execute(PAGE_PROBES)
-        if not a.open_article_page() or not a.wait_preview(lambda doc: ">总结<" in doc, timeout=30):
+        if not a.open_article_page() or not a.wait_preview(lambda doc: ">总结<" in doc, timeout=300):
             raise RuntimeError(f"the article page did not show the draft: {a.status()!r}")
         page, stages, cpu, extra = page_rounds(a, rounds)
         status = a.status()

@@ -1,10 +1,43 @@
-import { memo, useEffect, useMemo, useRef, type CSSProperties } from 'react';
+import { memo, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import type { ArticleTexts } from './articleTexts';
 import { buttonStyle } from './articleStyles';
+import { createPreviewHandover, type HandoverClock, type PreviewHandover } from './previewHandover';
 import { reportedScrollTop, withScrollKeeper } from './previewScroll';
 import type { GzhRenderResult } from '../../services/themeTypes';
 
 export type Toast = { message: string; error: boolean } | null;
+
+const pageClock: HandoverClock = {
+  now: () => performance.now(),
+  setTimer: (run, ms) => window.setTimeout(run, ms),
+  clearTimer: (id) => window.clearTimeout(id),
+};
+
+/**
+ * The document the frame shows: the newest preview document, taken up at the writer's next
+ * pause that is long enough for its load (see previewHandover).
+ */
+function useHandedDocument(previewDocument: string): [string, () => void] {
+  const [shown, setShown] = useState(previewDocument);
+  const handover = useRef<PreviewHandover | null>(null);
+  useEffect(() => {
+    const own = createPreviewHandover(pageClock, setShown);
+    handover.current = own;
+    const onInput = () => own.input();
+    window.addEventListener('keydown', onInput, true);
+    window.addEventListener('input', onInput, true);
+    return () => {
+      window.removeEventListener('keydown', onInput, true);
+      window.removeEventListener('input', onInput, true);
+      own.dispose();
+      handover.current = null;
+    };
+  }, []);
+  useEffect(() => {
+    handover.current?.offer(previewDocument);
+  }, [previewDocument]);
+  return [shown, () => handover.current?.loaded()];
+}
 
 // A narrow preview wraps the header onto further rows; no control breaks its own label.
 const headerStyle: CSSProperties = {
@@ -53,9 +86,10 @@ export const PreviewColumn = memo(function PreviewColumn({
     window.addEventListener('message', onMessage);
     return () => window.removeEventListener('message', onMessage);
   }, []);
+  const [handedDocument, onFrameLoad] = useHandedDocument(previewDocument);
   const frameDocument = useMemo(
-    () => (previewDocument === '' ? '' : withScrollKeeper(previewDocument, scrollTop.current)),
-    [previewDocument],
+    () => (handedDocument === '' ? '' : withScrollKeeper(handedDocument, scrollTop.current)),
+    [handedDocument],
   );
   return (
     <section
@@ -149,6 +183,7 @@ export const PreviewColumn = memo(function PreviewColumn({
             title="preview"
             sandbox="allow-scripts"
             srcDoc={frameDocument}
+            onLoad={onFrameLoad}
             // Flexed to the area's height, not sized by a percentage of it: inside the contained
             // column the web view could leave such a frame at its default 150 px.
             style={{
