@@ -10,6 +10,8 @@ the text typed with real key events). Read before and after it, and after the we
 sat idle and collected its JavaScript garbage: the page's live event listeners (by type, those
 on nodes no longer in the document), intervals, elements and frames; the web process's PSS split
 into its kinds of mapping (unnamed anonymous memory, the malloc heap, shared memory, files).
+The PSS read after the collection includes the garbage made to force it (some 60 MB), and freed
+malloc memory stays in the process until it is trimmed: that reading is for the page's counts.
 """
 import json
 import os
