@@ -72,19 +72,20 @@ DRAWN_TIMEOUT = 30.0
 BARE_BAND = (41, 41, 598, 56)
 REPLY = "## 灵感\n\n1. 从**读者的问题**出发\n2. 用一个故事开头"
 
-# Counts what the page holds live from the moment it runs: listeners added and not removed, by
-# type (a `once` listener counts until it runs; one with a signal until the signal aborts), the
-# targets that hold them (to find those no longer in the document), and intervals not cleared.
+# Counts what the page holds live from the moment it runs: listeners added and not removed on
+# targets not yet collected, by type (a `once` listener counts until it runs; one with a signal
+# until the signal aborts), those on nodes no longer in the document, and intervals not cleared.
+# A target is held through a WeakRef, so one the page let go drops out once it is collected.
 GROWTH_PROBE = """
 if (window.__growth) return true;
-const listeners = new WeakMap(), targets = [], counts = {}, intervals = new Set();
+const listeners = new WeakMap(), targets = [], intervals = new Set();
 const key = (type, options) =>
   type + ((typeof options === 'boolean' ? options : !!(options && options.capture)) ? '/c' : '');
 const add = EventTarget.prototype.addEventListener;
 const remove = EventTarget.prototype.removeEventListener;
 const forget = (target, type, options, fn) => {
   const held = listeners.get(target), k = key(type, options);
-  if (held && held.get(k) && held.get(k).delete(fn)) counts[type] -= 1;
+  if (held && held.get(k)) held.get(k).delete(fn);
 };
 EventTarget.prototype.addEventListener = function (type, fn, options) {
   if (fn) {
@@ -94,7 +95,6 @@ EventTarget.prototype.addEventListener = function (type, fn, options) {
     if (!held.has(k)) held.set(k, new Set());
     if (!held.get(k).has(fn)) {
       held.get(k).add(fn);
-      counts[type] = (counts[type] || 0) + 1;
       const target = this;
       if (options && options.once) {
         add.call(this, type, () => forget(target, type, options, fn), {once: true, capture: !!options.capture});
@@ -114,17 +114,23 @@ const setInt = window.setInterval, clearInt = window.clearInterval;
 window.setInterval = function () { const id = setInt.apply(window, arguments); intervals.add(id); return id; };
 window.clearInterval = function (id) { intervals.delete(id); return clearInt.call(window, id); };
 window.__growth = () => {
+  const live = {}, detachedByNode = {};
   let detached = 0, detachedTargets = 0;
   for (const ref of targets) {
     const t = ref.deref();
-    if (!(t instanceof Node) || t.isConnected) continue;
+    if (!t) continue;
+    const gone = t instanceof Node && !t.isConnected;
     let n = 0;
-    for (const set of listeners.get(t).values()) n += set.size;
-    if (n) { detached += n; detachedTargets += 1; }
+    for (const [k, set] of listeners.get(t)) {
+      if (!set.size) continue;
+      const type = k.replace('/c', '');
+      live[type] = (live[type] || 0) + set.size;
+      n += set.size;
+      if (gone) detachedByNode[t.nodeName + ':' + type] = (detachedByNode[t.nodeName + ':' + type] || 0) + set.size;
+    }
+    if (gone && n) { detached += n; detachedTargets += 1; }
   }
-  const live = {};
-  for (const [type, n] of Object.entries(counts)) if (n) live[type] = n;
-  return {listeners: live, detached, detachedTargets, intervals: intervals.size,
+  return {listeners: live, detached, detachedTargets, detachedByNode, intervals: intervals.size,
           elements: document.getElementsByTagName('*').length,
           frames: document.querySelectorAll('iframe').length};
 };
