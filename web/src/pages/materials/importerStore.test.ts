@@ -6,22 +6,7 @@ import {
   saveSelection,
   WEREAD_STATE_KEY,
 } from './importSelection';
-import {
-  backToBooks,
-  canOutput,
-  closeImporter,
-  openBook,
-  openImporter,
-  pickAll,
-  refreshBooks,
-  setQuery,
-  takeOutput,
-  toggleChapter,
-  toggleNote,
-  useImporterStore,
-  visibleBooks,
-  type ImporterServices,
-} from './importerStore';
+import { canOutput, createImporter, visibleBooks, type ImporterServices } from './importerStore';
 import type { WeReadBook } from './wereadApi';
 
 describe('stored selection', () => {
@@ -143,6 +128,29 @@ function services(
   };
   return { impl, sent };
 }
+
+// One importer for the file; each opening talks to the fake it is given.
+let talkingTo: ImporterServices;
+const importer = createImporter({
+  keyStatus: () => talkingTo.keyStatus(),
+  call: (apiName, params) => talkingTo.call(apiName, params),
+});
+const {
+  backToBooks,
+  closeImporter,
+  openBook,
+  pickAll,
+  refreshBooks,
+  setQuery,
+  takeOutput,
+  toggleChapter,
+  toggleNote,
+  useImporterStore,
+} = importer;
+const openImporter = (fake: ImporterServices) => {
+  talkingTo = fake;
+  return importer.openImporter();
+};
 
 const state = () => useImporterStore.getState();
 const stored = () => JSON.parse(localStorage.getItem(WEREAD_STATE_KEY) ?? 'null');

@@ -3,6 +3,7 @@
 import { create } from 'zustand';
 import { invokeCommand } from '../../bridge/commands';
 import { failureString } from '../../services/failureText';
+import { createPageSession, type SessionTicket } from '../../store/pageSession';
 import { onWereadKeyChange } from '../../store/storedKeys';
 import {
   normaliseSelection,
@@ -47,8 +48,6 @@ const initial = (): ImporterState => ({
   collapsed: new Set(),
 });
 
-export const useImporterStore = create<ImporterState>()(initial);
-
 /** What the importer talks to; tests give their own. */
 export interface ImporterServices {
   keyStatus: () => Promise<boolean>;
@@ -63,184 +62,222 @@ const defaultServices: ImporterServices = {
   onKeyChange: onWereadKeyChange,
 };
 
-let services = defaultServices;
-// Bumped when the page opens and closes: a load started in another session changes nothing.
-let session = 0;
-// The selection read when the page opened, used by the restore.
-let opened: ImportSelection = normaliseSelection(null);
-let stopFollowingKey = () => {};
+/** The importer over `services`: its store and actions; the page opens and closes it. */
+export function createImporter(services: ImporterServices) {
+  const useImporterStore = create<ImporterState>()(initial);
+  const get = useImporterStore.getState;
+  const set = (fields: Partial<ImporterState>) => useImporterStore.setState(fields);
+  // Opening the page starts a session and closing ends it: a load of another session changes
+  // nothing.
+  const session = createPageSession<ImporterState>(set);
 
-const get = useImporterStore.getState;
-const set = (fields: Partial<ImporterState>) => useImporterStore.setState(fields);
+  // The selection read when the page opened, used by the restore.
+  let opened: ImportSelection = normaliseSelection(null);
+  let stopFollowingKey = () => {};
 
-/** Runs `work` under the busy flag; its result applies only while the same page session lasts. */
-async function load<T>(
-  work: () => Promise<T>,
-  apply: (value: T) => Promise<void> | void,
-): Promise<void> {
-  const mine = session;
-  set({ busy: true, error: '' });
-  try {
-    const value = await work();
-    if (mine === session) await apply(value);
-  } catch (error) {
-    if (mine === session) set({ error: failureString(error) });
-  } finally {
-    if (mine === session) set({ busy: false });
+  /** Runs `work` under the busy flag; its result applies only while the same page session lasts. */
+  async function load<T>(
+    work: () => Promise<T>,
+    apply: (value: T) => Promise<void> | void,
+  ): Promise<void> {
+    const page = session.current();
+    set({ busy: true, error: '' });
+    try {
+      const value = await work();
+      if (page.live()) await apply(value);
+    } catch (error) {
+      page.setIn({ error: failureString(error) });
+    } finally {
+      page.setIn({ busy: false });
+    }
   }
-}
 
-async function openWithPicks(book: WeReadBook, ids: readonly WeReadId[]): Promise<void> {
-  const mine = session;
-  const notes = await loadBookNotes(book, services.call);
-  if (mine !== session) return;
-  const wanted = new Set(ids);
-  const picked = new Set(notes.filter((note) => wanted.has(note.id)).map((note) => note.id));
-  set({ openBook: book, notes, picked, collapsed: new Set() });
-  saveSelection({ selectedBookId: book.bookId, selectedNoteIds: idsInOrder(notes, picked) });
-}
-
-function idsInOrder(notes: readonly WeReadNote[], picked: ReadonlySet<WeReadId>): WeReadId[] {
-  return notes.filter((note) => picked.has(note.id)).map((note) => note.id);
-}
-
-async function loadBooks(restore: boolean): Promise<void> {
-  await load(
-    () => listWeReadNotebooks(services.call),
-    async (books) => {
-      set({ books, openBook: null, notes: [], picked: new Set(), collapsed: new Set() });
-      if (!restore || opened.selectedBookId === null) return;
-      const book = books.find((b) => b.bookId === opened.selectedBookId);
-      if (book) await openWithPicks(book, opened.selectedNoteIds);
-    },
-  );
-}
-
-/** Asks for the key and loads the books (with the stored selection) when one is stored. */
-async function followKey(mine: number): Promise<void> {
-  let connected = false;
-  try {
-    connected = (await services.keyStatus()) === true;
-  } catch (error) {
-    if (mine === session) set({ error: failureString(error) });
+  async function openWithPicks(book: WeReadBook, ids: readonly WeReadId[]): Promise<void> {
+    const page = session.current();
+    const notes = await loadBookNotes(book, services.call);
+    if (!page.live()) return;
+    const wanted = new Set(ids);
+    const picked = new Set(notes.filter((note) => wanted.has(note.id)).map((note) => note.id));
+    set({ openBook: book, notes, picked, collapsed: new Set() });
+    saveSelection({ selectedBookId: book.bookId, selectedNoteIds: idsInOrder(notes, picked) });
   }
-  if (mine !== session) return;
-  if (!connected) {
-    set({ status: 'disconnected', books: [], openBook: null, notes: [], picked: new Set() });
-    return;
+
+  function idsInOrder(notes: readonly WeReadNote[], picked: ReadonlySet<WeReadId>): WeReadId[] {
+    return notes.filter((note) => picked.has(note.id)).map((note) => note.id);
   }
-  set({ status: 'connected' });
-  await loadBooks(true);
-}
 
-/**
- * The page opened: read the selection once, ask for the key, and load the books when connected.
- * A key saved or removed in the settings while the page is open is followed at once.
- */
-export async function openImporter(given: ImporterServices = defaultServices): Promise<void> {
-  stopFollowingKey();
-  services = given;
-  session += 1;
-  const mine = session;
-  opened = readSelection();
-  useImporterStore.setState({ ...initial(), query: opened.query });
-  stopFollowingKey =
-    services.onKeyChange?.(() => {
-      if (mine !== session) return;
-      set({ error: '' });
-      opened = readSelection();
-      void followKey(mine);
-    }) ?? (() => {});
-  await followKey(mine);
-}
+  async function loadBooks(restore: boolean): Promise<void> {
+    await load(
+      () => listWeReadNotebooks(services.call),
+      async (books) => {
+        set({ books, openBook: null, notes: [], picked: new Set(), collapsed: new Set() });
+        if (!restore || opened.selectedBookId === null) return;
+        const book = books.find((b) => b.bookId === opened.selectedBookId);
+        if (book) await openWithPicks(book, opened.selectedNoteIds);
+      },
+    );
+  }
 
-/** The page closed: running loads change nothing from now on. */
-export function closeImporter(): void {
-  stopFollowingKey();
-  stopFollowingKey = () => {};
-  session += 1;
-}
+  /** Asks for the key and loads the books (with the stored selection) when one is stored. */
+  async function followKey(page: SessionTicket<ImporterState>): Promise<void> {
+    let connected = false;
+    try {
+      connected = (await services.keyStatus()) === true;
+    } catch (error) {
+      page.setIn({ error: failureString(error) });
+    }
+    if (!page.live()) return;
+    if (!connected) {
+      set({ status: 'disconnected', books: [], openBook: null, notes: [], picked: new Set() });
+      return;
+    }
+    set({ status: 'connected' });
+    await loadBooks(true);
+  }
 
-export function refreshBooks(): Promise<void> {
-  return loadBooks(false);
-}
+  /**
+   * The page opened: read the selection once, ask for the key, and load the books when connected.
+   * A key saved or removed in the settings while the page is open is followed at once.
+   */
+  async function openImporter(): Promise<void> {
+    stopFollowingKey();
+    const page = session.open();
+    opened = readSelection();
+    useImporterStore.setState({ ...initial(), query: opened.query });
+    stopFollowingKey =
+      services.onKeyChange?.(() => {
+        if (!page.live()) return;
+        set({ error: '' });
+        opened = readSelection();
+        void followKey(page);
+      }) ?? (() => {});
+    await followKey(page);
+  }
 
-export function openBook(book: WeReadBook): Promise<void> {
-  return load(
-    async () => book,
-    (b) => openWithPicks(b, []),
-  );
-}
+  /** The page closed: running loads change nothing from now on. */
+  function closeImporter(): void {
+    stopFollowingKey();
+    stopFollowingKey = () => {};
+    session.end();
+  }
 
-export function backToBooks(): void {
-  set({ openBook: null, notes: [], picked: new Set(), collapsed: new Set(), error: '' });
-}
+  function refreshBooks(): Promise<void> {
+    return loadBooks(false);
+  }
 
-export function setQuery(query: string): void {
-  set({ query });
-  saveSelection({ query });
-}
+  function openBook(book: WeReadBook): Promise<void> {
+    return load(
+      async () => book,
+      (b) => openWithPicks(b, []),
+    );
+  }
 
-function setPicked(picked: Set<WeReadId>): void {
-  set({ picked });
-  saveSelection({ selectedNoteIds: idsInOrder(get().notes, picked) });
-}
+  function backToBooks(): void {
+    set({ openBook: null, notes: [], picked: new Set(), collapsed: new Set(), error: '' });
+  }
 
-export function toggleNote(id: WeReadId): void {
-  const picked = new Set(get().picked);
-  if (picked.has(id)) picked.delete(id);
-  else picked.add(id);
-  setPicked(picked);
-}
+  function setQuery(query: string): void {
+    set({ query });
+    saveSelection({ query });
+  }
 
-export function pickAll(): void {
-  setPicked(new Set(get().notes.map((note) => note.id)));
-}
+  function setPicked(picked: Set<WeReadId>): void {
+    set({ picked });
+    saveSelection({ selectedNoteIds: idsInOrder(get().notes, picked) });
+  }
 
-export function clearPicks(): void {
-  setPicked(new Set());
-}
-
-/** Unpicks the chapter's notes when all are picked, else picks all of them. */
-export function toggleChapter(key: string): void {
-  const ids = get()
-    .notes.filter((note) => chapterKey(note) === key)
-    .map((note) => note.id);
-  const picked = new Set(get().picked);
-  const all = ids.every((id) => picked.has(id));
-  for (const id of ids) {
-    if (all) picked.delete(id);
+  function toggleNote(id: WeReadId): void {
+    const picked = new Set(get().picked);
+    if (picked.has(id)) picked.delete(id);
     else picked.add(id);
+    setPicked(picked);
   }
-  setPicked(picked);
+
+  function pickAll(): void {
+    setPicked(new Set(get().notes.map((note) => note.id)));
+  }
+
+  function clearPicks(): void {
+    setPicked(new Set());
+  }
+
+  /** Unpicks the chapter's notes when all are picked, else picks all of them. */
+  function toggleChapter(key: string): void {
+    const ids = get()
+      .notes.filter((note) => chapterKey(note) === key)
+      .map((note) => note.id);
+    const picked = new Set(get().picked);
+    const all = ids.every((id) => picked.has(id));
+    for (const id of ids) {
+      if (all) picked.delete(id);
+      else picked.add(id);
+    }
+    setPicked(picked);
+  }
+
+  function toggleCollapsed(key: string): void {
+    const collapsed = new Set(get().collapsed);
+    if (collapsed.has(key)) collapsed.delete(key);
+    else collapsed.add(key);
+    set({ collapsed });
+  }
+
+  function collapseAll(): void {
+    set({ collapsed: new Set(get().notes.map(chapterKey)) });
+  }
+
+  function expandAll(): void {
+    set({ collapsed: new Set() });
+  }
+
+  /** The Markdown of the open book's picked notes, or null when output is not possible now. */
+  function takeOutput(): string | null {
+    const state = get();
+    if (!canOutput(state) || state.openBook === null) return null;
+    set({ error: '' });
+    const notes = state.notes.filter((note) => state.picked.has(note.id));
+    return buildNotesMarkdown(state.openBook, notes);
+  }
+
+  return {
+    useImporterStore,
+    openImporter,
+    closeImporter,
+    refreshBooks,
+    openBook,
+    backToBooks,
+    setQuery,
+    toggleNote,
+    pickAll,
+    clearPicks,
+    toggleChapter,
+    toggleCollapsed,
+    collapseAll,
+    expandAll,
+    takeOutput,
+  };
 }
 
-export function toggleCollapsed(key: string): void {
-  const collapsed = new Set(get().collapsed);
-  if (collapsed.has(key)) collapsed.delete(key);
-  else collapsed.add(key);
-  set({ collapsed });
-}
-
-export function collapseAll(): void {
-  set({ collapsed: new Set(get().notes.map(chapterKey)) });
-}
-
-export function expandAll(): void {
-  set({ collapsed: new Set() });
-}
+export const {
+  useImporterStore,
+  openImporter,
+  closeImporter,
+  refreshBooks,
+  openBook,
+  backToBooks,
+  setQuery,
+  toggleNote,
+  pickAll,
+  clearPicks,
+  toggleChapter,
+  toggleCollapsed,
+  collapseAll,
+  expandAll,
+  takeOutput,
+} = createImporter(defaultServices);
 
 export function canOutput(state: ImporterState): boolean {
   return !state.busy && state.openBook !== null && state.picked.size > 0;
-}
-
-/** The Markdown of the open book's picked notes, or null when output is not possible now. */
-export function takeOutput(): string | null {
-  const state = get();
-  if (!canOutput(state) || state.openBook === null) return null;
-  set({ error: '' });
-  const notes = state.notes.filter((note) => state.picked.has(note.id));
-  return buildNotesMarkdown(state.openBook, notes);
 }
 
 /** The books whose title, a blank and author hold the trimmed search text, case ignored. */

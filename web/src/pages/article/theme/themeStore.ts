@@ -11,6 +11,7 @@ import {
   DEFAULT_ANNOTATION_STYLE,
   type AnnotationStyle,
 } from './annotationStyle';
+import { createPageSession } from '../../../store/pageSession';
 
 function isThemeRecord(value: unknown): value is ThemeMeta {
   return typeof value === 'object' && value !== null && typeof (value as ThemeMeta).id === 'string';
@@ -36,91 +37,113 @@ function initialThemeState(): ThemeState {
   };
 }
 
-/** The theme side of the article page: list, details, chosen record with edits. */
-export const useThemeStore = create<ThemeState>(initialThemeState);
-
-const get = useThemeStore.getState;
-const set = useThemeStore.setState;
-
-let session = 0;
-// Only the answer of the newest record request for the chosen id is taken.
-let recordRequest = 0;
-
-function requestRecord(id: string, deriveStyle: boolean): void {
-  const request = ++recordRequest;
-  const opened = session;
-  invokeCommand<unknown>('get_theme_detail', { themeId: id }).then(
-    (answer) => {
-      if (opened !== session || request !== recordRequest) return;
-      const record = isThemeRecord(answer) ? answer : null;
-      set(
-        record && deriveStyle
-          ? {
-              themeRecord: record,
-              annotationStyle: annotationStyleFromTheme(record),
-              edited: false,
-            }
-          : { themeRecord: record, edited: false },
-      );
-    },
-    () => undefined,
-  );
+/** What the theme side asks of the command bridge. */
+export interface ThemeDeps {
+  invoke: <T>(cmd: string, args?: Record<string, unknown>) => Promise<T>;
 }
 
-/**
- * Opens the theme side with the page: the initial state, the theme list with every theme's
- * record for the miniatures, and the record of the chosen theme. Returns the closing function.
- */
-export function openThemeSession(): () => void {
-  const opened = ++session;
-  set(initialThemeState(), true);
-  invokeCommand<ThemeSummary[]>('list_themes').then(
-    (list) => {
-      if (opened !== session || !Array.isArray(list)) return;
-      set({ themeList: list });
-      if (list.length > 0 && !list.some((t) => t.id === get().themeId)) chooseTheme(list[0].id);
-      Promise.all(
-        list.map((t) => invokeCommand<unknown>('get_theme_detail', { themeId: t.id })),
-      ).then(
-        (answers) => {
-          if (opened !== session) return;
-          const details: Record<string, ThemeMeta> = {};
-          for (const answer of answers) if (isThemeRecord(answer)) details[answer.id] = answer;
-          set({ themeDetails: details });
-        },
-        () => undefined,
-      );
-    },
-    () => undefined,
-  );
-  requestRecord(DEFAULT_THEME_ID, true);
-  return () => {
-    if (opened !== session) return;
-    session += 1;
+export function createThemeStore(deps: ThemeDeps) {
+  /** The theme side of the article page: list, details, chosen record with edits. */
+  const useThemeStore = create<ThemeState>(initialThemeState);
+  const get = useThemeStore.getState;
+  const set = useThemeStore.setState;
+  const session = createPageSession<ThemeState>(set);
+  // Only the answer of the newest record request for the chosen id is taken.
+  let recordRequest = 0;
+
+  function requestRecord(id: string, deriveStyle: boolean): void {
+    const request = ++recordRequest;
+    const page = session.current();
+    deps.invoke<unknown>('get_theme_detail', { themeId: id }).then(
+      (answer) => {
+        if (request !== recordRequest) return;
+        const record = isThemeRecord(answer) ? answer : null;
+        page.setIn(
+          record && deriveStyle
+            ? {
+                themeRecord: record,
+                annotationStyle: annotationStyleFromTheme(record),
+                edited: false,
+              }
+            : { themeRecord: record, edited: false },
+        );
+      },
+      () => undefined,
+    );
+  }
+
+  /**
+   * Opens the theme side with the page: the initial state, the theme list with every theme's
+   * record for the miniatures, and the record of the chosen theme. Returns the closing function.
+   */
+  function openThemeSession(): () => void {
+    const page = session.open();
     set(initialThemeState(), true);
+    deps.invoke<ThemeSummary[]>('list_themes').then(
+      (list) => {
+        if (!page.live() || !Array.isArray(list)) return;
+        set({ themeList: list });
+        if (list.length > 0 && !list.some((t) => t.id === get().themeId)) chooseTheme(list[0].id);
+        Promise.all(
+          list.map((t) => deps.invoke<unknown>('get_theme_detail', { themeId: t.id })),
+        ).then(
+          (answers) => {
+            const details: Record<string, ThemeMeta> = {};
+            for (const answer of answers) if (isThemeRecord(answer)) details[answer.id] = answer;
+            page.setIn({ themeDetails: details });
+          },
+          () => undefined,
+        );
+      },
+      () => undefined,
+    );
+    requestRecord(DEFAULT_THEME_ID, true);
+    return () => {
+      if (!page.live()) return;
+      session.end();
+      set(initialThemeState(), true);
+    };
+  }
+
+  /** Chooses a theme: its record replaces the edited one and gives the annotation style. */
+  function chooseTheme(id: string): void {
+    if (id === get().themeId) return;
+    set({ themeId: id });
+    requestRecord(id, true);
+  }
+
+  function editTheme(patch: Partial<ThemeMeta>): void {
+    const record = get().themeRecord;
+    set({ themeRecord: record ? { ...record, ...patch } : record, edited: true });
+  }
+
+  /** Drops the edits at once and asks for the theme's record again; the style controls stay. */
+  function resetThemeEdits(): void {
+    set({ edited: false });
+    requestRecord(get().themeId, false);
+  }
+
+  function changeAnnotationStyle(patch: Partial<AnnotationStyle>): void {
+    const next = { ...get().annotationStyle, ...patch };
+    set({ annotationStyle: next });
+    editTheme({ underline_css: annotationStyleCss(next), rule_color: next.color });
+  }
+
+  return {
+    useThemeStore,
+    openThemeSession,
+    chooseTheme,
+    editTheme,
+    resetThemeEdits,
+    changeAnnotationStyle,
   };
 }
 
-/** Chooses a theme: its record replaces the edited one and gives the annotation style. */
-export function chooseTheme(id: string): void {
-  if (id === get().themeId) return;
-  set({ themeId: id });
-  requestRecord(id, true);
-}
-
-export function editTheme(patch: Partial<ThemeMeta>): void {
-  const record = get().themeRecord;
-  set({ themeRecord: record ? { ...record, ...patch } : record, edited: true });
-}
-
-/** Drops the edits at once and asks for the theme's record again; the style controls stay. */
-export function resetThemeEdits(): void {
-  set({ edited: false });
-  requestRecord(get().themeId, false);
-}
-
-export function changeAnnotationStyle(patch: Partial<AnnotationStyle>): void {
-  const next = { ...get().annotationStyle, ...patch };
-  set({ annotationStyle: next });
-  editTheme({ underline_css: annotationStyleCss(next), rule_color: next.color });
-}
+export const {
+  useThemeStore,
+  openThemeSession,
+  chooseTheme,
+  editTheme,
+  resetThemeEdits,
+  changeAnnotationStyle,
+} = createThemeStore({ invoke: invokeCommand });

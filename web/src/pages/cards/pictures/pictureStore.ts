@@ -5,6 +5,7 @@ import { create } from 'zustand';
 import type { CardCopy, CardImage, ImageMode } from '../frame/cardTables';
 import type { LlmConfig, ProviderConfig } from '../../../store/configStore';
 import { failureMessage } from '../../../services/failureText';
+import { createPageSession } from '../../../store/pageSession';
 import { quietly } from '../../../store/persistence';
 import { pictureTexts } from './pictureTexts';
 import {
@@ -68,20 +69,19 @@ export const FRAME_MISSING = '卡片画布尚未绘制';
 
 export function createPictures(deps: PictureDeps) {
   const useStore = create<PictureState>()(initialPictureState);
+  const set = (fields: Partial<PictureState>) => useStore.setState(fields);
   // Each opening of the studio is a session: a flow that ends after the page was left still
   // writes its picture, but its flags and messages are dropped with the page.
-  let session = 0;
+  const session = createPageSession<PictureState>(set);
   const flow = () => {
-    const own = session;
-    const live = () => own === session;
+    const page = session.current();
     return {
-      set: (fields: Partial<PictureState>) => live() && useStore.setState(fields),
-      show: (text: string) => live() && deps.showError(text),
+      set: page.setIn,
+      show: (text: string) => page.live() && deps.showError(text),
       fail: (label: string, error: unknown) =>
-        live() && deps.showError(`${label}: ${failureMessage(error)}`),
+        page.live() && deps.showError(`${label}: ${failureMessage(error)}`),
     };
   };
-  const set = (fields: Partial<PictureState>) => useStore.setState(fields);
   const t = () => pictureTexts(deps.lang());
   const activeIndex = () => {
     const { cards, activeCardIndex } = deps.cards();
@@ -90,12 +90,8 @@ export function createPictures(deps: PictureDeps) {
   const cardAt = (index: number) => deps.cards().cards[index];
 
   function open(): void {
-    session += 1;
+    session.open();
     useStore.setState(initialPictureState(), true);
-  }
-
-  function close(): void {
-    session += 1;
   }
 
   async function upload(file: File | undefined): Promise<void> {
@@ -220,7 +216,7 @@ export function createPictures(deps: PictureDeps) {
   return {
     useStore,
     open,
-    close,
+    close: session.end,
     upload,
     illustrate,
     convert,
