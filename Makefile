@@ -71,13 +71,14 @@ bench: deps
 	./bench/setup-invoke-bench
 	python3 bench/invoke_vs_cmark.py $(RELEASE_BUILD)
 
-# The real program under Xvfb: start-up, first preview and memory, then preview latency.
+# The real program under Xvfb: start-up, first preview and memory, then preview latency. No
+# auto-repeat (-r), as in the desktop checks: a key's release that comes late types it again.
 bench-desktop: deps
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=ON
 	cmake --build $(RELEASE_BUILD) -j$(JOBS)
 	NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" \
 	  python3 bench/desktop_startup.py $(RELEASE_BUILD)
-	NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" \
+	NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp -r" \
 	  python3 bench/desktop_preview_latency.py $(RELEASE_BUILD)
-	NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" \
+	NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp -r" \
 	  python3 bench/desktop_typing_latency.py $(RELEASE_BUILD)

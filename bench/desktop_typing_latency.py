@@ -1,7 +1,7 @@
 """Key press to drawn character in the desktop program's text fields, beside a bare web view's
 text area in the same run. Runs by hand, not as a test:
 
-  xvfb-run -a -s "-screen 0 1920x1200x24" python3 bench/desktop_typing_latency.py BUILD_DIR
+  xvfb-run -a -s "-screen 0 1920x1200x24 -r" python3 bench/desktop_typing_latency.py BUILD_DIR
       [PROGRAM_BUILD_DIR] [KEYS] [CASES]
 
 BUILD_DIR gives the helpers (bench/key_sender, bench/screen_watch, bench/webview_floor) and,
