@@ -1,7 +1,7 @@
 // The card studio's page store, composed of one slice per concern: the manual form, the card
-// settings, the AI copy and the layout presets block, beside the panel widths. Reset whenever the
-// page opens; a flow that ends after the page was left still writes its cards into CardStore, but
-// its messages are dropped with the page.
+// settings, the AI copy and the layout presets block, beside the panel widths (their drag is the
+// page's, usePanelResize). Reset whenever the page opens; a flow that ends after the page was
+// left still writes its cards into CardStore, but its messages are dropped with the page.
 import { create } from 'zustand';
 import { invokeCommand } from '../../../bridge/commands';
 import { useLangStore } from '../../../i18n/langStore';
@@ -14,8 +14,12 @@ import { createCardFormSlice } from './cardFormSlice';
 import { createCardSettingsSlice } from './cardSettingsSlice';
 import { CardStore, quietly } from './cardStore';
 import { createLayoutPresetsSlice } from './layoutPresetsSlice';
-import { clampPanelWidth, PANEL_MIN, type PanelSide } from './panelWidths';
-import { initialStudioState, type GenerationMode, type StudioState } from './studioState';
+import {
+  initialStudioState,
+  type GenerationMode,
+  type PanelWidths,
+  type StudioState,
+} from './studioState';
 import type { StudioDeps, StudioSliceContext } from './studioSlice';
 import { studioTexts } from './studioTexts';
 
@@ -46,7 +50,6 @@ export function createStudio(deps: StudioDeps) {
   /** Opens the page afresh in `mode` (the materials hand-over opens it in AI mode). */
   function openStudio(mode: GenerationMode = 'manual'): void {
     session.open();
-    endPanelResize();
     useStore.setState({ ...initialStudioState(), mode }, true);
     // The form shows the copy of the card it edits: the active card's, the sample without one.
     loadActiveCopy();
@@ -55,61 +58,6 @@ export function createStudio(deps: StudioDeps) {
 
   function closeStudio(): void {
     session.end();
-    endPanelResize();
-  }
-
-  // ---- Panel resizing ----
-
-  let resize: {
-    side: PanelSide;
-    startX: number;
-    startWidth: number;
-    otherWidth: number;
-    pageWidth: number;
-  } | null = null;
-
-  function onResizeMove(event: PointerEvent): void {
-    if (!resize) return;
-    const moved = event.clientX - resize.startX;
-    const wanted =
-      resize.side === 'content' ? resize.startWidth + moved : resize.startWidth - moved;
-    const width = clampPanelWidth(
-      wanted,
-      PANEL_MIN[resize.side],
-      resize.pageWidth,
-      resize.otherWidth,
-    );
-    set(resize.side === 'content' ? { contentWidth: width } : { settingsWidth: width });
-  }
-
-  function endPanelResize(): void {
-    if (typeof window === 'undefined') return;
-    window.removeEventListener('pointermove', onResizeMove);
-    window.removeEventListener('pointerup', endPanelResize);
-    window.removeEventListener('pointercancel', endPanelResize);
-    if (resize) {
-      resize = null;
-      document.documentElement.style.removeProperty('cursor');
-      document.documentElement.style.removeProperty('user-select');
-    }
-  }
-
-  /** Starts a drag of a panel's handle; the pointer moves it until released or cancelled. */
-  function startPanelResize(side: PanelSide, clientX: number, pageWidth: number): void {
-    endPanelResize();
-    const s = get();
-    resize = {
-      side,
-      startX: clientX,
-      startWidth: side === 'content' ? s.contentWidth : s.settingsWidth,
-      otherWidth: side === 'content' ? s.settingsWidth : s.contentWidth,
-      pageWidth,
-    };
-    document.documentElement.style.setProperty('cursor', 'col-resize');
-    document.documentElement.style.setProperty('user-select', 'none');
-    window.addEventListener('pointermove', onResizeMove);
-    window.addEventListener('pointerup', endPanelResize);
-    window.addEventListener('pointercancel', endPanelResize);
   }
 
   return {
@@ -120,8 +68,8 @@ export function createStudio(deps: StudioDeps) {
     ...settings,
     ...ai,
     ...presets,
-    startPanelResize,
-    endPanelResize,
+    /** The side panels' widths, as a drag of their handles sets them. */
+    setPanelWidths: (widths: Partial<PanelWidths>) => set(widths),
   };
 }
 
