@@ -48,7 +48,6 @@ import { MarkdownEditor } from './MarkdownEditor';
 import { MarkdownToolbar, type ToolAction } from './MarkdownToolbar';
 import { MessageBox } from './MessageBox';
 import { PreviewColumn } from './PreviewColumn';
-import { RenderLoop } from './RenderLoop';
 import { statusLine } from './renderRequest';
 import { ResetConfirmation } from './ResetConfirmation';
 import { sectionLabelStyle } from './articleStyles';
@@ -210,7 +209,6 @@ export function ArticlePage() {
 
   return (
     <PageFrame page="gzh">
-      <RenderLoop previewTitle={texts.previewTitle} />
       <div
         ref={pageRef}
         className="article-page"
