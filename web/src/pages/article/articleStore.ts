@@ -1,9 +1,10 @@
-// The article page's state and its actions. One opening of the page is one session: opening
-// starts from the initial state, and whatever an action learns after the page closed (or opened
-// again) is dropped. The actions are plain functions that read the store when they run. The
-// text, while it differs from the stored draft, is kept in storage as the working text shortly
-// after each change and when the session ends, so that it outlives a page switch and a restart.
-// While a session lasts, the article is rendered again after each change of its render inputs.
+// The article page's store and its actions (those on files and the clipboard are in
+// articleFileActions). One opening of the page is one session: opening starts from the initial
+// state, and whatever an action learns after the page closed (or opened again) is dropped. The
+// actions are plain functions that read the store when they run. The text, while it differs
+// from the stored draft, is kept in storage as the working text shortly after each change and
+// when the session ends, so that it outlives a page switch and a restart. While a session lasts,
+// the article is rendered again after each change of its render inputs.
 import { create } from 'zustand';
 import { invokeCommand } from '../../bridge/commands';
 import { beforeWindowClose } from '../../bridge/windowOps';
@@ -22,114 +23,34 @@ import {
 } from './draft';
 import type { RenderOptionFlags, TabKey } from './EditorPanels';
 import { failureMessage } from '../../services/failureText';
-import type { FileFilter } from '../../services/fileFilter';
-import {
-  articleFileName,
-  HTML_EXPORT_FILTERS,
-  MARKDOWN_EXPORT_FILTERS,
-  MARKDOWN_IMPORT_FILTERS,
-} from './exportNames';
 import { inlineLocalImages, storeInlineImages } from './images/imageRefs';
-import { pickArticleImage, type PickedImage } from './images/imagePick';
-import { imageTextsFor, type ImageTexts } from './images/imageTexts';
+import { pickArticleImage } from './images/imagePick';
+import { imageTextsFor } from './images/imageTexts';
 import { storeArticleImage } from './images/imageStore';
 import { insertImageMarkdown, type TextEdit } from './markdownEdits';
-import type { Toast } from './PreviewColumn';
 import { createPreviewRenderer, type PreviewRenderer } from './previewRenderer';
 import { startRenderLoop } from './renderOnChange';
+import { createArticleFileActions } from './articleFileActions';
+import {
+  initialState,
+  type ArticleSessionDeps,
+  type ArticleState,
+  type ArticleStoreDeps,
+} from './articleState';
 import type { AnnotationMode } from './renderRequest';
-import { SAMPLE_ARTICLE } from './sampleArticle';
-import { useThemeStore, type ThemeState } from './theme/themeStore';
-import type { GzhRenderResult } from '../../services/themeTypes';
+import { useThemeStore } from './theme/themeStore';
 
 const TOAST_MS = 3000;
 /** Wait after the last change of the text before the working text is stored. */
 export const WORKING_TEXT_DELAY_MS = 300;
 
-export interface ArticleState {
-  text: string;
-  /** The stored draft (or the sample article) that `text` is compared with. */
-  savedText: string;
-  annotationMode: AnnotationMode;
-  aiKeywords: string[];
-  author: string;
-  bio: string;
-  flags: RenderOptionFlags;
-  result: GzhRenderResult | null;
-  previewDocument: string;
-  rendering: boolean;
-  toast: Toast;
-  insertingImage: boolean;
-  previewShown: boolean;
-  /** Pixels; 0 until the first layout measured the page. */
-  editorWidth: number;
-  tab: TabKey;
-  resetOpen: boolean;
-  /** The text of the open message box, if one is open. */
-  message: string | null;
-}
-
-function initialState(text: string, savedText = text): ArticleState {
-  return {
-    text,
-    savedText,
-    annotationMode: 'rule',
-    aiKeywords: [],
-    author: '',
-    bio: '',
-    flags: { fullwidthPunct: true, autoNumber: true, toc: true },
-    result: null,
-    previewDocument: '',
-    rendering: false,
-    toast: null,
-    insertingImage: false,
-    previewShown: true,
-    editorWidth: 0,
-    tab: 'markdown',
-    resetOpen: false,
-    message: null,
-  };
-}
-
-/** The page's text area, as the actions that place a selection need it. */
-export interface ArticleEditor {
-  selection(): { start: number; end: number } | null;
-  select(start: number, end: number): void;
-}
-
-/** What the open page provides to the actions. */
-export interface ArticleSessionDeps {
-  /** The text area, once it exists; the actions read it when they run. */
-  editor: () => ArticleEditor | null;
-  logFailure: (error: unknown) => void;
-}
-
-/** A store the page reads and watches: its state now, and a listener after each change. */
-export interface WatchedStore<T> {
-  getState: () => T;
-  subscribe: (listener: () => void) => () => void;
-}
-
-/** What the article store reaches outside itself. */
-export interface ArticleStoreDeps {
-  invoke: <T>(cmd: string, args: Record<string, unknown>) => Promise<T>;
-  lang: WatchedStore<{ lang: string }>;
-  /** The theme side of the page, whose choice and edits are render inputs. */
-  theme: WatchedStore<Pick<ThemeState, 'themeId' | 'themeRecord' | 'edited'>>;
-  beforeWindowClose: (write: () => void) => () => void;
-  keepWorkingText: (text: string, saved: string) => void;
-  saveDraftText: (text: string) => void;
-  removeDraft: () => void;
-  removeWorkingText: () => void;
-  openTextFile: (filters: FileFilter[]) => Promise<string | null>;
-  saveTextFile: (text: string, name: string, filters: FileFilter[]) => Promise<boolean>;
-  inlineLocalImages: (markdown: string) => Promise<string>;
-  storeInlineImages: (markdown: string) => Promise<string>;
-  pickArticleImage: (texts: ImageTexts) => Promise<PickedImage | null>;
-  storeArticleImage: (dataUrl: string) => Promise<string>;
-  copyArticleHtml: (html: string) => Promise<void>;
-  resetAssists: () => void;
-}
+export type {
+  ArticleEditor,
+  ArticleSessionDeps,
+  ArticleState,
+  ArticleStoreDeps,
+  WatchedStore,
+} from './articleState';
 
 export function createArticleStore(outside: ArticleStoreDeps) {
   const useStore = create<ArticleState>(() => initialState(''));
@@ -286,6 +207,15 @@ export function createArticleStore(outside: ArticleStoreDeps) {
   function inSession<T>(work: (live: () => boolean) => Promise<T>): Promise<T> {
     return work(session.current().live);
   }
+  const files = createArticleFileActions({
+    outside,
+    get,
+    set,
+    texts,
+    inSession,
+    showMessage,
+    showToast,
+  });
 
   function insertLocalImage(): Promise<void> {
     if (get().insertingImage) return Promise.resolve();
@@ -317,93 +247,6 @@ export function createArticleStore(outside: ArticleStoreDeps) {
     });
   }
 
-  function saveDraft(): void {
-    try {
-      const { text } = get();
-      outside.saveDraftText(text);
-      set({ savedText: text });
-      outside.removeWorkingText();
-      showMessage(texts().saved);
-    } catch (error) {
-      showMessage(`${texts().saveFailed}: ${failureMessage(error)}`);
-    }
-  }
-
-  function importMarkdown(): Promise<void> {
-    return inSession(async (live) => {
-      try {
-        const imported = await outside.openTextFile(MARKDOWN_IMPORT_FILTERS);
-        if (imported === null) return;
-        const stored = await outside.storeInlineImages(imported);
-        if (live()) set({ text: stored });
-      } catch (error) {
-        if (live()) showMessage(`${texts().importFailed}: ${failureMessage(error)}`);
-      }
-    });
-  }
-
-  function exportMarkdown(): Promise<void> {
-    return inSession(async (live) => {
-      try {
-        const markdown = await outside.inlineLocalImages(get().text);
-        const written = await outside.saveTextFile(
-          markdown,
-          articleFileName('md'),
-          MARKDOWN_EXPORT_FILTERS,
-        );
-        if (written && live()) showMessage(texts().exported);
-      } catch (error) {
-        if (live()) showMessage(`${texts().exportFailed}: ${failureMessage(error)}`);
-      }
-    });
-  }
-
-  /** Copies the latest render's article HTML; nothing before the first render. */
-  function copyArticle(): Promise<void> {
-    const { result } = get();
-    if (!result) return Promise.resolve();
-    showToast(texts().copying);
-    return inSession((live) =>
-      outside.copyArticleHtml(result.html).then(
-        () => void (live() && showToast(texts().copied)),
-        (error) =>
-          void (live() && showToast(`${texts().copyFailed}: ${failureMessage(error)}`, true)),
-      ),
-    );
-  }
-
-  /** Saves the latest render's article HTML as a file; nothing before the first render. */
-  function downloadArticleHtml(): Promise<void> {
-    const { result } = get();
-    if (!result) return Promise.resolve();
-    showToast(texts().chooseLocation);
-    return inSession((live) =>
-      outside.saveTextFile(result.html, articleFileName('html'), HTML_EXPORT_FILTERS).then(
-        (written) =>
-          void (live() && showToast(written ? texts().htmlExported : texts().exportCanceled)),
-        (error) =>
-          void (live() && showToast(`${texts().exportFailed}: ${failureMessage(error)}`, true)),
-      ),
-    );
-  }
-
-  /**
-   * The reset confirmation's action: the sample article, no AI keywords, rule-based marks, and no
-   * title candidates or tags.
-   */
-  function resetArticle(): void {
-    outside.removeDraft();
-    outside.removeWorkingText();
-    set({
-      text: SAMPLE_ARTICLE,
-      savedText: SAMPLE_ARTICLE,
-      aiKeywords: [],
-      annotationMode: 'rule',
-      resetOpen: false,
-    });
-    outside.resetAssists();
-  }
-
   return {
     useStore,
     openArticleSession,
@@ -427,12 +270,7 @@ export function createArticleStore(outside: ArticleStoreDeps) {
     showMessage,
     applyEdit,
     insertLocalImage,
-    saveDraft,
-    importMarkdown,
-    exportMarkdown,
-    copyArticle,
-    downloadArticleHtml,
-    resetArticle,
+    ...files,
   };
 }
 
