@@ -182,7 +182,17 @@ describe('article page against the command layer', () => {
 
     const count = await renderCount(page);
     await page.click('.titlebar-button[data-action="lang"]');
-    await nextRender(page, count);
+    // Counted by its title: a render still on its way when the language changed (the theme's
+    // record may arrive after the first render) is dropped before its preview is asked for.
+    await waitForCalls(page, 'gzh_render', count + 1);
+    await page.waitForFunction(() =>
+      window.__bridgeCalls.some(
+        (c) =>
+          c.cmd === 'gzh_wrap_preview' &&
+          c.answeredAt &&
+          c.args.title === 'Official Account article preview',
+      ),
+    );
     const wraps = await bridgeCalls(page, 'gzh_wrap_preview');
     assert.equal(wraps.at(-1).args.title, 'Official Account article preview');
     await page.waitForFunction(() =>

@@ -1,14 +1,8 @@
-import {
-  useCallback,
-  useEffect,
-  useLayoutEffect,
-  useRef,
-  useState,
-  type PointerEvent as ReactPointerEvent,
-} from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef } from 'react';
 import { useLang } from '../../i18n/langStore';
 import { useShallow } from 'zustand/react/shallow';
 import { PageFrame } from '../../components/PageFrame';
+import { ArticleSplitter } from './ArticleSplitter';
 import { articleTextsFor } from './articleTexts';
 import { openArticleAssists } from './assists/articleAssists';
 import { KeywordTab } from './assists/KeywordTab';
@@ -48,7 +42,6 @@ import { MarkdownEditor } from './MarkdownEditor';
 import { MarkdownToolbar, type ToolAction } from './MarkdownToolbar';
 import { MessageBox } from './MessageBox';
 import { PreviewColumn } from './PreviewColumn';
-import { RenderLoop } from './RenderLoop';
 import { statusLine } from './renderRequest';
 import { ResetConfirmation } from './ResetConfirmation';
 import { sectionLabelStyle } from './articleStyles';
@@ -98,7 +91,6 @@ export function ArticlePage() {
     })),
   );
   const unsaved = useArticleStore((s) => s.text !== s.savedText);
-  const [resizing, setResizing] = useState(false);
   const theme = useThemeStore(
     useShallow((s) => ({
       themeId: s.themeId,
@@ -110,7 +102,6 @@ export function ArticlePage() {
 
   const pageRef = useRef<HTMLDivElement>(null);
   const textareaRef = useRef<HTMLTextAreaElement>(null);
-  const dragStart = useRef({ x: 0, width: 0 });
   // The editor's share of the page width, kept when the page changes size.
   const editorShare = useRef(0.5);
 
@@ -175,30 +166,6 @@ export function ArticlePage() {
     else applyEdit(insertRule(value, s, e));
   }, []);
 
-  const startResize = (event: ReactPointerEvent) => {
-    event.preventDefault();
-    dragStart.current = { x: event.clientX, width: editorWidth || MIN_EDITOR_WIDTH };
-    document.body.style.cursor = 'col-resize';
-    document.body.style.userSelect = 'none';
-    setResizing(true);
-  };
-  const moveResize = (event: ReactPointerEvent) => {
-    const { x, width } = dragStart.current;
-    applyEditorWidth(clampEditorWidth(width + event.clientX - x, pageWidth(), previewShown));
-  };
-  const endResize = () => {
-    document.body.style.cursor = '';
-    document.body.style.userSelect = '';
-    setResizing(false);
-  };
-  useEffect(
-    () => () => {
-      document.body.style.cursor = '';
-      document.body.style.userSelect = '';
-    },
-    [],
-  );
-
   const expandPreview = () => {
     const width = expandedEditorWidth(editorWidth || MIN_EDITOR_WIDTH, pageWidth());
     applyEditorWidth(width);
@@ -210,7 +177,6 @@ export function ArticlePage() {
 
   return (
     <PageFrame page="gzh">
-      <RenderLoop previewTitle={texts.previewTitle} />
       <div
         ref={pageRef}
         className="article-page"
@@ -291,11 +257,12 @@ export function ArticlePage() {
             )}
           </div>
         </div>
-        <div
-          className="article-splitter"
+        <ArticleSplitter
           title={texts.resize}
-          onPointerDown={startResize}
-          style={{ width: 4, flexShrink: 0, cursor: 'col-resize' }}
+          width={width}
+          onResize={(wanted) =>
+            applyEditorWidth(clampEditorWidth(wanted, pageWidth(), previewShown))
+          }
         />
         {previewShown ? (
           <PreviewColumn
@@ -340,21 +307,6 @@ export function ArticlePage() {
           </button>
         )}
       </div>
-      {resizing && (
-        <div
-          className="article-resize-layer"
-          onPointerMove={moveResize}
-          onPointerUp={endResize}
-          onPointerCancel={endResize}
-          style={{
-            position: 'fixed',
-            inset: 0,
-            zIndex: 2147483647,
-            cursor: 'col-resize',
-            background: 'transparent',
-          }}
-        />
-      )}
       {resetOpen && (
         <ResetConfirmation texts={texts} onCancel={closeReset} onConfirm={resetArticle} />
       )}

@@ -3,13 +3,18 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { BRIDGE_GLOBAL, type BridgeReply } from '../../bridge/shellBridge';
 import { closeWindow } from '../../bridge/windowOps';
 import { useLangStore } from '../../i18n/langStore';
+import { createStore } from 'zustand/vanilla';
 import {
   copyArticle,
+  createArticleStore,
   insertLocalImage,
   openArticleSession,
   setText,
   useArticleStore,
+  type ArticleStoreDeps,
 } from './articleStore';
+import { RENDER_DELAY_MS } from './renderOnChange';
+import type { ThemeMeta } from '../../services/themeTypes';
 import { ARTICLE_WORKING_KEY } from '../../store/pages';
 import { chooseTheme, editTheme, openThemeSession, useThemeStore } from './theme/themeStore';
 
@@ -66,6 +71,90 @@ describe('article store', () => {
     pending.find((p) => p.cmd === 'write_article_clipboard')?.answer({ ok: true, value: null });
     await flush();
     expect(useArticleStore.getState().toast).toBeNull();
+  });
+});
+
+describe('the render loop of a session', () => {
+  /** A store over fakes: every command is recorded and answered at once. */
+  function fixture() {
+    const calls: { cmd: string; args: Record<string, unknown> }[] = [];
+    const lang = createStore(() => ({ lang: 'zh' }));
+    const theme = createStore(() => ({
+      themeId: 'ruvo-green',
+      themeRecord: null as ThemeMeta | null,
+      edited: false,
+    }));
+    const deps: ArticleStoreDeps = {
+      invoke: async <T>(cmd: string, args: Record<string, unknown>) => {
+        calls.push({ cmd, args });
+        return (
+          cmd === 'gzh_render'
+            ? { html: '<p>a</p>', errors: [], warnings: [], leaf_count: 1 }
+            : '<html></html>'
+        ) as T;
+      },
+      lang,
+      theme,
+      beforeWindowClose: () => () => undefined,
+      keepWorkingText: () => undefined,
+      saveDraftText: () => undefined,
+      removeDraft: () => undefined,
+      removeWorkingText: () => undefined,
+      openTextFile: async () => null,
+      saveTextFile: async () => false,
+      inlineLocalImages: async (markdown) => markdown,
+      storeInlineImages: async (markdown) => markdown,
+      pickArticleImage: async () => null,
+      storeArticleImage: async (dataUrl) => dataUrl,
+      copyArticleHtml: async () => undefined,
+      resetAssists: () => undefined,
+    };
+    const store = createArticleStore(deps);
+    /** The render requests so far: [markdown, theme id, theme override, preview title]. */
+    const renders = () =>
+      calls.flatMap(({ cmd, args }, at) => {
+        if (cmd !== 'gzh_render') return [];
+        const a = args.args as { markdown: string; theme_id: string; theme_override?: ThemeMeta };
+        const wrap = calls[at + 1];
+        return [[a.markdown, a.theme_id, a.theme_override?.primary, wrap?.args.title]];
+      });
+    return { store, lang, theme, renders };
+  }
+  const wait = async (ms: number) => {
+    await vi.advanceTimersByTimeAsync(ms);
+  };
+
+  afterEach(() => vi.useRealTimers());
+
+  it('renders the inputs of the moment after each change of one, and nothing once closed', async () => {
+    vi.useFakeTimers();
+    const f = fixture();
+    const close = f.store.openArticleSession({ text: '# 一', saved: '# 一' }, deps);
+    await wait(RENDER_DELAY_MS);
+    expect(f.renders()).toEqual([['# 一', 'ruvo-green', undefined, '公众号文章预览']]);
+    expect(f.store.useStore.getState().result?.html).toBe('<p>a</p>');
+    f.store.setText('# 二');
+    await wait(RENDER_DELAY_MS - 1);
+    f.store.showToast('复制中…');
+    await wait(1);
+    expect(f.renders()).toHaveLength(2);
+    f.theme.setState({
+      themeRecord: { ...record('ruvo-green', '#000000') } as unknown as ThemeMeta,
+      edited: true,
+    });
+    await wait(RENDER_DELAY_MS);
+    f.lang.setState({ lang: 'en' });
+    await wait(RENDER_DELAY_MS);
+    expect(f.renders().slice(1)).toEqual([
+      ['# 二', 'ruvo-green', undefined, '公众号文章预览'],
+      ['# 二', 'ruvo-green', '#000000', '公众号文章预览'],
+      ['# 二', 'ruvo-green', '#000000', 'Official Account article preview'],
+    ]);
+    f.store.setText('# 三');
+    close();
+    f.theme.setState({ themeId: 'tavin-cinnabar' });
+    await wait(10 * RENDER_DELAY_MS);
+    expect(f.renders()).toHaveLength(4);
   });
 });
 

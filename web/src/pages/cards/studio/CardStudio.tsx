@@ -26,11 +26,17 @@ import { ContentPanel } from './ContentPanel';
 import { PanelDivider } from './controls';
 import { galleryOptions } from '../themes/galleryOptions';
 import { configuredModels } from './modelOptions';
-import { PANEL_MIN, type PanelSide } from './panelWidths';
+import { PANEL_MIN } from './panelWidths';
 import { SAMPLE_CARD } from '../frame/sampleCard';
 import { SettingsPanel } from './SettingsPanel';
 import { resetStage } from '../stage/stageStore';
 import { studio, useStudio, type GenerationMode } from './studioStore';
+import { usePanelResize, type PanelWidthStore } from './usePanelResize';
+
+const panelWidths: PanelWidthStore = {
+  widths: () => useStudio.getState(),
+  setWidths: (widths) => studio.setPanelWidths(widths),
+};
 
 // Each side panel keeps its width while the page has room; on a narrow window the content
 // panel gives way to its minimum first, so that the settings keep room for their choices.
@@ -140,10 +146,7 @@ export function CardStudio({
   const options = galleryOptions({ cardStyle, themeList, themeDetails, customPalette, lang });
   const active = cards[activeCardIndex];
 
-  const press = (side: PanelSide) => (event: React.PointerEvent<HTMLDivElement>) => {
-    event.preventDefault();
-    studio.startPanelResize(side, event.clientX, pageRef.current?.clientWidth ?? 0);
-  };
+  const press = usePanelResize(pageRef, panelWidths);
 
   return (
     <PageFrame page="card">
