@@ -266,7 +266,11 @@ describe('inspiration chat page', () => {
       initScript: recordFrames,
     });
     await page.locator('.deep-space-background:not([data-field="loading"])').waitFor();
-    await page.locator('.chat-home.chat-home-drawn').waitFor();
+    await page.waitForFunction(
+      () =>
+        getComputedStyle(document.querySelector('.chat-home .chat-composer')).backdropFilter !==
+        'none',
+    );
     await animationFrames(page, 2);
     const frames = await page.evaluate(() => window.__homeFrames);
     assert.deepEqual(frames[0], { blurred: [], canvas: false }, 'the first frame');
