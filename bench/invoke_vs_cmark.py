@@ -3,7 +3,9 @@
 load of the machine falls on both alike. Each size is timed in a block of its own: a 50 KB run
 that follows a 4 MB run is slowed by about half a millisecond, by different amounts for the two
 programs, and in rounds that mixed the sizes the 50 KB driver run always followed cmark-gfm's
-4 MB run. Prints the medians, the ratio per size and how the driver's time grows with the input.
+4 MB run. Prints the medians of wall time and of CPU time (user and system, of the process and
+its threads), the ratio per size and how the driver's time grows with the input. On a busy
+machine the CPU time is the steadier of the two: it leaves out the time spent waiting for a core.
 
   bench/setup-invoke-bench && python3 bench/invoke_vs_cmark.py BUILD_DIR [ROUNDS]
 """
@@ -34,10 +36,16 @@ def render_line(markdown):
 
 
 def timed(argv, path):
+    """Wall time and CPU time (user + system) of one run, in seconds."""
     with open(path, "rb") as source:
         start = time.perf_counter()
-        done = subprocess.run(argv, stdin=source, stdout=subprocess.DEVNULL, check=True)
-        return time.perf_counter() - start, done
+        child = subprocess.Popen(argv, stdin=source, stdout=subprocess.DEVNULL)
+        _, status, usage = os.wait4(child.pid, 0)
+        wall = time.perf_counter() - start
+        child.returncode = os.waitstatus_to_exitcode(status)
+    if child.returncode != 0:
+        raise subprocess.CalledProcessError(child.returncode, argv)
+    return wall, usage.ru_utime + usage.ru_stime
 
 
 def main():
@@ -69,16 +77,25 @@ def main():
         times = {(label, who): [] for label, *_ in cases for who in ("driver", "cmark")}
         for label, _, line_path, md_path in cases:
             for _ in range(rounds):
-                times[(label, "driver")].append(timed([driver], line_path)[0])
-                times[(label, "cmark")].append(timed(["cmark-gfm", "-e", "table"], md_path)[0])
+                times[(label, "driver")].append(timed([driver], line_path))
+                times[(label, "cmark")].append(timed(["cmark-gfm", "-e", "table"], md_path))
 
-        print(f"{'article':>8} {'bytes':>9} {'driver ms':>10} {'cmark ms':>9} {'ratio':>6}")
+        def median_ms(label, who, which):
+            return statistics.median(run[which] for run in times[(label, who)]) * 1000
+
+        print(
+            f"{'article':>8} {'bytes':>9} {'driver ms':>10} {'cmark ms':>9} {'ratio':>6}"
+            f" {'driver CPU':>11} {'cmark CPU':>10} {'ratio':>6}"
+        )
         medians = {}
         for label, size, *_ in cases:
-            d = statistics.median(times[(label, "driver")]) * 1000
-            c = statistics.median(times[(label, "cmark")]) * 1000
+            d, c = median_ms(label, "driver", 0), median_ms(label, "cmark", 0)
+            dc, cc = median_ms(label, "driver", 1), median_ms(label, "cmark", 1)
             medians[label] = (size, d)
-            print(f"{label:>8} {size:>9} {d:>10.1f} {c:>9.1f} {d / c:>6.2f}")
+            print(
+                f"{label:>8} {size:>9} {d:>10.1f} {c:>9.1f} {d / c:>6.2f}"
+                f" {dc:>11.1f} {cc:>10.1f} {dc / cc:>6.2f}"
+            )
         (s1, t1), (s4, t4) = medians["1 MB"], medians["4 MB"]
         print(
             f"driver growth 1 MB -> 4 MB: time x{t4 / t1:.2f} for input x{s4 / s1:.2f} "

@@ -3,10 +3,12 @@
 #include <curl/curl.h>
 #include <openssl/crypto.h>
 #include <sys/socket.h>
+#include <exception>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
 
@@ -59,9 +61,23 @@ struct Transfer {
   int socket_errno = 0;  // why the last socket could not be opened
   bool stopped_by_handler = false;
   bool body_declined = false;  // wants_body said no: the transfer ended at the head
+  std::exception_ptr thrown;   // what a handler threw inside a callback of libcurl
 };
 
-curl_socket_t open_socket(void* clientp, curlsocktype purpose, curl_sockaddr* address) {
+// Runs a callback's work for libcurl: an exception must not unwind through the library's own
+// frames, so it is kept, the transfer is stopped with `on_throw`, and perform throws it again
+// once curl_easy_perform has returned.
+template <class Result, class Work>
+Result caught_in_callback(Transfer* transfer, Result on_throw, Work&& work) noexcept {
+  try {
+    return work();
+  } catch (...) {
+    transfer->thrown = std::current_exception();
+    return on_throw;
+  }
+}
+
+curl_socket_t open_socket_work(void* clientp, curlsocktype purpose, curl_sockaddr* address) {
   auto* transfer = static_cast<Transfer*>(clientp);
   if (purpose != CURLSOCKTYPE_IPCXN || address == nullptr) return CURL_SOCKET_BAD;
   if (transfer->request->route.guarded()) {
@@ -86,7 +102,7 @@ std::string_view trim_ows(std::string_view s) {
   return s;
 }
 
-std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void* userdata) {
+std::size_t header_line_work(char* data, std::size_t size, std::size_t count, void* userdata) {
   auto* transfer = static_cast<Transfer*>(userdata);
   const std::size_t length = size * count;
   const std::string_view line(data, length);
@@ -114,7 +130,7 @@ std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void
   return length;
 }
 
-std::size_t on_body_piece(char* data, std::size_t size, std::size_t count, void* userdata) {
+std::size_t body_piece_work(char* data, std::size_t size, std::size_t count, void* userdata) {
   auto* transfer = static_cast<Transfer*>(userdata);
   const std::size_t length = size * count;
   if (length == 0) return 0;
@@ -123,6 +139,22 @@ std::size_t on_body_piece(char* data, std::size_t size, std::size_t count, void*
     return CURL_WRITEFUNC_ERROR;
   }
   return length;
+}
+
+curl_socket_t open_socket(void* clientp, curlsocktype purpose, curl_sockaddr* address) {
+  return caught_in_callback(static_cast<Transfer*>(clientp), curl_socket_t{CURL_SOCKET_BAD},
+                            [&] { return open_socket_work(clientp, purpose, address); });
+}
+
+std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void* userdata) {
+  return caught_in_callback(static_cast<Transfer*>(userdata), std::size_t{0},
+                            [&] { return header_line_work(data, size, count, userdata); });
+}
+
+std::size_t on_body_piece(char* data, std::size_t size, std::size_t count, void* userdata) {
+  return caught_in_callback(static_cast<Transfer*>(userdata),
+                            static_cast<std::size_t>(CURL_WRITEFUNC_ERROR),
+                            [&] { return body_piece_work(data, size, count, userdata); });
 }
 
 void global_init() {
@@ -385,6 +417,7 @@ TransferOutcome perform(const HttpRequest& request, ResponseHandlers& handlers) 
   }
 
   const CURLcode code = curl_easy_perform(handle.easy);
+  if (transfer.thrown) std::rethrow_exception(transfer.thrown);
   outcome.head = transfer.head;
   outcome.head_arrived = transfer.head_arrived;
   if (code == CURLE_OK || transfer.body_declined) return outcome;

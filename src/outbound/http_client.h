@@ -161,7 +161,8 @@ struct TransferOutcome {
 // and not a refused address.
 bool check_peer(const SocketAddress& peer, const std::vector<SocketAddress>& allowed);
 
-// Performs the request; blocks until it has finished.
+// Performs the request; blocks until it has finished. What a handler throws stops the transfer
+// and is thrown again from here once libcurl has returned.
 TransferOutcome perform(const HttpRequest& request, ResponseHandlers& handlers);
 
 struct WholeResponse {

@@ -24,6 +24,7 @@
 #include "commands/json_value.h"
 #include "commands/network_module.h"
 #include "commands/task_executor.h"
+#include "credentials/abi_store.h"
 #include "credentials/memory_store.h"
 #include "host_loop.h"
 #include "input_line.h"
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "quorvel-invoke: %s\n", network.error.c_str());
       return 1;
     }
-    context.credentials = network.module->make_system_store();
+    context.credentials = credentials::store_from_abi(network.module->system_store);
   } else {
     context.credentials =
         credentials::make_memory_store(std::make_shared<credentials::MemoryStoreState>());
