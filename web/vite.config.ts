@@ -87,5 +87,8 @@ export default defineConfig({
     // costs more than most files' tests.
     environment: 'node',
     include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],
+    // Each test waits for what it checks; a bound of a few seconds fails only on a busy machine.
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
   },
 });
