@@ -58,10 +58,26 @@ export async function openArticlePage(
   );
   await page.reload();
   await page.locator('.titlebar').waitFor();
-  if (holdClock) await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+  if (holdClock) await pauseClockAhead(page);
   await page.click('.page-rail-button[data-page="gzh"]');
   await page.locator('.article-page').waitFor();
   return { page, problems };
+}
+
+/**
+ * Stops the page clock a second ahead of the page's time. On a busy machine that second can pass
+ * before the clock is reached, and a clock cannot stop in its past: then the time is read again.
+ */
+async function pauseClockAhead(page) {
+  for (;;) {
+    const at = (await page.evaluate(() => Date.now())) + 1000;
+    try {
+      await page.clock.pauseAt(at);
+      return;
+    } catch (error) {
+      if (!String(error).includes('Cannot fast-forward to the past')) throw error;
+    }
+  }
 }
 
 /**
