@@ -63,7 +63,8 @@ class Typist(ArticleDriver):
 
     def value(self, css):
         return self.js(
-            "const e = document.querySelector(arguments[0]); return e ? e.value : null;", css
+            "const e = document.querySelector(arguments[0]); return e ? e.value : null;",
+            css,
         )
 
     def stored(self, key):
@@ -124,7 +125,8 @@ def settings_fields(w, fake):
         repr(w.value(".settings-key-area input")),
     )
     stored_model = settled(
-        lambda: (w.stored("quorvel-config") or {}).get("llmConfig", {}).get("model"), model
+        lambda: (w.stored("quorvel-config") or {}).get("llmConfig", {}).get("model"),
+        model,
     )
     check("the whole Model ID is stored", stored_model == model, repr(stored_model))
 
@@ -231,6 +233,15 @@ def card_form(w):
 
     # The subtitle, then the button that makes the cards of the form at once.
     subtitle = "and a subtitle typed as fast"
+    # The click into the subtitle lands once the page has seen the title's keys; a selection
+    # made before it would be undone by it.
+    check(
+        "the click after the title reaches the subtitle",
+        w.s.wait_for(
+            "return document.activeElement === document.querySelector('.manual-subtitle');",
+            timeout=20,
+        ),
+    )
     w.js("document.querySelector('.manual-subtitle').select(); return true;")
     w.type_then_click(subtitle, ".card-main-button")
 
