@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { useLangStore } from '../../i18n/langStore';
 import {
   ModelChatError,
@@ -8,24 +8,14 @@ import {
   type ChatStream,
 } from '../../services/model';
 import { defaultLlmConfig, useConfigStore } from '../../store/configStore';
-import {
-  newChat,
-  openSession,
-  redo,
-  resetChatPage,
-  send,
-  setChatPageDeps,
-  setComposer,
-  setKnowledgeSelection,
-  stop,
-  useChatPageStore,
-} from './chatPageStore';
+import { createChatPage, type ChatPage, type ChatPageDeps } from './chatPageStore';
 import {
   CHAT_HISTORY_KEY,
   useChatHistoryStore,
   useKnowledgeStore,
   useMemoryStore,
   useSkillStore,
+  type ChatSession,
 } from './chatStores';
 
 /** One chat call of the fake client: the test hands out its pieces or its failure. */
@@ -49,7 +39,7 @@ const settle = async () => {
   const count = () => {
     changes += 1;
   };
-  const stops = [useChatPageStore.subscribe(count), useChatHistoryStore.subscribe(count)];
+  const stops = [chat.useStore.subscribe(count), useChatHistoryStore.subscribe(count)];
   try {
     for (let turn = 0; turn < 1000; turn += 1) {
       const before = changes + fake.calls.length;
@@ -125,12 +115,26 @@ function fakeClient() {
 
 let fake: ReturnType<typeof fakeClient>;
 let clock = 1_700_000_000_000;
+let chat: ChatPage;
+
+/** The page over the app's stores, with the fake client, a set clock and a fixed random. */
+const storeDeps = (): ChatPageDeps => ({
+  model: fake.client,
+  config: () => useConfigStore.getState(),
+  lang: () => useLangStore.getState().lang,
+  skills: () => useSkillStore.getState().skills,
+  memories: () => useMemoryStore.getState().memories,
+  knowledgeChunks: () => useKnowledgeStore.getState().chunks,
+  sessions: () => useChatHistoryStore.getState().sessions,
+  setSessions: (sessions) => useChatHistoryStore.getState().setSessions(sessions),
+  now: () => clock,
+  random: () => 0.5,
+});
 
 beforeEach(() => {
   localStorage.clear();
   fake = fakeClient();
   clock = 1_700_000_000_000;
-  setChatPageDeps({ model: fake.client, now: () => clock, random: () => 0.5 });
   useLangStore.setState({ lang: 'zh' });
   useConfigStore.setState({
     llmConfig: { ...defaultLlmConfig(), provider: 'ollama', model: 'qwen3' },
@@ -141,17 +145,15 @@ beforeEach(() => {
   useSkillStore.setState({ skills: [] });
   useMemoryStore.setState({ memories: [] });
   useKnowledgeStore.setState({ docs: [], chunks: [] });
-  resetChatPage();
+  chat = createChatPage(storeDeps());
 });
 
-afterEach(() => setChatPageDeps(null));
-
-const page = () => useChatPageStore.getState();
+const page = () => chat.useStore.getState();
 const sessions = () => useChatHistoryStore.getState().sessions;
 
 async function ask(question: string) {
-  setComposer(question);
-  const done = send();
+  chat.setComposer(question);
+  const done = chat.send();
   await settle();
   return { done, call: fake.calls.at(-1)! };
 }
@@ -220,12 +222,12 @@ describe('a send', () => {
   });
 
   it('does nothing for blank text or while an answer streams', async () => {
-    setComposer('   ');
-    await send();
+    chat.setComposer('   ');
+    await chat.send();
     expect(fake.calls).toHaveLength(0);
     await ask('q');
-    setComposer('more');
-    await send();
+    chat.setComposer('more');
+    await chat.send();
     expect(fake.calls).toHaveLength(1);
   });
 
@@ -265,8 +267,8 @@ describe('a send', () => {
     useConfigStore.setState({
       llmConfig: { ...defaultLlmConfig(), provider: 'openai', model: '' },
     });
-    resetChatPage();
-    useChatPageStore.setState({ modelSelection: '' });
+    chat.resetChatPage();
+    chat.useStore.setState({ modelSelection: '' });
     const { call } = await ask('q');
     expect([call.provider, call.model]).toEqual(['openai', '']);
   });
@@ -275,7 +277,7 @@ describe('a send', () => {
 describe('stop', () => {
   it('before the first piece: the next piece ends the send with an empty answer, saved', async () => {
     const { done, call } = await ask('q');
-    stop();
+    chat.stop();
     expect(page().streaming).toBe(false);
     await call.piece('late');
     await done;
@@ -290,7 +292,7 @@ describe('stop', () => {
   it('then a failure: nothing shown, nothing saved', async () => {
     const { done, call } = await ask('q');
     await call.piece('part');
-    stop();
+    chat.stop();
     await call.fail('broken');
     await done;
     expect(page().messages).toEqual([{ role: 'user', content: 'q' }]);
@@ -300,7 +302,7 @@ describe('stop', () => {
   it('a stopped send that ends after a newer send leaves the newer conversation alone', async () => {
     const first = await ask('first');
     await first.call.piece('partial');
-    stop();
+    chat.stop();
     const second = await ask('second');
     expect(second.call.messages).toEqual([
       { role: 'user', content: 'first' },
@@ -327,7 +329,7 @@ describe('redo, new chat and stored sessions', () => {
     let { done, call } = await ask('  q  ');
     await call.fail('down');
     await done;
-    const redone = redo();
+    const redone = chat.redo();
     await settle();
     call = fake.calls.at(-1)!;
     expect(call.messages).toEqual([{ role: 'user', content: 'q' }]);
@@ -342,14 +344,14 @@ describe('redo, new chat and stored sessions', () => {
   });
 
   it('redo does nothing without an answer after a question', async () => {
-    useChatPageStore.setState({ messages: [{ role: 'user', content: 'q' }] });
-    await redo();
+    chat.useStore.setState({ messages: [{ role: 'user', content: 'q' }] });
+    await chat.redo();
     expect(fake.calls).toHaveLength(0);
   });
 
   it('a send outlasting "New chat" saves into its own session and is not shown', async () => {
     const { done, call } = await ask('old question');
-    newChat();
+    chat.newChat();
     expect(page().messages).toEqual([]);
     expect(page().streaming).toBe(false);
     const other = await ask('new question');
@@ -389,7 +391,7 @@ describe('redo, new chat and stored sessions', () => {
         },
       ],
     });
-    openSession(sessions()[1]);
+    chat.openSession(sessions()[1]);
     const { done, call } = await ask('more');
     await call.piece('x');
     await call.end();
@@ -433,7 +435,7 @@ describe('the knowledge step', () => {
 
   it('uses the local server base of the settings and one document only', async () => {
     useConfigStore.setState({ providerConfigs: { ollama: { baseUrl: 'http://127.0.0.1:9/v1' } } });
-    setKnowledgeSelection('d1');
+    chat.setKnowledgeSelection('d1');
     const { call } = await ask('q');
     expect(fake.embeds[0].settings.baseUrl).toBe('http://127.0.0.1:9/v1');
     expect(call.system).toContain('[1] far\n\n请用');
@@ -441,7 +443,7 @@ describe('the knowledge step', () => {
   });
 
   it.each([
-    ['"none" chosen', () => setKnowledgeSelection('__none__'), 0],
+    ['"none" chosen', () => chat.setKnowledgeSelection('__none__'), 0],
     [
       'a document without embedded chunks',
       () => useKnowledgeStore.setState({ chunks: [chunk('c3', 'd1', 't', [])] }),
@@ -458,8 +460,8 @@ describe('the knowledge step', () => {
   it('waits for the embedding before the model request', async () => {
     let release: (v: number[]) => void = () => undefined;
     fake.client.embedText = () => new Promise<number[]>((r) => (release = r));
-    setComposer('q');
-    const done = send();
+    chat.setComposer('q');
+    const done = chat.send();
     await settle();
     expect(fake.calls).toHaveLength(0);
     release([1, 0]);
@@ -467,5 +469,38 @@ describe('the knowledge step', () => {
     expect(fake.calls).toHaveLength(1);
     await fake.calls[0].end();
     await done;
+  });
+});
+
+describe('two chat pages', () => {
+  it('keep their own state: a stop in one leaves the send of the other running', async () => {
+    let otherSessions: ChatSession[] = [];
+    const other = createChatPage({
+      ...storeDeps(),
+      sessions: () => otherSessions,
+      setSessions: (list) => (otherSessions = list),
+    });
+    const first = await ask('one');
+    expect(other.useStore.getState()).toMatchObject({ messages: [], streaming: false });
+    other.setComposer('two');
+    const second = other.send();
+    await settle();
+    other.stop();
+    expect(page()).toMatchObject({ streaming: true, composer: '' });
+    await fake.calls[1].piece('late');
+    await second;
+    await first.call.piece('a');
+    await first.call.end();
+    await first.done;
+    expect(page().messages).toEqual([
+      { role: 'user', content: 'one' },
+      { role: 'assistant', content: 'a' },
+    ]);
+    expect(other.useStore.getState().messages).toEqual([
+      { role: 'user', content: 'two' },
+      { role: 'assistant', content: '' },
+    ]);
+    expect(sessions().map((s) => s.title)).toEqual(['one']);
+    expect(otherSessions.map((s) => s.title)).toEqual(['two']);
   });
 });
