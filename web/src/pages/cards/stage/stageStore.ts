@@ -16,19 +16,12 @@ interface StageState {
   drag: ImageDrag | null;
 }
 
+export interface StageDeps {
+  /** Where the pointer moves of an image move are heard: the whole window. */
+  pointerEvents: () => Pick<EventTarget, 'addEventListener' | 'removeEventListener'>;
+}
+
 const initial = (): StageState => ({ viewMode: 'carousel', stageWidth: 600, drag: null });
-
-export const useStageStore = create<StageState>()(initial);
-
-export function setViewMode(viewMode: ViewMode): void {
-  useStageStore.setState({ viewMode });
-}
-
-export function measureStage(width: number): void {
-  if (Number.isFinite(width) && width !== useStageStore.getState().stageWidth) {
-    useStageStore.setState({ stageWidth: width });
-  }
-}
 
 /** Where a pointer stands on a frame as it is shown, in percent, each kept within 5 to 95. */
 export function pointerPercent(
@@ -42,45 +35,88 @@ export function pointerPercent(
   return [clampPercent(x), clampPercent(y)];
 }
 
-function onPointerMove(event: PointerEvent): void {
-  const drag = useStageStore.getState().drag;
-  if (!drag) return;
-  const [x, y] = pointerPercent(drag.frame, event.clientX, event.clientY);
-  drag.report(x, y);
+export function createStage(deps: StageDeps) {
+  const useStore = create<StageState>()(initial);
+
+  function setViewMode(viewMode: ViewMode): void {
+    useStore.setState({ viewMode });
+  }
+
+  function measureStage(width: number): void {
+    if (Number.isFinite(width) && width !== useStore.getState().stageWidth) {
+      useStore.setState({ stageWidth: width });
+    }
+  }
+
+  function onPointerMove(event: Event): void {
+    const drag = useStore.getState().drag;
+    if (!drag) return;
+    const { clientX, clientY } = event as PointerEvent;
+    const [x, y] = pointerPercent(drag.frame, clientX, clientY);
+    drag.report(x, y);
+  }
+
+  /** Ends a move of a floating image; also when the page closes during one. */
+  function endImageDrag(): void {
+    const target = deps.pointerEvents();
+    target.removeEventListener('pointermove', onPointerMove);
+    target.removeEventListener('pointerup', endImageDrag);
+    target.removeEventListener('pointercancel', endImageDrag);
+    if (useStore.getState().drag) useStore.setState({ drag: null });
+  }
+
+  /** Starts a move: every pointer movement anywhere in the window reports the new position. */
+  function startImageDrag(drag: ImageDrag): void {
+    endImageDrag();
+    useStore.setState({ drag });
+    const target = deps.pointerEvents();
+    target.addEventListener('pointermove', onPointerMove);
+    target.addEventListener('pointerup', endImageDrag);
+    target.addEventListener('pointercancel', endImageDrag);
+  }
+
+  const frames = new Map<number, HTMLElement>();
+
+  /** Registers (or with null drops) the canvas element of the card at `index`. */
+  function registerCardFrame(index: number, element: HTMLElement | null): void {
+    if (element) frames.set(index, element);
+    else frames.delete(index);
+  }
+
+  /** The canvas element of the card at `index`, as the export renders it. */
+  function cardFrameElement(index: number): HTMLElement | undefined {
+    return frames.get(index);
+  }
+
+  /** Back to the opening state. */
+  function resetStage(): void {
+    endImageDrag();
+    useStore.setState(initial());
+  }
+
+  return {
+    useStore,
+    setViewMode,
+    measureStage,
+    startImageDrag,
+    endImageDrag,
+    registerCardFrame,
+    cardFrameElement,
+    resetStage,
+  };
 }
 
-/** Ends a move of a floating image; also when the page closes during one. */
-export function endImageDrag(): void {
-  window.removeEventListener('pointermove', onPointerMove);
-  window.removeEventListener('pointerup', endImageDrag);
-  window.removeEventListener('pointercancel', endImageDrag);
-  if (useStageStore.getState().drag) useStageStore.setState({ drag: null });
-}
+export type Stage = ReturnType<typeof createStage>;
 
-/** Starts a move: every pointer movement anywhere in the window reports the new position. */
-export function startImageDrag(drag: ImageDrag): void {
-  endImageDrag();
-  useStageStore.setState({ drag });
-  window.addEventListener('pointermove', onPointerMove);
-  window.addEventListener('pointerup', endImageDrag);
-  window.addEventListener('pointercancel', endImageDrag);
-}
+export const stage: Stage = createStage({ pointerEvents: () => window });
 
-const frames = new Map<number, HTMLElement>();
-
-/** Registers (or with null drops) the canvas element of the card at `index`. */
-export function registerCardFrame(index: number, element: HTMLElement | null): void {
-  if (element) frames.set(index, element);
-  else frames.delete(index);
-}
-
-/** The canvas element of the card at `index`, as the export renders it. */
-export function cardFrameElement(index: number): HTMLElement | undefined {
-  return frames.get(index);
-}
-
-/** Back to the opening state. */
-export function resetStage(): void {
-  endImageDrag();
-  useStageStore.setState(initial());
-}
+export const useStageStore = stage.useStore;
+export const {
+  setViewMode,
+  measureStage,
+  startImageDrag,
+  endImageDrag,
+  registerCardFrame,
+  cardFrameElement,
+  resetStage,
+} = stage;
