@@ -10,6 +10,7 @@
 #include "shell/asset_server.h"
 #include "shell/bridge_protocol.h"
 #include "shell/bridge_script.h"
+#include "shell/memory_pressure.h"
 #include "shell/navigation_policy.h"
 #include "shell/plugin_commands.h"
 #include "shell/shell.h"
@@ -309,7 +310,7 @@ void create_web_context(Shell& shell) {
   std::string cache = base + "/cache";
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-  shell.web_context = webkit_web_context_new_with_website_data_manager(data);
+  shell.web_context = new_web_context(data);
   g_object_unref(data);
   webkit_web_context_register_uri_scheme(shell.web_context, config::kAppScheme.data(),
                                          on_scheme_request, &shell, nullptr);
