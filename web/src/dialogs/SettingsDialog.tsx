@@ -1,6 +1,7 @@
 // The settings dialog: model providers, fallbacks, the WeChat Read key and the about page.
 // Every edit goes to the settings store at once; Save, Cancel and the close button only close.
 import { useEffect } from 'react';
+import { useShallow } from 'zustand/react/shallow';
 import { useHidesNativeTooltip } from '../bridge/nativeTooltip';
 import { APP_VERSION } from '../buildSettings';
 import { currentAppTexts } from '../i18n/appTexts';
@@ -38,7 +39,15 @@ export { SETTINGS_TABS, type SettingsTab };
 export function SettingsDialog({ onClose }: { onClose: () => void }) {
   const texts = currentAppTexts();
   const t = texts.settings;
-  const { tab, fetchedModels, listing, testMessage, busy } = useSettingsDialog();
+  const { tab, fetchedModels, listing, testMessage, busy } = useSettingsDialog(
+    useShallow((s) => ({
+      tab: s.tab,
+      fetchedModels: s.fetchedModels,
+      listing: s.listing,
+      testMessage: s.testMessage,
+      busy: s.busy,
+    })),
+  );
   useHidesNativeTooltip();
   // A fresh session for each opening; closing ends it, so a late answer changes nothing.
   useEffect(() => {
