@@ -16,9 +16,9 @@ WebKitMemoryPressureSettings* web_process_memory_pressure() {
 
 WebKitWebContext* new_web_context(WebKitWebsiteDataManager* data) {
   WebKitMemoryPressureSettings* settings = web_process_memory_pressure();
-  auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager",
-                                                  data, "memory-pressure-settings", settings,
-                                                  nullptr));
+  auto* context =
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                      "memory-pressure-settings", settings, nullptr));
   webkit_memory_pressure_settings_free(settings);
   return context;
 }
