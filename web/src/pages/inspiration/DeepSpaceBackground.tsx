@@ -19,28 +19,15 @@ export function afterNextFrame(then: () => void): () => void {
   };
 }
 
-/** Whether the field draws one still frame: under reduced motion, and where the view draws in
- * software. */
-export function fieldStandsStill(): boolean {
-  return (
-    (window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false) || drawsInSoftware()
-  );
-}
-
-export interface DeepSpaceBackgroundProps {
-  /** Called with the canvas showing the still frame each time it is drawn. */
-  onStillFrame?: (frame: HTMLCanvasElement) => void;
-}
-
-export function DeepSpaceBackground({ onStillFrame }: DeepSpaceBackgroundProps) {
+export function DeepSpaceBackground() {
   const host = useRef<HTMLDivElement>(null);
-  const stillFrame = useRef(onStillFrame);
-  stillFrame.current = onStillFrame;
 
   useEffect(() => {
     const element = host.current;
     if (!element) return undefined;
-    const reducedMotion = fieldStandsStill();
+    const reducedMotion =
+      (window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false) ||
+      drawsInSoftware();
     let gone = false;
     let stopField: (() => void) | null = null;
     element.dataset.field = 'loading';
@@ -52,12 +39,11 @@ export function DeepSpaceBackground({ onStillFrame }: DeepSpaceBackgroundProps) 
             element.dataset.field = reducedMotion ? 'still' : 'on';
             stopField = startStarField(element, {
               reducedMotion,
-              onStillFrame: (frame) => stillFrame.current?.(frame),
               onStill: () => {
                 element.dataset.field = 'still';
               },
             });
-            // A moving field's WebGL canvas composites while it is shown.
+            // The field's WebGL canvas composites while it is shown.
             releaseCompositingSoon();
           } catch {
             // A web view that cannot give the field a WebGL context throws here, in whatever
