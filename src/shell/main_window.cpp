@@ -79,36 +79,8 @@ void paint_window_background(GtkWindow* window, const GdkRGBA& colour) {
   g_object_unref(css);
 }
 
-// The shell's own pop-ups (a select's list, tool tips) and dialogs take the dark or the light
-// variant of the toolkit's theme after the page's theme colour.
-void prefer_dark_widgets(bool dark) {
-  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
-}
-
 bool is_dark(const GdkRGBA& colour) {
   return theme_of_colour(colour.red, colour.green, colour.blue) == PageTheme::Dark;
-}
-
-// The page's theme colour follows its colour theme: the shell's pop-ups follow it, and the
-// theme is kept for the next start's window colour whenever it changes.
-void on_theme_color(WebKitWebView* view, GParamSpec*, gpointer data) {
-#if WEBKIT_CHECK_VERSION(2, 49, 3)
-  auto& shell = *static_cast<Shell*>(data);
-  GdkRGBA colour{};
-  if (!webkit_web_view_get_theme_color(view, &colour)) return;
-  const PageTheme theme = theme_of_colour(colour.red, colour.green, colour.blue);
-  prefer_dark_widgets(theme == PageTheme::Dark);
-  if (shell.drawn_theme == theme) return;
-  if (store_theme_hint(shell.theme_hint_path, theme)) {
-    shell.drawn_theme = theme;
-  } else {
-    std::fprintf(stderr, "quorvel: the window's start colour could not be kept in %s\n",
-                 shell.theme_hint_path.c_str());
-  }
-#else
-  (void)view;
-  (void)data;
-#endif
 }
 
 // Without a compositing window manager X asks the window to redraw what a closed tooltip,
@@ -304,7 +276,6 @@ void create_main_window(Shell& shell, const config::WindowSettings& settings) {
                nullptr);
   shell.gtk_prefers_dark_at_start = session_dark != FALSE;
   prefer_dark_widgets(is_dark(background));
-  g_signal_connect(view, "notify::theme-color", G_CALLBACK(on_theme_color), &shell);
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
   for (std::size_t i = 0; i < 8; ++i) {
     const EdgeShape& shape = kEdges[i];

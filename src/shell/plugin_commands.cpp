@@ -17,6 +17,7 @@ std::vector<PluginCommand> shell_commands() {
   std::vector<PluginCommand> all = clipboard_commands();
   for (PluginCommand& command : tooltip_commands()) all.push_back(std::move(command));
   for (PluginCommand& command : compositing_commands()) all.push_back(std::move(command));
+  for (PluginCommand& command : window_theme_commands()) all.push_back(std::move(command));
   return all;
 }
 

@@ -33,9 +33,10 @@ std::vector<PluginCommand> fs_commands();
 // The shell's own commands of the app's page, by bare name (`write_article_clipboard`); they
 // skip the command layer, as bare names from the app's own pages skip the permission table.
 std::vector<PluginCommand> shell_commands();
-std::vector<PluginCommand> clipboard_commands();    // write_article_clipboard
-std::vector<PluginCommand> tooltip_commands();      // hide_tooltip
-std::vector<PluginCommand> compositing_commands();  // release_compositing (web_view.cpp)
+std::vector<PluginCommand> clipboard_commands();     // write_article_clipboard
+std::vector<PluginCommand> tooltip_commands();       // hide_tooltip
+std::vector<PluginCommand> compositing_commands();   // release_compositing (web_view.cpp)
+std::vector<PluginCommand> window_theme_commands();  // keep_window_theme
 
 // The handler of a command key, or null (bridge_router.cpp).
 PluginHandler find_plugin_handler(std::string_view key);

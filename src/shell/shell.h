@@ -91,6 +91,11 @@ void guard_file_drops(WebKitWebView* view, bool drag_drop_enabled);
 // tooltip_commands.cpp: takes down the view's tool tip (a dialog, panel or menu opens).
 void hide_view_tooltip(Shell& shell);
 
+// window_theme_commands.cpp: the shell's pop-ups and dialogs take the dark or the light variant
+// of the toolkit's theme; follow_page_theme also keeps `theme` for the next start's colour.
+void prefer_dark_widgets(bool dark);
+void follow_page_theme(Shell& shell, PageTheme theme);
+
 // key_order_gate.cpp: a pointer button event waits until the page has seen the keys handed to
 // the view before it (KeyOrder).
 void keep_clicks_behind_keys(WebKitUserContentManager* content, WebKitWebView* view);

@@ -53,6 +53,26 @@ def composites(r, w, name):
     return border_rows(path) >= BORDER_ROWS
 
 
+def kept_theme(r):
+    """The colour theme the shell keeps for the next start's window colour, or None."""
+    path = os.path.join(r.env["XDG_CONFIG_HOME"], "com.quorvel.app", "window-theme")
+    if not os.path.exists(path):
+        return None
+    with open(path, encoding="utf-8") as f:
+        return f.read().strip()
+
+
+def theme_kept_without_compositing(r, w):
+    """A theme chosen while nothing composites is kept for the next start as well."""
+    for theme in ("light", "dark"):
+        w.click(".titlebar [data-action='theme']")
+        check(
+            f"the switch to the {theme} theme, drawn without compositing, is kept for the next start",
+            wait(lambda: kept_theme(r) == theme, timeout=15),
+            repr(kept_theme(r)),
+        )
+
+
 def settles_to(r, w, name, want):
     """Waits up to 30 s for the window to show `want` (True: compositing)."""
     return wait(lambda: composites(r, w, name) == want, timeout=30, step=0.5) is not None
@@ -74,6 +94,11 @@ def compositing_run(r):
     check(
         "the article page, opened from the home view, is drawn without compositing",
         settles_to(r, w, "article", False),
+    )
+    theme_kept_without_compositing(r, w)
+    check(
+        "the article page is still drawn without compositing after the theme switches",
+        settles_to(r, w, "article-themes", False),
     )
     w.click(".article-tabs [data-tab='theme']")
     check(

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/shell.h"
+#include "shell/tests/test_files.h"
 
 namespace quorvel::config {
 FrontendAssets fixture_frontend_assets();
@@ -84,6 +85,36 @@ TEST(BridgeRouter, BareNamesReachTheCommandLayer) {
   commands::Answer detail = route(shell, "get_theme_detail", "{}");
   EXPECT_FALSE(detail.ok);
   EXPECT_NE(detail.text.find("themeId"), std::string::npos) << detail.text;
+}
+
+// The page's word for its colour theme is what the next start's window colour is made from.
+TEST(BridgeRouter, KeepsThePageThemeForTheNextStart) {
+  TempFolder folder("window-theme-XXXXXX");
+  ASSERT_FALSE(folder.path.empty());
+  Shell shell(config::build_app_context(config::fixture_frontend_assets()));
+  shell.theme_hint_path = (folder.path / "app" / "window-theme").string();
+  const std::string refused = "keep_window_theme: theme must be \"dark\" or \"light\"";
+  struct Case {
+    const char* args;
+    commands::Answer answer;
+    const char* kept;  // the hint file's text afterwards
+  };
+  const Case cases[] = {
+      {"{\"theme\":\"light\"}", commands::Answer::value("null"), "light\n"},
+      {"{\"theme\":\"dark\"}", commands::Answer::value("null"), "dark\n"},
+      {"{\"theme\":\"dark\\n\"}", commands::Answer::error(refused), "dark\n"},
+      {"{\"theme\":\"sepia\"}", commands::Answer::error(refused), "dark\n"},
+      {"{\"theme\":\"light\"}", commands::Answer::value("null"), "light\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(route(shell, "keep_window_theme", c.args), c.answer) << c.args;
+    EXPECT_EQ(file_contents(shell.theme_hint_path), c.kept) << c.args;
+  }
+  EXPECT_EQ(shell.drawn_theme, PageTheme::Light);
+  commands::Answer number = route(shell, "keep_window_theme", "{\"theme\":1}");
+  EXPECT_FALSE(number.ok);
+  EXPECT_TRUE(number.text.starts_with("invalid args `theme`")) << number.text;
+  EXPECT_EQ(file_contents(shell.theme_hint_path), "light\n");
 }
 
 }  // namespace

@@ -41,6 +41,8 @@
  *                                  shell's tool tip of an element's title, when a dialog opens)
  *   release_compositing            {}                                   -> null (a view drawing
  *                                  in software may leave compositing once no layer needs it)
+ *   keep_window_theme              { theme: 'dark' | 'light' }          -> null (the shell's
+ *                                  pop-ups follow it; the next start's window takes its colour)
  *
  *   FileFilter = { name: string, extensions: string[] }   (extensions without the dot)
  *

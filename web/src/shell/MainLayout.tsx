@@ -6,14 +6,14 @@ import {
   useState,
   type CSSProperties,
 } from 'react';
-import { isDesktop } from '../bridge/commands';
+import { invokeCommand, isDesktop } from '../bridge/commands';
 import { releaseCompositingSoon, watchCompositedMotion } from '../bridge/compositing';
 import { openTipDialog, useTipStore } from '../dialogs/tip/tipStore';
 import { hasUnsavedWorkingText, replaceDraft } from '../pages/article/draft';
 // The card store alone: the studio itself is a chunk of the card page.
 import { CardStore, quietly } from '../pages/cards';
 import { InspirationPage } from '../pages/inspiration/InspirationPage';
-import { useConfigStore } from '../store/configStore';
+import { useConfigStore, type ColourTheme } from '../store/configStore';
 import {
   ArticlePage,
   CardPage,
@@ -45,19 +45,13 @@ const rowStyle: CSSProperties = { flex: 1, display: 'flex', minHeight: 0, overfl
 const hostStyle: CSSProperties = { flex: 1, position: 'relative', overflow: 'hidden', minWidth: 0 };
 
 /**
- * Sets `data-theme` on the document's root element; the style variables follow. The page's
- * theme colour follows too: the desktop shell draws its own pop-ups and dialogs to match it.
+ * Sets `data-theme` on the document's root element; the style variables follow. The desktop
+ * shell is told too: it draws its own pop-ups and dialogs to match, and starts the next window
+ * in the theme's colour.
  */
-export function applyTheme(theme: string): void {
-  const root = document.documentElement;
-  root.setAttribute('data-theme', theme);
-  let meta = document.head.querySelector('meta[name="theme-color"]');
-  if (!meta) {
-    meta = document.createElement('meta');
-    meta.setAttribute('name', 'theme-color');
-    document.head.append(meta);
-  }
-  meta.setAttribute('content', getComputedStyle(root).getPropertyValue('--bg-primary').trim());
+export function applyTheme(theme: ColourTheme): void {
+  document.documentElement.setAttribute('data-theme', theme);
+  if (isDesktop()) invokeCommand('keep_window_theme', { theme }).catch(() => undefined);
 }
 
 export function MainLayout() {
