@@ -24,13 +24,44 @@ from webdriver import WebDriverError
 REPLY = "## 灵感清单\n\n1. 从**读者的问题**出发\n2. 用一个故事开头\n\n> 先写，再改。"
 PROMPT = "你是一个专业的 AI 助手。\n\n请用简洁、准确的中文回答问题。"
 
+# A moving field draws into a WebGL canvas on the page; a still one shows its frame in a 2-D
+# canvas (`drawn`: the share of its pixels that are not transparent).
 FIELD = """
     const f = document.querySelector('.chat-home .deep-space-background');
     const c = f && f.querySelector('canvas');
-    const gl = c && (c.getContext('webgl2') || c.getContext('webgl'));
-    return { field: f ? f.dataset.field : null, canvas: !!c, lost: gl ? gl.isContextLost() : null,
+    const two = c && c.getContext('2d', { willReadFrequently: true });
+    const gl = c && !two && (c.getContext('webgl2') || c.getContext('webgl'));
+    let drawn = null;
+    if (two && c.width && c.height) {
+      const d = two.getImageData(0, 0, c.width, c.height).data;
+      let n = 0;
+      for (let i = 3; i < d.length; i += 4) if (d[i]) n += 1;
+      drawn = n / (c.width * c.height);
+    }
+    return { field: f ? f.dataset.field : null, canvas: !!c, kind: two ? '2d' : gl ? 'webgl' : null,
+             lost: gl ? gl.isContextLost() : null, drawn,
              width: c ? c.width : 0, height: c ? c.height : 0 };
 """
+
+
+def field_drawn(field):
+    """A live WebGL canvas, or a still frame drawn over most of a 2-D one."""
+    if field.get("kind") == "webgl":
+        return field.get("field") in ("on", "still") and field.get("lost") is False
+    return field.get("kind") == "2d" and field.get("field") == "still" and field["drawn"] > 0.5
+
+
+def wait_field(s, timeout):
+    """FIELD once the field has drawn (a still one draws once its shaders are ready), else its
+    last reading after `timeout` seconds."""
+    last = {}
+
+    def drawn():
+        last.update(s.execute(FIELD))
+        return field_drawn(last)
+
+    wait(drawn, timeout=timeout, step=0.2)
+    return last
 
 
 def web_process_ticks(pid):
@@ -137,12 +168,10 @@ def chat_checks(a, shots, fake):
             timeout=30,
         ),
     )
-    field = s.execute(FIELD)
+    field = wait_field(s, timeout=30)
     check(
-        "the star field draws into a live WebGL canvas",
-        field.get("field") in ("on", "still")
-        and field.get("canvas")
-        and field.get("lost") is False,
+        "the star field draws into a live WebGL canvas, or shows its still frame",
+        field_drawn(field),
         str(field),
     )
     check(
@@ -238,10 +267,8 @@ def chat_checks(a, shots, fake):
             "return !!document.querySelector('.chat-home .deep-space-background canvas');",
             timeout=10,
         )
-        field = s.execute(FIELD)
-        kept = (
-            kept and home and field.get("field") in ("on", "still") and field.get("lost") is False
-        )
+        field = wait_field(s, timeout=10)
+        kept = kept and home and field_drawn(field)
         if not kept:
             check(f"the star field is back after new chat {cycle + 1}", False, str(field))
             break

@@ -2,9 +2,10 @@
 needs it (run by scripts/test-desktop inside xvfb-run, where there is no GPU). WebKit draws its
 compositing borders here (WEBKIT_SHOW_COMPOSITING_DEBUG_VISUALS): while the view composites, the
 page is drawn in tiles of 512 pixels whose edges show as a line down column 512 of the window;
-without compositing there is no such line. The home view (backdrop blur) composites; the article
-page does not; its theme tab's ring does while it is shown, and the view leaves compositing when
-the ring closes. Saves SCREENSHOT_DIR/compositing-*.png.
+without compositing there is no such line. The home view (its star field still, its blurs drawn
+by the page) and the article page do not composite; the article page's theme tab's ring does while
+it is shown, and the view leaves compositing when the ring closes. Saves
+SCREENSHOT_DIR/compositing-*.png.
 
   python3 compositing_checks.py BUILD_DIR SCREENSHOT_DIR
 """
@@ -85,11 +86,23 @@ def compositing_run(r):
         "the home view's composer is there",
         w.s.wait_for("return !!document.querySelector('.chat-home .chat-composer');", timeout=60),
     )
-    check("the home view composites (its composer's backdrop blur)", settles_to(r, w, "home", True))
     if glob.glob("/dev/dri/renderD*"):
         print("a web view drawing on a GPU composites throughout: the other checks are skipped")
         r.close_window(w, "in the compositing checks")
         return
+    check(
+        "the home view shows its still star field and the blurs under its controls",
+        w.s.wait_for(
+            "return !!document.querySelector('.chat-home-drawn .still-frost')"
+            " && document.querySelector('.deep-space-background').dataset.field === 'still'"
+            " && !!document.querySelector('.deep-space-background canvas');",
+            timeout=60,
+        ),
+    )
+    check(
+        "the home view, its still field and its blurs drawn, draws without compositing",
+        settles_to(r, w, "home", False),
+    )
     check("the article page opens", w.open_article_page())
     check(
         "the article page, opened from the home view, is drawn without compositing",

@@ -245,6 +245,46 @@ describe('inspiration chat page', () => {
     await page.close();
   });
 
+  it('draws its first frame without backdrop blurs or the star field, which come after it', async () => {
+    // From the document's start, what each animation frame is about to draw on the home view.
+    const recordFrames = () => {
+      const frames = [];
+      window.__homeFrames = frames;
+      const step = () => {
+        if (document.querySelector('.chat-home-column')) {
+          const blurred = [...document.querySelectorAll('.chat-home *')]
+            .filter((e) => getComputedStyle(e).backdropFilter !== 'none')
+            .map((e) => `${e.className} ${getComputedStyle(e).backdropFilter}`);
+          frames.push({ blurred, canvas: !!document.querySelector('.chat-home canvas') });
+        }
+        if (frames.length < 2000) requestAnimationFrame(step);
+      };
+      requestAnimationFrame(step);
+    };
+    const { page, problems } = await openModelPage(harness, {
+      config: ollamaConfig(harness.fake.origin),
+      initScript: recordFrames,
+    });
+    await page.locator('.deep-space-background:not([data-field="loading"])').waitFor();
+    await page.waitForFunction(
+      () =>
+        getComputedStyle(document.querySelector('.chat-home .chat-composer')).backdropFilter !==
+        'none',
+    );
+    await animationFrames(page, 2);
+    const frames = await page.evaluate(() => window.__homeFrames);
+    assert.deepEqual(frames[0], { blurred: [], canvas: false }, 'the first frame');
+    const last = frames[frames.length - 1];
+    assert.ok(last.canvas, 'the star field is drawn later');
+    assert.ok(
+      last.blurred.includes('chat-composer blur(18px)') &&
+        last.blurred.filter((b) => b.endsWith('blur(8px)')).length === 7,
+      `the blurs later: ${JSON.stringify(last.blurred)}`,
+    );
+    await assertClean(problems);
+    await page.close();
+  });
+
   it('draws one still frame under reduced motion', async () => {
     const { page, problems } = await openModelPage(harness, {
       config: ollamaConfig(harness.fake.origin),

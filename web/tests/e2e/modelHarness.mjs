@@ -120,9 +120,11 @@ export async function openModelPage(
     desktop = true,
     entries = {},
     reducedMotion = null,
+    initScript = null,
   } = {},
 ) {
   const page = await harness.browser.context.newPage();
+  if (initScript) await page.addInitScript(initScript);
   if (viewport) await page.setViewportSize(viewport);
   if (reducedMotion) await page.emulateMedia({ reducedMotion });
   const problems = await watchPage(page);

@@ -19,15 +19,28 @@ export function afterNextFrame(then: () => void): () => void {
   };
 }
 
-export function DeepSpaceBackground() {
+/** Whether the field draws one still frame: under reduced motion, and where the view draws in
+ * software. */
+export function fieldStandsStill(): boolean {
+  return (
+    (window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false) || drawsInSoftware()
+  );
+}
+
+export interface DeepSpaceBackgroundProps {
+  /** Called with the canvas showing the still frame each time it is drawn. */
+  onStillFrame?: (frame: HTMLCanvasElement) => void;
+}
+
+export function DeepSpaceBackground({ onStillFrame }: DeepSpaceBackgroundProps) {
   const host = useRef<HTMLDivElement>(null);
+  const stillFrame = useRef(onStillFrame);
+  stillFrame.current = onStillFrame;
 
   useEffect(() => {
     const element = host.current;
     if (!element) return undefined;
-    const reducedMotion =
-      (window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false) ||
-      drawsInSoftware();
+    const reducedMotion = fieldStandsStill();
     let gone = false;
     let stopField: (() => void) | null = null;
     element.dataset.field = 'loading';
@@ -39,11 +52,12 @@ export function DeepSpaceBackground() {
             element.dataset.field = reducedMotion ? 'still' : 'on';
             stopField = startStarField(element, {
               reducedMotion,
+              onStillFrame: (frame) => stillFrame.current?.(frame),
               onStill: () => {
                 element.dataset.field = 'still';
               },
             });
-            // The field's WebGL canvas composites while it is shown.
+            // A moving field's WebGL canvas composites while it is shown.
             releaseCompositingSoon();
           } catch {
             // A web view that cannot give the field a WebGL context throws here, in whatever

@@ -31,6 +31,22 @@ describe('home view', () => {
     act(() => tell(false));
     expect($('.chat-home-column')!.className).toBe('chat-home-column');
   });
+
+  it('takes up the backdrop blurs only once its first frame is drawn', async () => {
+    const firstFrame: string[] = [];
+    function StarLayer() {
+      useLayoutEffect(() => {
+        firstFrame.push(document.querySelector('.chat-home')!.className);
+      }, []);
+      return null;
+    }
+    mount(<InspirationPage onOpenTip={() => undefined} starLayer={StarLayer} />);
+    expect(firstFrame).toEqual(['chat-home']);
+    expect($('.chat-home')!.className).toBe('chat-home');
+    // The page's own wait is a frame and the task after it; this one is queued behind it.
+    await act(() => new Promise<void>((done) => requestAnimationFrame(() => setTimeout(done, 0))));
+    expect($('.chat-home')!.className).toBe('chat-home chat-home-drawn');
+  });
 });
 
 describe('history panel', () => {

@@ -3,6 +3,7 @@
 import { useHidesNativeTooltip } from '../../bridge/nativeTooltip';
 import {
   Suspense,
+  useCallback,
   useEffect,
   useMemo,
   useRef,
@@ -34,7 +35,8 @@ import {
 } from './chatPageStore';
 import { useChatHistoryStore, useKnowledgeStore, useSkillStore } from './chatStores';
 import { SupportStar } from '../../dialogs/tip/SupportStar';
-import { DeepSpaceBackground } from './DeepSpaceBackground';
+import { DeepSpaceBackground, afterNextFrame, fieldStandsStill } from './DeepSpaceBackground';
+import { StillFrost } from './StillFrost';
 import { MessageView } from './messageChunk';
 import './inspiration.css';
 
@@ -197,13 +199,32 @@ function HomeView({
   const category = useChatPageStore((s) => s.category);
   // The column is in its place from the first frame: no move while the page comes up.
   const [hintShown, setHintShown] = useState(StarLayer !== undefined);
+  // The blurs come once the first frame is drawn: a backdrop blur makes the web view composite,
+  // and on a new profile it compiles the compositor's shaders before it draws that frame. Over a
+  // still field the page draws them itself (StillFrost).
+  const [drawn, setDrawn] = useState(false);
+  useEffect(() => afterNextFrame(() => setDrawn(true)), []);
+  const [still] = useState(fieldStandsStill);
+  const [frame, setFrame] = useState<{ canvas: HTMLCanvasElement; count: number } | null>(null);
+  const onStillFrame = useCallback(
+    (canvas: HTMLCanvasElement) => setFrame((last) => ({ canvas, count: (last?.count ?? 0) + 1 })),
+    [],
+  );
   const texts = CATEGORIES.map((entry) => ({
     icon: entry.icon,
     ...(lang === 'zh' ? entry.zh : entry.en),
   }));
   return (
-    <div className="chat-home">
-      <DeepSpaceBackground />
+    <div
+      className={`chat-home${drawn ? ' chat-home-drawn' : ''}${still ? ' chat-home-still' : ''}`}
+    >
+      <DeepSpaceBackground onStillFrame={onStillFrame} />
+      {drawn && still && (
+        <>
+          <StillFrost radius={18} selector=".chat-composer" frame={frame} />
+          <StillFrost radius={8} selector=".chat-category, .chat-chip" frame={frame} />
+        </>
+      )}
       {StarLayer && <StarLayer onOpenTip={onOpenTip} onHintChange={setHintShown} />}
       <div className={`chat-home-column${hintShown ? ' with-hint' : ''}`}>
         <div className="chat-eyebrow">QUORVEL</div>

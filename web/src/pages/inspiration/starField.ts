@@ -163,6 +163,8 @@ function spriteTexture(): Texture {
 
 export interface StarFieldOptions {
   reducedMotion: boolean;
+  /** Under reduced motion: called with the canvas that shows the still frame after each draw. */
+  onStillFrame?: (frame: HTMLCanvasElement) => void;
   random?: () => number;
   /** Called when the field stops animating because the web view draws it too slowly. */
   onStill?: () => void;
@@ -213,6 +215,7 @@ export function startStarField(
   host: HTMLElement,
   {
     reducedMotion,
+    onStillFrame,
     random = Math.random,
     onStill,
     windowActive: active = windowActive,
@@ -229,9 +232,15 @@ export function startStarField(
   renderer.outputColorSpace = SRGBColorSpace;
   renderer.toneMapping = ACESFilmicToneMapping;
   renderer.setClearColor(BACKGROUND, 0);
-  canvas.style.display = 'block';
-  canvas.style.width = '100%';
-  canvas.style.height = '100%';
+  // A still field shows its frame in a 2-D canvas and keeps the WebGL one off the page: a WebGL
+  // canvas on the page keeps a web view that draws in software compositing while it is shown.
+  const copy = reducedMotion ? document.createElement('canvas') : null;
+  // A canvas marked as read back often is drawn by the page on the CPU, without compositing.
+  const copyContext = copy?.getContext('2d', { willReadFrequently: true }) ?? null;
+  const shown = copy && copyContext ? copy : canvas;
+  shown.style.display = 'block';
+  shown.style.width = '100%';
+  shown.style.height = '100%';
 
   const scene = new Scene();
   scene.fog = new FogExp2(BACKGROUND, 0.012);
@@ -276,7 +285,7 @@ export function startStarField(
   stars.frustumCulled = false;
   scene.add(stars);
 
-  host.appendChild(canvas);
+  host.appendChild(shown);
 
   const pointer = { x: 0, y: 0 };
   const target = { x: 0, y: 0 };
@@ -288,7 +297,17 @@ export function startStarField(
   let ready = false;
   let stopped = false;
   const draw = () => {
-    if (ready) renderer.render(scene, camera);
+    if (!ready) return;
+    renderer.render(scene, camera);
+    if (shown === canvas || !copyContext) return;
+    if (shown.width !== canvas.width || shown.height !== canvas.height) {
+      shown.width = canvas.width;
+      shown.height = canvas.height;
+    } else {
+      copyContext.clearRect(0, 0, shown.width, shown.height);
+    }
+    copyContext.drawImage(canvas, 0, 0);
+    onStillFrame?.(shown);
   };
   const rate = frameRateWatch();
   // A still field draws once, and again after a resize or a theme change.
@@ -408,6 +427,6 @@ export function startStarField(
     sprite.dispose();
     renderer.dispose();
     renderer.forceContextLoss();
-    canvas.remove();
+    shown.remove();
   };
 }
