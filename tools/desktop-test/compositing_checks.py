@@ -113,6 +113,17 @@ def compositing_run(r):
         "the article page is still drawn without compositing after the theme switches",
         settles_to(r, w, "article-themes", False),
     )
+    w.click(".titlebar-button[data-action='settings']")
+    check(
+        "the settings dialog opens over the article page",
+        w.wait_css(".settings-panel .settings-base-url"),
+    )
+    check("the settings dialog is drawn without compositing", settles_to(r, w, "settings", False))
+    w.click(".settings-close")
+    check(
+        "the settings dialog closes",
+        w.s.wait_for("return !document.querySelector('.settings-panel');"),
+    )
     w.click(".article-tabs [data-tab='theme']")
     check(
         "the theme gallery shows its cards",

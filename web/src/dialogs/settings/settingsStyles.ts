@@ -8,8 +8,11 @@ import {
 } from '../../components/controlLooks';
 import { panelBodyLook, panelFooterLook } from '../../components/panelLooks';
 
+// Absolute, not fixed: the window's layout fills the view and never scrolls, so the overlay
+// covers the same box, and a fixed overlay kept a view that draws in software compositing for as
+// long as the dialog was open (every key in its fields drew at the compositor's pace).
 export const overlayStyle: CSSProperties = {
-  position: 'fixed',
+  position: 'absolute',
   inset: 0,
   zIndex: 1000,
   background: 'rgba(0, 0, 0, .5)',
