@@ -8,7 +8,7 @@ import {
   type ChatStream,
 } from '../../services/model';
 import { defaultLlmConfig, useConfigStore } from '../../store/configStore';
-import { createChatPage, type ChatPage, type ChatPageDeps } from './chatPageStore';
+import { appStoreDeps, createChatPage, type ChatPage, type ChatPageDeps } from './chatPageStore';
 import {
   CHAT_HISTORY_KEY,
   useChatHistoryStore,
@@ -119,14 +119,8 @@ let chat: ChatPage;
 
 /** The page over the app's stores, with the fake client, a set clock and a fixed random. */
 const storeDeps = (): ChatPageDeps => ({
+  ...appStoreDeps,
   model: fake.client,
-  config: () => useConfigStore.getState(),
-  lang: () => useLangStore.getState().lang,
-  skills: () => useSkillStore.getState().skills,
-  memories: () => useMemoryStore.getState().memories,
-  knowledgeChunks: () => useKnowledgeStore.getState().chunks,
-  sessions: () => useChatHistoryStore.getState().sessions,
-  setSessions: (sessions) => useChatHistoryStore.getState().setSessions(sessions),
   now: () => clock,
   random: () => 0.5,
 });

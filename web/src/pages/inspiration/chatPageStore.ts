@@ -295,8 +295,8 @@ export function createChatPage(deps: ChatPageDeps) {
 
 export type ChatPage = ReturnType<typeof createChatPage>;
 
-export const chatPage: ChatPage = createChatPage({
-  model: ModelChat,
+/** What the page reads from and writes to the app's own stores. */
+export const appStoreDeps: Omit<ChatPageDeps, 'model' | 'now' | 'random'> = {
   config: () => useConfigStore.getState(),
   lang: () => useLangStore.getState().lang,
   skills: () => useSkillStore.getState().skills,
@@ -304,6 +304,11 @@ export const chatPage: ChatPage = createChatPage({
   knowledgeChunks: () => useKnowledgeStore.getState().chunks,
   sessions: () => useChatHistoryStore.getState().sessions,
   setSessions: (sessions) => useChatHistoryStore.getState().setSessions(sessions),
+};
+
+export const chatPage: ChatPage = createChatPage({
+  ...appStoreDeps,
+  model: ModelChat,
   now: () => Date.now(),
   random: Math.random,
 });
