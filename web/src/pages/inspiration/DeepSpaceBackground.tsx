@@ -1,11 +1,13 @@
 // The home view's backdrop: CSS glows and gradients, and the WebGL star field over them when the
-// web view can draw it. Without WebGL the glows stay and the page works on. A web view that draws
-// in software shows the field's still frame: its flight would cost a core.
-// The field's code (three.js) is a chunk of its own, fetched once the page's first frame is
-// drawn, so that neither it nor the WebGL set-up delays that frame.
+// web view can draw it. Without WebGL the glows stay and the page works on. Under reduced motion,
+// and where the web view draws in software (the flight would cost a core), the field's still
+// frame is drawn on the CPU instead, without three.js.
+// The field comes after the page's first frame is drawn; its moving form's code (three.js) is a
+// chunk of its own, so that neither it nor the WebGL set-up delays that frame.
 import { useEffect, useRef } from 'react';
 import { releaseCompositingSoon } from '../../bridge/compositing';
 import { drawsInSoftware } from '../../bridge/shellBridge';
+import { showStillStarFrame } from './stillStarFrame';
 
 /** Runs `then` after the next frame has been drawn; answers the function that cancels it. */
 export function afterNextFrame(then: () => void): () => void {
@@ -45,14 +47,23 @@ export function DeepSpaceBackground({ onStillFrame }: DeepSpaceBackgroundProps) 
     let stopField: (() => void) | null = null;
     element.dataset.field = 'loading';
     const cancel = afterNextFrame(() => {
+      if (reducedMotion) {
+        try {
+          stopField = showStillStarFrame(element, {
+            onStillFrame: (frame) => stillFrame.current?.(frame),
+          });
+          element.dataset.field = 'still';
+        } catch {
+          element.dataset.field = 'off';
+        }
+        return;
+      }
       import('./starField').then(
         ({ startStarField }) => {
           if (gone) return;
           try {
-            element.dataset.field = reducedMotion ? 'still' : 'on';
+            element.dataset.field = 'on';
             stopField = startStarField(element, {
-              reducedMotion,
-              onStillFrame: (frame) => stillFrame.current?.(frame),
               onStill: () => {
                 element.dataset.field = 'still';
               },

@@ -1,15 +1,14 @@
 // The home view's star field: a noise nebula behind 2,400 additive star sprites flying towards
 // the camera, drawn with three.js into a canvas that fills its host element. It follows the
-// pointer and the colour theme, draws one still frame under reduced motion, pauses while the
-// window is hidden, minimised or unfocused and releases everything (the WebGL context included)
-// when stopped.
+// pointer and the colour theme, pauses while the window is hidden, minimised or unfocused and
+// releases everything (the WebGL context included) when stopped. Its still frame (reduced motion,
+// software drawing) is drawn without it, in stillStarFrame.ts.
 import {
   ACESFilmicToneMapping,
   AdditiveBlending,
   BufferAttribute,
   BufferGeometry,
   CanvasTexture,
-  Color,
   FogExp2,
   Mesh,
   PerspectiveCamera,
@@ -24,26 +23,30 @@ import {
   WebGLRenderer,
 } from 'three';
 import { watchWindowActivity, windowActive } from '../../services/windowActivity';
+import {
+  BACKGROUND,
+  CAMERA_FOV_DEGREES,
+  CAMERA_Z,
+  FOG_DENSITY,
+  MAX_PIXEL_RATIO,
+  NEBULA_HEIGHT,
+  NEBULA_WIDTH,
+  NEBULA_Z,
+  STAR_DEPTH,
+  STAR_SIZE,
+  THEME_LOOK,
+  spriteCanvas,
+  starPositions,
+  themeLook,
+} from './starFieldLook';
 
-export const STAR_COUNT = 2400;
-export const MAX_PIXEL_RATIO = 1.8;
+export { STAR_COUNT, starPositions } from './starFieldLook';
+
 export const MAX_TIME_STEP = 0.04;
 /** The field idles on screen all day: at most 30 frames a second. */
 export const MIN_FRAME_INTERVAL_MS = 1000 / 30 - 2;
 const STAR_SPEED = 0.72;
 const STAR_NEAR = 10;
-const STAR_DEPTH = 180;
-const BACKGROUND = 0x03050d;
-const STAR_COLOURS = [0x9fc8ff, 0xffffff, 0xffd0a3];
-
-/** Light and dark settings switched by the `data-theme` attribute. */
-export const THEME_LOOK = {
-  dark: { light: 0, starOpacity: 0.88, exposure: 1.08 },
-  light: { light: 1, starOpacity: 0.52, exposure: 1.28 },
-} as const;
-
-export const themeLook = (theme: string | null) =>
-  theme === 'light' ? THEME_LOOK.light : THEME_LOOK.dark;
 
 /** Moves every star towards the viewer in place; one that passes z = 10 goes back by 180. */
 export function advanceStars(positions: Float32Array, dt: number): void {
@@ -64,29 +67,6 @@ export function pointerInElement(
   const width = rect.width || 1;
   const height = rect.height || 1;
   return { px: (2 * (x - rect.left)) / width - 1, py: 1 - (2 * (y - rect.top)) / height };
-}
-
-export function starPositions(random: () => number): {
-  positions: Float32Array;
-  colours: Float32Array;
-} {
-  const positions = new Float32Array(STAR_COUNT * 3);
-  const colours = new Float32Array(STAR_COUNT * 3);
-  const colour = new Color();
-  for (let i = 0; i < STAR_COUNT; i += 1) {
-    const r = 3 + 42 * Math.pow(random(), 0.62);
-    const a = random() * Math.PI * 2;
-    positions[i * 3] = r * Math.cos(a);
-    positions[i * 3 + 1] = 0.62 * r * Math.sin(a);
-    positions[i * 3 + 2] = 8 - STAR_DEPTH * random();
-    colour.setHex(STAR_COLOURS[Math.floor(random() * STAR_COLOURS.length)]);
-    // Linear colour values, as three.js expects in vertex colours.
-    const brightness = 0.35 + 0.65 * random();
-    colours[i * 3] = colour.r * brightness;
-    colours[i * 3 + 1] = colour.g * brightness;
-    colours[i * 3 + 2] = colour.b * brightness;
-  }
-  return { positions, colours };
 }
 
 const NEBULA_VERTEX = /* glsl */ `
@@ -145,26 +125,14 @@ void main() {
 }`;
 
 function spriteTexture(): Texture {
-  const canvas = document.createElement('canvas');
-  canvas.width = canvas.height = 64;
-  const context = canvas.getContext('2d');
-  if (!context) return new Texture();
-  const gradient = context.createRadialGradient(32, 32, 0, 32, 32, 32);
-  gradient.addColorStop(0, 'rgba(255, 255, 255, 1)');
-  gradient.addColorStop(0.08, 'rgba(255, 255, 255, 0.96)');
-  gradient.addColorStop(0.3, 'rgba(188, 218, 255, 0.3)');
-  gradient.addColorStop(1, 'rgba(120, 170, 255, 0)');
-  context.fillStyle = gradient;
-  context.fillRect(0, 0, 64, 64);
+  const canvas = spriteCanvas();
+  if (!canvas) return new Texture();
   const texture = new CanvasTexture(canvas);
   texture.colorSpace = SRGBColorSpace;
   return texture;
 }
 
 export interface StarFieldOptions {
-  reducedMotion: boolean;
-  /** Under reduced motion: called with the canvas that shows the still frame after each draw. */
-  onStillFrame?: (frame: HTMLCanvasElement) => void;
   random?: () => number;
   /** Called when the field stops animating because the web view draws it too slowly. */
   onStill?: () => void;
@@ -214,8 +182,6 @@ export function frameRateWatch() {
 export function startStarField(
   host: HTMLElement,
   {
-    reducedMotion,
-    onStillFrame,
     random = Math.random,
     onStill,
     windowActive: active = windowActive,
@@ -232,22 +198,16 @@ export function startStarField(
   renderer.outputColorSpace = SRGBColorSpace;
   renderer.toneMapping = ACESFilmicToneMapping;
   renderer.setClearColor(BACKGROUND, 0);
-  // A still field shows its frame in a 2-D canvas and keeps the WebGL one off the page: a WebGL
-  // canvas on the page keeps a web view that draws in software compositing while it is shown.
-  const copy = reducedMotion ? document.createElement('canvas') : null;
-  // A canvas marked as read back often is drawn by the page on the CPU, without compositing.
-  const copyContext = copy?.getContext('2d', { willReadFrequently: true }) ?? null;
-  const shown = copy && copyContext ? copy : canvas;
-  shown.style.display = 'block';
-  shown.style.width = '100%';
-  shown.style.height = '100%';
+  canvas.style.display = 'block';
+  canvas.style.width = '100%';
+  canvas.style.height = '100%';
 
   const scene = new Scene();
-  scene.fog = new FogExp2(BACKGROUND, 0.012);
-  const camera = new PerspectiveCamera(64, 1, 0.1, 240);
-  camera.position.set(0, 0, 12);
+  scene.fog = new FogExp2(BACKGROUND, FOG_DENSITY);
+  const camera = new PerspectiveCamera(CAMERA_FOV_DEGREES, 1, 0.1, 240);
+  camera.position.set(0, 0, CAMERA_Z);
 
-  const planeGeometry = new PlaneGeometry(320, 200);
+  const planeGeometry = new PlaneGeometry(NEBULA_WIDTH, NEBULA_HEIGHT);
   const uniforms = {
     uTime: { value: 0 },
     uLight: { value: 0 },
@@ -261,7 +221,7 @@ export function startStarField(
     depthWrite: false,
   });
   const nebula = new Mesh(planeGeometry, nebulaMaterial);
-  nebula.position.z = -92;
+  nebula.position.z = NEBULA_Z;
   scene.add(nebula);
 
   const { positions, colours } = starPositions(random);
@@ -271,7 +231,7 @@ export function startStarField(
   starGeometry.setAttribute('color', new BufferAttribute(colours, 3));
   const sprite = spriteTexture();
   const starMaterial = new PointsMaterial({
-    size: 0.34,
+    size: STAR_SIZE,
     sizeAttenuation: true,
     vertexColors: true,
     map: sprite,
@@ -285,7 +245,7 @@ export function startStarField(
   stars.frustumCulled = false;
   scene.add(stars);
 
-  host.appendChild(shown);
+  host.appendChild(canvas);
 
   const pointer = { x: 0, y: 0 };
   const target = { x: 0, y: 0 };
@@ -299,19 +259,10 @@ export function startStarField(
   const draw = () => {
     if (!ready) return;
     renderer.render(scene, camera);
-    if (shown === canvas || !copyContext) return;
-    if (shown.width !== canvas.width || shown.height !== canvas.height) {
-      shown.width = canvas.width;
-      shown.height = canvas.height;
-    } else {
-      copyContext.clearRect(0, 0, shown.width, shown.height);
-    }
-    copyContext.drawImage(canvas, 0, 0);
-    onStillFrame?.(shown);
   };
   const rate = frameRateWatch();
-  // A still field draws once, and again after a resize or a theme change.
-  let still = reducedMotion;
+  // A field that stood still (too slow to fly) draws again after a resize or a theme change.
+  let still = false;
 
   const applyTheme = () => {
     const look = themeLook(document.documentElement.getAttribute('data-theme'));
@@ -401,13 +352,9 @@ export function startStarField(
   const begin = () => {
     if (stopped) return;
     ready = true;
-    if (reducedMotion) {
-      draw();
-    } else {
-      window.addEventListener('pointermove', onPointer, { passive: true });
-      stopWatching = watchActivity(onActivity);
-      if (active()) frame = requestAnimationFrame(tick);
-    }
+    window.addEventListener('pointermove', onPointer, { passive: true });
+    stopWatching = watchActivity(onActivity);
+    if (active()) frame = requestAnimationFrame(tick);
   };
   renderer.compileAsync(scene, camera).then(begin, begin);
 
@@ -427,6 +374,6 @@ export function startStarField(
     sprite.dispose();
     renderer.dispose();
     renderer.forceContextLoss();
-    shown.remove();
+    canvas.remove();
   };
 }
