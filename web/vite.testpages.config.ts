@@ -10,7 +10,10 @@ export default mergeConfig(
       outDir: fileURLToPath(new URL('./test-pages-dist', import.meta.url)),
       emptyOutDir: true,
       rollupOptions: {
-        input: { cardkit: fileURLToPath(new URL('./tests/pages/cardkit.html', import.meta.url)) },
+        input: {
+          cardkit: fileURLToPath(new URL('./tests/pages/cardkit.html', import.meta.url)),
+          starfield: fileURLToPath(new URL('./tests/pages/starfield.html', import.meta.url)),
+        },
       },
     },
   }),

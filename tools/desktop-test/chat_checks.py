@@ -52,7 +52,7 @@ def field_drawn(field):
 
 
 def wait_field(s, timeout):
-    """FIELD once the field has drawn (a still one draws once its shaders are ready), else its
+    """FIELD once the field has drawn (a moving one once its shaders are ready), else its
     last reading after `timeout` seconds."""
     last = {}
 
