@@ -201,7 +201,8 @@ function HomeView({
   const [hintShown, setHintShown] = useState(StarLayer !== undefined);
   // The blurs come once the first frame is drawn: a backdrop blur makes the web view composite,
   // and on a new profile it compiles the compositor's shaders before it draws that frame. Over a
-  // still field the page draws them itself (StillFrost).
+  // still field the page draws them itself (StillFrost) once the field's frame is there: before,
+  // they would blur the bare background for nothing.
   const [drawn, setDrawn] = useState(false);
   useEffect(() => afterNextFrame(() => setDrawn(true)), []);
   const [still] = useState(fieldStandsStill);
@@ -219,7 +220,7 @@ function HomeView({
       className={`chat-home${drawn ? ' chat-home-drawn' : ''}${still ? ' chat-home-still' : ''}`}
     >
       <DeepSpaceBackground onStillFrame={onStillFrame} />
-      {drawn && still && (
+      {still && frame && (
         <>
           <StillFrost radius={18} selector=".chat-composer" frame={frame} />
           <StillFrost radius={8} selector=".chat-category, .chat-chip" frame={frame} />
