@@ -1,9 +1,11 @@
 // Where the star field stands still, the home view draws the blurs behind its composer and its
-// buttons itself: a copy of the background (the glows, the field's frame, the vignette) blurred
-// and cut to the shapes of the controls above it. A backdrop blur would keep a web view that
-// draws in software compositing, and every key typed into the composer would blur the field
-// again; this copy is painted once, and again only when the controls move or the frame changes.
+// buttons itself: the background (the glows, the field's frame, the vignette) cut to the shapes
+// of the controls above it, with the field's frame blurred. A backdrop blur would keep a web view
+// that draws in software compositing, and a CSS blur would be painted again under every key
+// typed into the composer; this blur is computed once, and again only when the controls move or
+// the frame changes. The glows and the vignette are smooth enough to show unblurred.
 import { useEffect, useLayoutEffect, useRef } from 'react';
+import { blurSteps, boxBlurred } from './frostBlur';
 
 export interface Shape {
   x: number;
@@ -41,7 +43,7 @@ export function frostBox(shapes: readonly Shape[], margin: number, width: number
 }
 
 export interface StillFrostProps {
-  /** The blur's radius in pixels, as the controls' backdrop blur. */
+  /** The blur's radius (standard deviation) in pixels, as the controls' backdrop blur. */
   radius: number;
   /** The controls that stand over this blur, inside the home view. */
   selector: string;
@@ -89,6 +91,45 @@ export function StillFrost({ radius, selector, frame }: StillFrostProps) {
       top: `${-box.top}px`,
       width: `${origin.width}px`,
       height: `${origin.height}px`,
+    });
+    paint(box, origin.width);
+  };
+
+  // The field's frame under the box, blurred.
+  const painted = useRef('');
+  const paint = (box: ReturnType<typeof frostBox>, width: number) => {
+    const target = copy.current;
+    const source = frame?.canvas;
+    const context = source?.getContext('2d', { willReadFrequently: true });
+    const targetContext = target?.getContext('2d', { willReadFrequently: true });
+    if (!frame || !source || !context || !target || !targetContext || width <= 0) return;
+    const ratio = source.width / width;
+    const x = Math.max(0, Math.round(box.left * ratio));
+    const y = Math.max(0, Math.round(box.top * ratio));
+    const w = Math.min(source.width - x, Math.round(box.width * ratio));
+    const h = Math.min(source.height - y, Math.round(box.height * ratio));
+    const key = `${frame.count} ${x} ${y} ${w} ${h}`;
+    if (w <= 0 || h <= 0 || key === painted.current) return;
+    painted.current = key;
+    // Reduced by the canvas (averaging, as it shrinks with mipmaps), blurred there, and stretched
+    // back by the page as it shows the canvas at the box's size.
+    const steps = blurSteps(radius * ratio);
+    const reducedWidth = Math.max(1, Math.round(w / steps.factor));
+    const reducedHeight = Math.max(1, Math.round(h / steps.factor));
+    target.width = reducedWidth;
+    target.height = reducedHeight;
+    targetContext.imageSmoothingEnabled = true;
+    targetContext.imageSmoothingQuality = 'high';
+    targetContext.drawImage(source, x, y, w, h, 0, 0, reducedWidth, reducedHeight);
+    const reduced = targetContext.getImageData(0, 0, reducedWidth, reducedHeight);
+    const blurred = boxBlurred(reduced, steps.radius);
+    targetContext.putImageData(new ImageData(blurred.data, reducedWidth, reducedHeight), 0, 0);
+    Object.assign(target.style, {
+      inset: 'auto',
+      left: `${x / ratio}px`,
+      top: `${y / ratio}px`,
+      width: `${w / ratio}px`,
+      height: `${h / ratio}px`,
     });
   };
   const placeRef = useRef(place);
@@ -142,26 +183,8 @@ export function StillFrost({ radius, selector, frame }: StillFrostProps) {
     };
   }, [selector]);
 
-  useLayoutEffect(() => {
-    const target = copy.current;
-    const context = target?.getContext('2d', { willReadFrequently: true });
-    if (!frame || !target || !context) return;
-    if (target.width !== frame.canvas.width || target.height !== frame.canvas.height) {
-      target.width = frame.canvas.width;
-      target.height = frame.canvas.height;
-    } else {
-      context.clearRect(0, 0, target.width, target.height);
-    }
-    context.drawImage(frame.canvas, 0, 0);
-  }, [frame]);
-
   return (
-    <div
-      ref={layer}
-      className="still-frost"
-      style={{ filter: `blur(${radius}px)` }}
-      aria-hidden="true"
-    >
+    <div ref={layer} className="still-frost" aria-hidden="true">
       <div ref={ground} className="still-frost-ground">
         <canvas ref={copy} />
       </div>
