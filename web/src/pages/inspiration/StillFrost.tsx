@@ -100,29 +100,39 @@ export function StillFrost({ radius, selector, frame }: StillFrostProps) {
   const paint = (box: ReturnType<typeof frostBox>, width: number) => {
     const target = copy.current;
     const source = frame?.canvas;
-    const context = source?.getContext('2d', { willReadFrequently: true });
     const targetContext = target?.getContext('2d', { willReadFrequently: true });
-    if (!frame || !source || !context || !target || !targetContext || width <= 0) return;
+    if (!frame || !source || !target || !targetContext || width <= 0) return;
     const ratio = source.width / width;
+    const steps = blurSteps(radius * ratio);
+    // A whole number of reduced pixels; the box's margin spares the few cut off.
     const x = Math.max(0, Math.round(box.left * ratio));
     const y = Math.max(0, Math.round(box.top * ratio));
-    const w = Math.min(source.width - x, Math.round(box.width * ratio));
-    const h = Math.min(source.height - y, Math.round(box.height * ratio));
+    const whole = (length: number) => length - (length % steps.factor);
+    const w = whole(Math.min(source.width - x, Math.round(box.width * ratio)));
+    const h = whole(Math.min(source.height - y, Math.round(box.height * ratio)));
     const key = `${frame.count} ${x} ${y} ${w} ${h}`;
     if (w <= 0 || h <= 0 || key === painted.current) return;
     painted.current = key;
-    // Reduced by the canvas (averaging, as it shrinks with mipmaps), blurred there, and stretched
-    // back by the page as it shows the canvas at the box's size.
-    const steps = blurSteps(radius * ratio);
-    const reducedWidth = Math.max(1, Math.round(w / steps.factor));
-    const reducedHeight = Math.max(1, Math.round(h / steps.factor));
-    target.width = reducedWidth;
-    target.height = reducedHeight;
-    targetContext.imageSmoothingEnabled = true;
-    targetContext.imageSmoothingQuality = 'high';
-    targetContext.drawImage(source, x, y, w, h, 0, 0, reducedWidth, reducedHeight);
+    // Halved by the canvas until reduced (a canvas shrinks by sampling, which would keep a star
+    // whole or lose it; an exact halving averages), blurred there, and stretched back by the page
+    // as it shows the canvas at the box's size.
+    const halvings = Math.round(Math.log2(steps.factor));
+    let from: HTMLCanvasElement = source;
+    let area = { x, y, w, h };
+    for (let step = 1; step <= Math.max(1, halvings); step += 1) {
+      const next = step === Math.max(1, halvings) ? target : document.createElement('canvas');
+      const scale = halvings === 0 ? 1 : 2;
+      next.width = area.w / scale;
+      next.height = area.h / scale;
+      next
+        .getContext('2d', { willReadFrequently: true })
+        ?.drawImage(from, area.x, area.y, area.w, area.h, 0, 0, next.width, next.height);
+      from = next;
+      area = { x: 0, y: 0, w: next.width, h: next.height };
+    }
+    const { w: reducedWidth, h: reducedHeight } = area;
     const reduced = targetContext.getImageData(0, 0, reducedWidth, reducedHeight);
-    const blurred = boxBlurred(reduced, steps.radius);
+    const blurred = boxBlurred(reduced, steps.radii);
     targetContext.putImageData(new ImageData(blurred.data, reducedWidth, reducedHeight), 0, 0);
     Object.assign(target.style, {
       inset: 'auto',

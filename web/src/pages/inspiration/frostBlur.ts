@@ -1,16 +1,34 @@
-// A Gaussian blur, as a frost under the home view's controls: the picture is reduced by a whole
-// factor (by the canvas, averaging), blurred there by three box passes each way in premultiplied
+// A Gaussian blur, as a frost under the home view's controls: the picture is halved by the canvas
+// (each halving averages two by two), blurred there by three box passes each way in premultiplied
 // colour, as a CSS blur works, and shown stretched back. Its cost follows the reduced size.
 import type { Picture } from './stillNebula';
 
-/** The factor the picture is reduced by, and the radius of the box passes there, for a blur of
- * standard deviation `sigma`. */
-export function blurSteps(sigma: number): { factor: number; radius: number } {
-  const factor = Math.max(1, Math.round(sigma / 4));
-  const reduced = sigma / factor;
-  // Three passes of a box 2r + 1 wide have a variance of 3 ((2r + 1)^2 - 1) / 12.
-  const radius = Math.max(0, Math.round((Math.sqrt(4 * reduced * reduced + 1) - 1) / 2));
-  return { factor, radius };
+/** The variance of one box pass of `radius`: a box 2r + 1 wide. */
+const boxVariance = (radius: number) => ((2 * radius + 1) ** 2 - 1) / 12;
+
+/** The standard deviation reached by reducing by `factor`, then box passes of `radii` there. */
+export const reachedSpread = (factor: number, radii: readonly number[]) =>
+  Math.sqrt(
+    factor * factor * radii.reduce((sum, r) => sum + boxVariance(r), 0) +
+      (factor * factor - 1) / 12,
+  );
+
+/**
+ * For a blur of standard deviation `sigma`: the factor the picture is reduced by, a power of two
+ * (halving by the canvas averages exactly), and the radii of the three box passes at that size
+ * that come nearest, the reducing's own spread counted in.
+ */
+export function blurSteps(sigma: number): { factor: number; radii: number[] } {
+  const factor = 2 ** Math.max(0, Math.round(Math.log2(sigma / 4)));
+  let best = { radii: [0, 0, 0], error: Infinity };
+  for (let radius = 0; radius <= 12; radius += 1) {
+    for (let wider = 0; wider <= 3; wider += 1) {
+      const radii = [0, 1, 2].map((pass) => (pass < wider ? radius + 1 : radius));
+      const error = Math.abs(reachedSpread(factor, radii) - sigma);
+      if (error < best.error) best = { radii, error };
+    }
+  }
+  return { factor, radii: best.radii };
 }
 
 /** One box pass of `radius` along the rows or the columns, edges held, in place. */
@@ -40,9 +58,9 @@ function boxPass(
   }
 }
 
-/** `picture` blurred by three box passes of `radius` each way, in premultiplied colour, edges
- * held: nearly a Gaussian, of the standard deviation that `boxSpread` gives. */
-export function boxBlurred(picture: Picture, radius: number): Picture {
+/** `picture` blurred by a box pass of each of `radii` each way, in premultiplied colour, edges
+ * held: with three passes nearly a Gaussian. */
+export function boxBlurred(picture: Picture, radii: readonly number[]): Picture {
   const { width, height, data } = picture;
   const values = new Float32Array(width * height * 4);
   for (let i = 0; i < width * height; i += 1) {
@@ -53,7 +71,7 @@ export function boxBlurred(picture: Picture, radius: number): Picture {
     values[i * 4 + 3] = data[i * 4 + 3];
   }
   const line = new Float32Array(Math.max(width, height));
-  for (let pass = 0; pass < 3; pass += 1) {
+  for (const radius of radii) {
     boxPass(values, width, height, radius, 'rows', line);
     boxPass(values, width, height, radius, 'columns', line);
   }
@@ -68,6 +86,3 @@ export function boxBlurred(picture: Picture, radius: number): Picture {
   }
   return { width, height, data: out };
 }
-
-/** The standard deviation of three box passes of `radius`. */
-export const boxSpread = (radius: number) => Math.sqrt(((2 * radius + 1) ** 2 - 1) / 4);
