@@ -1,5 +1,6 @@
 // The web context (profile folder, the app scheme) and the web view of the window `main`
 // with its bridge, navigation lock and page signals.
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -188,6 +189,15 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   return TRUE;
 }
 
+// A web process that ends leaves the window blank; the log says why, for whoever reads it.
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "it crashed"
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                        ? "it went past its memory limit"
+                        : "it was ended";
+  std::fprintf(stderr, "quorvel: the web view's process ended: %s\n", why);
+}
+
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
   // A new document has no listeners yet.
@@ -361,6 +371,7 @@ WebKitWebView* create_web_view(Shell& shell) {
   webkit_web_view_set_cors_allowlist(view, cors_patterns.data());
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), &shell);
   keep_clicks_behind_keys(shell.content, view);
   connect_script_dialogs(shell, view);

@@ -4,7 +4,8 @@ openbox). A pipe at the window-theme file: the window still shows. A picked pict
 pipe or by a link to another picture: refused, while the main thread goes on answering; put back,
 it is read again. An overflow planted on the main thread and on a worker of the test program: the
 report's line naming the thread, and the end by the fault; another fault planted on the main
-thread ends the process by the fault with no report. Saves no screenshot.
+thread ends the process by the fault with no report. The web view's process killed: the program's
+log names its end. Saves no screenshot.
 
   python3 shell_guard_checks.py BUILD_DIR SCREENSHOT_DIR
 """
@@ -16,7 +17,7 @@ import threading
 
 import harness
 import webdriver
-from driver import ArticleDriver, visible_windows
+from driver import ArticleDriver, process_tree, visible_windows
 from harness import check, run, wait
 
 HINT = os.path.join("com.quorvel.app", "window-theme")
@@ -225,6 +226,31 @@ def planted_fault_checks(r, fault, thread, line):
     w.abandon()
 
 
+def web_process_end_checks(r):
+    """The web view's process killed under the window: the program's error stream says so."""
+    w = r.window(ArticleDriver, "guard-web-process")
+    w.wait_css(".titlebar [data-action='theme']", timeout=30)
+
+    def name(pid):
+        try:
+            with open(f"/proc/{pid}/comm") as f:
+                return f.read().strip()
+        except OSError:
+            return ""
+
+    web = [p for p in process_tree(w.program.process.pid) if name(p).startswith("WebKitWebProces")]
+    check("the window has its web process", len(web) >= 1, str(web))
+    for pid in web:
+        os.kill(pid, signal.SIGKILL)
+    line = "quorvel: the web view's process ended: it crashed"
+    check(
+        "a web process that ends is named in the program's log",
+        wait(lambda: line in w.program.output(), timeout=30),
+        w.program.output()[-500:],
+    )
+    w.abandon()
+
+
 def guard_run(r):
     w = theme_pipe_start(r)
     picked_picture_checks(r, w)
@@ -234,6 +260,7 @@ def guard_run(r):
         r, "overflow", "worker", "quorvel: thread 'task-worker' has overflowed its stack"
     )
     planted_fault_checks(r, "wild", "main", None)
+    web_process_end_checks(r)
 
 
 if __name__ == "__main__":
