@@ -7,6 +7,13 @@ import { waitUntil } from './browser.mjs';
 import { RELAYED_COMMANDS } from './invokeRelay.mjs';
 import { assertClean, KEY_COMMANDS, openModelPage, startModelHarness } from './modelHarness.mjs';
 
+/**
+ * Waits until the form's title shows `title`. On a busy machine the form took a click on the stage
+ * only after the click's own promise had resolved: a read at once came first.
+ */
+const titleShows = (page, title) =>
+  page.waitForFunction((t) => document.querySelector('.manual-title')?.value === t, title);
+
 let harness;
 
 before(async () => {
@@ -171,7 +178,7 @@ describe('card studio', () => {
     assert.deepEqual(typed.state.cards[0].copy.sections, cardJson(1).sections);
     // The arrows move the form with the active card; typing edits that card only.
     await page.click('.card-stage-next');
-    assert.equal(await page.locator('.manual-title').inputValue(), '第2张：番茄节奏');
+    await titleShows(page, '第2张：番茄节奏');
     await page.locator('.manual-title').press('End');
     await page.keyboard.type('？');
     await waitUntil(
@@ -184,7 +191,7 @@ describe('card studio', () => {
       ['第1张：番茄节奏！', '第2张：番茄节奏？', '第3张：番茄节奏'],
     );
     await page.click('.card-stage-prev');
-    assert.equal(await page.locator('.manual-title').inputValue(), '第1张：番茄节奏！');
+    await titleShows(page, '第1张：番茄节奏！');
     // The cards have come to rest before the next one is measured.
     await page.waitForFunction(() =>
       document.getAnimations().every((animation) => animation.playState !== 'running'),
@@ -193,7 +200,7 @@ describe('card studio', () => {
     const next = page.locator('.card-stage-card[data-card-index="1"]');
     const box = await next.boundingBox();
     await next.click({ position: { x: box.width - 12, y: box.height / 2 } });
-    assert.equal(await page.locator('.manual-title').inputValue(), '第2张：番茄节奏？');
+    await titleShows(page, '第2张：番茄节奏？');
     await assertClean(problems);
     await page.close();
   });
