@@ -30,7 +30,8 @@ the fake model server of web/tests/fakes):
   session    the same fields after a scripted long session: 50 page switches, 100 renders of
              the article, 20 chat answers, the settings dialog opened and closed 20 times;
   60 KB, 500 KB  the article editor holding an article of that size, a key every 420 ms, so that
-             the render the page starts 350 ms after a key runs when the next key comes.
+             the render the page starts 350 ms after a key runs when the next key comes; beside
+             bare text areas holding the same text, typed into on a new line at its end.
 Across the session the page's live event listeners (by type, and those on nodes no longer in
 the document), its live intervals, its element count and the web process's memory are read
 before and after.
@@ -68,8 +69,10 @@ LETTERS = "thequickbrownfoxjumpsoverthelazydog"
 PACE = 0.1  # seconds from key to key
 RENDER_PACE = 0.42  # past the page's 350 ms pause before a render
 DRAWN_TIMEOUT = 30.0
-# The bare text area's first two lines (bench/webview_floor --text-area), window-relative.
+# The bare text area's first two lines (bench/webview_floor --text-area), window-relative, and
+# its last two, where the caret stands in a text area holding an article.
 BARE_BAND = (41, 41, 598, 56)
+BARE_LAST_BAND = (41, 183, 598, 56)
 REPLY = "## 灵感\n\n1. 从**读者的问题**出发\n2. 用一个故事开头"
 
 # Counts what the page holds live from the moment it runs: listeners added and not removed on
@@ -235,21 +238,30 @@ def time_keys(build, sender, band, letters, pace):
 
 
 class Bare:
-    """The bare web view's text area (bench/webview_floor --text-area), open for the whole run,
-    with accelerated compositing as the web view's default or without (as the program draws
-    once its page is still, when it paints on the CPU)."""
+    """The bare web view's text area (bench/webview_floor --text-area), with accelerated
+    compositing as the web view's default or without (as the program draws once its page is
+    still, when it paints on the CPU); empty, or holding the text of `text_file`, typed into on a
+    new line at its end."""
 
-    def __init__(self, build, env, sender, label, args):
+    def __init__(self, build, env, sender, label, args, text_file=None):
         self.build, self.sender, self.label = build, sender, label
-        self.process = start_floor(build, env, ["--text-area", *args])
+        self.holds_text = text_file is not None
+        extra = ["--text-file", text_file] if self.holds_text else []
+        self.process = start_floor(build, env, ["--text-area", *args, *extra])
         self.wid = wait(lambda: (visible_windows(self.process.pid) or [None])[0], timeout=30)
 
     def time(self, count, pace):
         run("xdotool", "windowactivate", "--sync", self.wid)
-        self.sender.press("ctrl+a")
-        self.sender.press("BackSpace")
+        if self.holds_text:
+            self.sender.press("ctrl+End")
+            self.sender.press("Return")
+            left, top, width, height = BARE_LAST_BAND
+        else:
+            self.sender.press("ctrl+a")
+            self.sender.press("BackSpace")
+            left, top, width, height = BARE_BAND
         x, y, _, _ = geometry(self.wid)
-        band = (x + BARE_BAND[0], y + BARE_BAND[1], BARE_BAND[2], BARE_BAND[3])
+        band = (x + left, y + top, width, height)
         return time_keys(self.build, self.sender, band, LETTERS[:count], pace)
 
     def close(self):
@@ -510,10 +522,18 @@ def session_case(a, bare, sender, build, fake, count):
         )
 
 
-def large_article(build, program_build, work, bare, sender, size, count):
+def large_article(build, program_build, work, env, sender, size, count):
+    """The article editor holding an article of `size`, beside bare text areas holding the same
+    text."""
     article = bench_article(size)
-    a = program(build, program_build, work, f"article-{size // 1024}k", draft=article)
+    text_file = os.path.join(work, f"article-{size // 1024}k.md")
+    with open(text_file, "w", encoding="utf-8") as f:
+        f.write(article)
+    bare, a = [], None
     try:
+        for label, args in FLOOR_MODES:
+            bare.append(Bare(build, env, sender, f"{label}, holding the article", args, text_file))
+        a = program(build, program_build, work, f"article-{size // 1024}k", draft=article)
         a.js(PAGE_PROBES)
         if not a.open_article_page() or not a.wait_preview(lambda d: ">总结<" in d, timeout=300):
             raise RuntimeError(f"the {size // 1024} KB article was not previewed: {a.status()!r}")
@@ -531,6 +551,8 @@ def large_article(build, program_build, work, bare, sender, size, count):
     finally:
         if a is not None:
             a.abandon()
+        for b in bare:
+            b.close()
 
 
 def main():
@@ -582,7 +604,7 @@ def main():
         a.close()
         stops.remove(a.abandon)
         for size in (60 * 1024, 500 * 1024) if "large" in cases else ():
-            large_article(build, program_build, work, bare, sender, size, count)
+            large_article(build, program_build, work, env, sender, size, count)
     finally:
         for stop in reversed(stops):
             try:

@@ -3,14 +3,23 @@ import { act, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { $, mount, unmount } from '../../testing/componentHost';
 import { zhArticleTexts } from './articleTexts';
-import { PreviewColumn } from './PreviewColumn';
+import { LOAD_DRAWN_WAIT_MS, PreviewColumn } from './PreviewColumn';
+
+// The page's animation frames, run when a test draws one.
+let frames: FrameRequestCallback[] = [];
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+  frames = [];
+  vi.stubGlobal('requestAnimationFrame', (run: FrameRequestCallback) => frames.push(run));
+  vi.stubGlobal('cancelAnimationFrame', (id: number) => {
+    frames[id - 1] = () => {};
+  });
 });
 afterEach(() => {
   unmount();
   vi.useRealTimers();
+  vi.unstubAllGlobals();
 });
 
 const article = (mark: string) =>
@@ -40,7 +49,18 @@ function Host({ initial }: { initial: string }) {
 const frame = () => $<HTMLIFrameElement>('.article-preview iframe')!;
 const shown = () => frame().getAttribute('srcdoc') ?? '';
 const offer = (previewDocument: string) => act(() => setHostDocument(previewDocument));
-const frameLoaded = () => act(() => void frame().dispatchEvent(new Event('load')));
+const loadEvent = () => act(() => void frame().dispatchEvent(new Event('load')));
+/** The page draws its next frame, and its thread is free after it. */
+const drawFrame = () =>
+  act(() => {
+    for (const run of frames.splice(0)) run(performance.now());
+    vi.advanceTimersByTime(0);
+  });
+/** The frame loaded its document and the page drew it at once. */
+const frameLoaded = () => {
+  loadEvent();
+  drawFrame();
+};
 const key = () =>
   act(() => {
     frame().ownerDocument.dispatchEvent(new KeyboardEvent('keydown', { key: 'a', bubbles: true }));
@@ -75,6 +95,34 @@ describe('the preview column', () => {
     key();
     wait(400);
     offer(article('b'));
+    expect(shown()).toContain('bbbb');
+  });
+
+  // A long document's layout and paint follow its load event and hold the page thread further.
+  it('counts the load until the page drew the frame after it', () => {
+    mount(<Host initial={article('a')} />);
+    wait(200);
+    loadEvent();
+    wait(700);
+    drawFrame();
+    key();
+    wait(420);
+    offer(article('b'));
+    expect(shown()).toContain('aaaa');
+    wait(480);
+    expect(shown()).toContain('bbbb');
+  });
+
+  it('counts the load without a drawn frame once the wait for one ends', () => {
+    mount(<Host initial={article('a')} />);
+    wait(200);
+    loadEvent();
+    wait(LOAD_DRAWN_WAIT_MS);
+    key();
+    wait(LOAD_DRAWN_WAIT_MS + 100);
+    offer(article('b'));
+    expect(shown()).toContain('aaaa');
+    wait(100);
     expect(shown()).toContain('bbbb');
   });
 

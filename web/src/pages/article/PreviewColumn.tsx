@@ -13,6 +13,38 @@ const pageClock: HandoverClock = {
   clearTimer: (id) => window.clearTimeout(id),
 };
 
+/** Waited for at most when no frame is drawn after a load (a view that does not paint). */
+export const LOAD_DRAWN_WAIT_MS = 1000;
+
+/**
+ * Runs `then` once the page thread is free after the frame's loaded document was first drawn:
+ * its style, layout and paint come after the load event, in the next rendering, on this same
+ * thread, and for a long document they hold it longer than the load itself. Answers the
+ * function that cancels it.
+ */
+function afterLoadDrawn(then: () => void): () => void {
+  let done = false;
+  let timer = 0;
+  const finish = () => {
+    if (done) return;
+    done = true;
+    cancelAnimationFrame(frame);
+    window.clearTimeout(fallback);
+    window.clearTimeout(timer);
+    then();
+  };
+  const frame = requestAnimationFrame(() => {
+    timer = window.setTimeout(finish, 0);
+  });
+  const fallback = window.setTimeout(finish, LOAD_DRAWN_WAIT_MS);
+  return () => {
+    done = true;
+    cancelAnimationFrame(frame);
+    window.clearTimeout(fallback);
+    window.clearTimeout(timer);
+  };
+}
+
 /**
  * The document the frame shows: the newest preview document, taken up at the writer's next
  * pause that is long enough for its load (see previewHandover).
@@ -20,6 +52,7 @@ const pageClock: HandoverClock = {
 function useHandedDocument(previewDocument: string): [string, () => void] {
   const [shown, setShown] = useState(previewDocument);
   const handover = useRef<PreviewHandover | null>(null);
+  const cancelDrawnWait = useRef<(() => void) | null>(null);
   useEffect(() => {
     const own = createPreviewHandover(pageClock, setShown);
     handover.current = own;
@@ -29,6 +62,7 @@ function useHandedDocument(previewDocument: string): [string, () => void] {
     return () => {
       window.removeEventListener('keydown', onInput, true);
       window.removeEventListener('input', onInput, true);
+      cancelDrawnWait.current?.();
       own.dispose();
       handover.current = null;
     };
@@ -36,7 +70,11 @@ function useHandedDocument(previewDocument: string): [string, () => void] {
   useEffect(() => {
     handover.current?.offer(previewDocument);
   }, [previewDocument]);
-  return [shown, () => handover.current?.loaded()];
+  const onLoad = () => {
+    cancelDrawnWait.current?.();
+    cancelDrawnWait.current = afterLoadDrawn(() => handover.current?.loaded());
+  };
+  return [shown, onLoad];
 }
 
 // A narrow preview wraps the header onto further rows; no control breaks its own label.
