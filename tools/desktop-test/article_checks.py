@@ -307,7 +307,10 @@ def clipboard(target):
     return done.stdout.decode("utf-8", errors="replace") if done.returncode == 0 else None
 
 
+# What the page adds to the preview document before its closing body tag: the wrap rule for
+# long runs and the scroll keeper.
 SCROLL_KEEPER = re.compile(
+    r"<style>body\{overflow-wrap:break-word\}</style>"
     r'<script src="/preview-scroll\.js" defer data-scroll-top="\d+"></script>(?=</body>)'
 )
 
@@ -321,7 +324,7 @@ def article_html(preview_document):
 
 
 def document_checks(a):
-    """The frame gets gzh_wrap_preview's answer itself, with only the scroll keeper added."""
+    """The frame gets gzh_wrap_preview's answer itself, with only the page's additions."""
     shown = a.preview_document() or ""
     wrapped = a.s.execute_async(
         "return await window.__QUORVEL_BRIDGE__.invoke('gzh_wrap_preview',"
@@ -329,7 +332,8 @@ def document_checks(a):
         article_html(shown),
     )
     check(
-        "the preview document is the wrapped article byte for byte, plus the scroll keeper",
+        "the preview document is the wrapped article byte for byte, plus the wrap rule for long"
+        " runs and the scroll keeper",
         len(SCROLL_KEEPER.findall(shown)) == 1
         and wrapped.get("ok")
         and SCROLL_KEEPER.sub("", shown) == wrapped.get("value"),
@@ -485,6 +489,23 @@ def window_size_checks(a, shots):
         "every header control stays inside the window on one line",
         not outside and tallest <= 32,
         str(outside or small["controls"]),
+    )
+    # A long link, word and inline code, each without a break opportunity, added to the
+    # frame's article: they wrap at the frame's edge and the frame never scrolls sideways.
+    runs = a.in_frame(
+        """const p = document.createElement('p');
+        p.innerHTML = 'https://example.com/' + 'a'.repeat(160) + ' ' + 'b'.repeat(120)
+          + ' <span style="padding:1px 6px">' + 'c_'.repeat(70) + '</span>';
+        document.querySelector('#content').append(p);
+        const e = document.scrollingElement;
+        const sizes = [e.scrollWidth, e.clientWidth, Math.round(p.getBoundingClientRect().right)];
+        p.remove();
+        return sizes;"""
+    )
+    check(
+        "at 900 x 600 long runs in the preview wrap inside the frame, without a sideways scroll",
+        runs[0] <= runs[1] and runs[2] <= runs[1],
+        f"page width {runs[0]}, frame width {runs[1]}, paragraph's right edge {runs[2]}",
     )
     check(
         "a screenshot of the page at 900 x 600 is saved",

@@ -106,12 +106,12 @@ describe('article page against the command layer', () => {
 
     const frame = page.locator('.article-preview-area iframe');
     assert.equal(await frame.getAttribute('sandbox'), 'allow-scripts');
-    // The frame's document is the command's answer byte for byte, with only the scroll keeper
-    // added before its closing body tag.
+    // The frame's document is the command's answer byte for byte, with only the wrap rule for
+    // long runs and the scroll keeper added before its closing body tag.
     const wrapped = await harness.relay.call('gzh_wrap_preview', wrap.args);
     assert.ok(wrapped.ok, wrapped.error);
     const keeper =
-      /<script src="\/preview-scroll\.js" defer data-scroll-top="\d+"><\/script>(?=<\/body>)/g;
+      /<style>body\{overflow-wrap:break-word\}<\/style><script src="\/preview-scroll\.js" defer data-scroll-top="\d+"><\/script>(?=<\/body>)/g;
     const shown = await frame.getAttribute('srcdoc');
     assert.equal(shown.match(keeper)?.length, 1);
     assert.equal(shown.replace(keeper, ''), wrapped.value);

@@ -2,7 +2,8 @@ import { memo, useEffect, useMemo, useRef, useState, type CSSProperties } from '
 import type { ArticleTexts } from './articleTexts';
 import { buttonStyle } from './articleStyles';
 import { createPreviewHandover, type HandoverClock, type PreviewHandover } from './previewHandover';
-import { reportedScrollTop, withScrollKeeper } from './previewScroll';
+import { frameDocument } from './previewFrame';
+import { reportedScrollTop } from './previewScroll';
 import type { GzhRenderResult } from '../../services/themeTypes';
 
 export type Toast = { message: string; error: boolean } | null;
@@ -125,8 +126,8 @@ export const PreviewColumn = memo(function PreviewColumn({
     return () => window.removeEventListener('message', onMessage);
   }, []);
   const [handedDocument, onFrameLoad] = useHandedDocument(previewDocument);
-  const frameDocument = useMemo(
-    () => (handedDocument === '' ? '' : withScrollKeeper(handedDocument, scrollTop.current)),
+  const frameText = useMemo(
+    () => (handedDocument === '' ? '' : frameDocument(handedDocument, scrollTop.current)),
     [handedDocument],
   );
   return (
@@ -215,12 +216,12 @@ export const PreviewColumn = memo(function PreviewColumn({
           flexDirection: 'column',
         }}
       >
-        {frameDocument !== '' && (
+        {frameText !== '' && (
           <iframe
             ref={frameRef}
             title="preview"
             sandbox="allow-scripts"
-            srcDoc={frameDocument}
+            srcDoc={frameText}
             onLoad={onFrameLoad}
             // Flexed to the area's height, not sized by a percentage of it: inside the contained
             // column the web view could leave such a frame at its default 150 px.

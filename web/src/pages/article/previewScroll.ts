@@ -6,13 +6,14 @@
 export const PREVIEW_SCROLL_SCRIPT = '/preview-scroll.js';
 
 /**
- * The preview document with the scroll keeper, which starts the frame at `scrollTop`. The
- * keeper is deferred: the parser does not stop for it, so the frame lays out and draws its new
- * document once, after the whole of it is parsed and the position is taken up.
+ * The preview document with the scroll keeper, which starts the frame at `scrollTop`, and
+ * `before` ahead of it. The keeper is deferred: the parser does not stop for it, so the frame
+ * lays out and draws its new document once, after the whole of it is parsed and the position is
+ * taken up.
  */
-export function withScrollKeeper(previewDocument: string, scrollTop: number): string {
+export function withScrollKeeper(previewDocument: string, scrollTop: number, before = ''): string {
   const top = Number.isFinite(scrollTop) ? Math.max(0, Math.round(scrollTop)) : 0;
-  const tag = `<script src="${PREVIEW_SCROLL_SCRIPT}" defer data-scroll-top="${top}"></script>`;
+  const tag = `${before}<script src="${PREVIEW_SCROLL_SCRIPT}" defer data-scroll-top="${top}"></script>`;
   const end = lastBodyEnd(previewDocument);
   if (end < 0) return previewDocument + tag;
   return previewDocument.slice(0, end) + tag + previewDocument.slice(end);
