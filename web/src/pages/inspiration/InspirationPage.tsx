@@ -11,6 +11,7 @@ import {
   type ComponentType,
   type KeyboardEvent,
 } from 'react';
+import { flushSync } from 'react-dom';
 import { AiUsageMark } from '../../components/AiUsageMark';
 import { currentAppTexts } from '../../i18n/appTexts';
 import { useLang } from '../../i18n/langStore';
@@ -207,8 +208,11 @@ function HomeView({
   useEffect(() => afterNextFrame(() => setDrawn(true)), []);
   const [still] = useState(fieldStandsStill);
   const [frame, setFrame] = useState<{ canvas: HTMLCanvasElement; count: number } | null>(null);
+  // The frost is rendered and painted at once, in the task that drew the field's frame, so
+  // that the two come in the same frame; else the controls changed their look a frame later.
   const onStillFrame = useCallback(
-    (canvas: HTMLCanvasElement) => setFrame((last) => ({ canvas, count: (last?.count ?? 0) + 1 })),
+    (canvas: HTMLCanvasElement) =>
+      flushSync(() => setFrame((last) => ({ canvas, count: (last?.count ?? 0) + 1 }))),
     [],
   );
   const texts = CATEGORIES.map((entry) => ({
