@@ -1,4 +1,5 @@
 import { memo, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { afterNextFrame } from '../../services/afterNextFrame';
 import type { ArticleTexts } from './articleTexts';
 import { buttonStyle } from './articleStyles';
 import { createPreviewHandover, type HandoverClock, type PreviewHandover } from './previewHandover';
@@ -24,26 +25,17 @@ export const LOAD_DRAWN_WAIT_MS = 1000;
  * function that cancels it.
  */
 function afterLoadDrawn(then: () => void): () => void {
-  let done = false;
-  let timer = 0;
-  const finish = () => {
-    if (done) return;
-    done = true;
-    cancelAnimationFrame(frame);
+  const cancel = () => {
+    cancelFrame();
     window.clearTimeout(fallback);
-    window.clearTimeout(timer);
+  };
+  const finish = () => {
+    cancel();
     then();
   };
-  const frame = requestAnimationFrame(() => {
-    timer = window.setTimeout(finish, 0);
-  });
+  const cancelFrame = afterNextFrame(finish);
   const fallback = window.setTimeout(finish, LOAD_DRAWN_WAIT_MS);
-  return () => {
-    done = true;
-    cancelAnimationFrame(frame);
-    window.clearTimeout(fallback);
-    window.clearTimeout(timer);
-  };
+  return cancel;
 }
 
 /**

@@ -7,19 +7,8 @@
 import { useEffect, useRef } from 'react';
 import { releaseCompositingSoon } from '../../bridge/compositing';
 import { drawsInSoftware } from '../../bridge/shellBridge';
+import { afterNextFrame } from '../../services/afterNextFrame';
 import { showStillStarFrame } from './stillStarFrame';
-
-/** Runs `then` after the next frame has been drawn; answers the function that cancels it. */
-export function afterNextFrame(then: () => void): () => void {
-  let timer = 0;
-  const frame = requestAnimationFrame(() => {
-    timer = window.setTimeout(then, 0);
-  });
-  return () => {
-    cancelAnimationFrame(frame);
-    window.clearTimeout(timer);
-  };
-}
 
 /** Whether the field draws one still frame: under reduced motion, and where the view draws in
  * software. */

@@ -36,7 +36,8 @@ import {
 } from './chatPageStore';
 import { useChatHistoryStore, useKnowledgeStore, useSkillStore } from './chatStores';
 import { SupportStar } from '../../dialogs/tip/SupportStar';
-import { DeepSpaceBackground, afterNextFrame, fieldStandsStill } from './DeepSpaceBackground';
+import { afterNextFrame } from '../../services/afterNextFrame';
+import { DeepSpaceBackground, fieldStandsStill } from './DeepSpaceBackground';
 import { StillFrost } from './StillFrost';
 import { MessageView } from './messageChunk';
 import './inspiration.css';

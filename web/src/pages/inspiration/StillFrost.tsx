@@ -116,12 +116,14 @@ export function StillFrost({ radius, selector, frame }: StillFrostProps) {
     // Halved by the canvas until reduced (a canvas shrinks by sampling, which would keep a star
     // whole or lose it; an exact halving averages), blurred there, and stretched back by the page
     // as it shows the canvas at the box's size.
+    // Without a reduction, one copy at full size.
     const halvings = Math.round(Math.log2(steps.factor));
+    const copies = Math.max(1, halvings);
+    const scale = halvings === 0 ? 1 : 2;
     let from: HTMLCanvasElement = source;
     let area = { x, y, w, h };
-    for (let step = 1; step <= Math.max(1, halvings); step += 1) {
-      const next = step === Math.max(1, halvings) ? target : document.createElement('canvas');
-      const scale = halvings === 0 ? 1 : 2;
+    for (let step = 1; step <= copies; step += 1) {
+      const next = step === copies ? target : document.createElement('canvas');
       next.width = area.w / scale;
       next.height = area.h / scale;
       next
