@@ -62,12 +62,7 @@ def card_checks(a, shots):
             "return !!document.querySelector('.card-stage') && !!document.querySelector('.card-theme-gallery');"
         ),
     )
-    # The stage fits its card to its size once the page has laid itself out at the new window
-    # size: a read at once can come before that on a busy machine.
-    fitted = lambda: (lambda m: m if abs(m["shown"] - 1080 * 680 / 1440) < 0.5 else None)(
-        canvas_look(a)
-    )
-    look = wait(fitted, timeout=15) or canvas_look(a)
+    look = canvas_look(a)
     check(
         "the stage draws the sample card at 1080 x 1440 in the key-figure layout, shown at 0.4722",
         look["width"] == 1080
