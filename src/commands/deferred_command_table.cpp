@@ -1,11 +1,9 @@
 // The command table of a host that loads the network commands on first use: the core
 // commands, then each network command under its own name and run mode, its body taken from
 // the network module when it first runs.
-#include <optional>
 #include <utility>
 #include <vector>
 
-#include "commands/dispatch.h"
 #include "commands/network_module.h"
 
 namespace quorvel::commands {
@@ -18,12 +16,11 @@ Answer run_from_module(CommandArgs& args, const CommandContext& context) {
     return Answer::error("command `" + std::string(args.command) +
                          "` cannot start: " + loaded.error);
   }
-  std::optional<Answer> answer = run_in_network_module(*loaded.module, args, context);
-  if (!answer) {
-    return Answer::error("command `" + std::string(args.command) +
-                         "` cannot start: the network module does not offer it");
+  for (const CommandEntry& entry : loaded.module->commands()) {
+    if (entry.name == args.command) return entry.body(args, context);
   }
-  return std::move(*answer);
+  return Answer::error("command `" + std::string(args.command) +
+                       "` cannot start: the network module does not offer it");
 }
 
 template <std::size_t... I>

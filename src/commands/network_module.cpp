@@ -9,7 +9,14 @@ namespace quorvel::commands {
 
 namespace {
 
-using ModuleEntry = const quorvel_network_module* (*)();
+using ModuleEntry = const NetworkModule* (*)();
+
+bool same_layout(const NetworkModule& found) {
+  const NetworkModule ours;
+  return found.version == ours.version && found.context_size == ours.context_size &&
+         found.args_size == ours.args_size && found.answer_size == ours.answer_size &&
+         found.commands != nullptr && found.make_system_store != nullptr;
+}
 
 // The loader's message of the last failure, or `fallback`. Asking a second time lets the loader
 // free what it kept of it.
@@ -30,7 +37,7 @@ LoadedNetworkModule open_module() {
     return loaded;
   }
   const std::string path = (program.parent_path() / kNetworkModuleFile).string();
-  // Never closed: its code stays in use by the stores and event receipts it lent.
+  // Never closed: its code stays in use by the answers and stores it made.
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     loaded.error = prefix + take_dl_error(path);
@@ -38,8 +45,8 @@ LoadedNetworkModule open_module() {
   }
   auto entry = reinterpret_cast<ModuleEntry>(::dlsym(handle, kNetworkModuleSymbol));
   if (entry == nullptr) take_dl_error(path);
-  const quorvel_network_module* module = entry != nullptr ? entry() : nullptr;
-  if (module == nullptr || !is_compatible_network_module(*module)) {
+  const NetworkModule* module = entry != nullptr ? entry() : nullptr;
+  if (module == nullptr || !same_layout(*module)) {
     loaded.error = prefix + path + " belongs to another build of the program";
     return loaded;
   }
@@ -48,13 +55,6 @@ LoadedNetworkModule open_module() {
 }
 
 }  // namespace
-
-bool is_compatible_network_module(const quorvel_network_module& found) {
-  return found.abi_version == QUORVEL_NETWORK_ABI_VERSION &&
-         found.record_sizes == quorvel_network_record_sizes() && found.run_command != nullptr &&
-         found.system_store.write != nullptr && found.system_store.read != nullptr &&
-         found.system_store.remove != nullptr;
-}
 
 const LoadedNetworkModule& network_module() {
   static const LoadedNetworkModule loaded = open_module();

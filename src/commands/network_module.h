@@ -1,25 +1,38 @@
 // The network commands and the Secret Service store as a module that a host opens on first
 // use, so that a host which mostly renders starts without libcurl, TLS, libsecret and GIO.
 // The module is quorvel-network.so beside the program; the desktop program and the tests link
-// the same code directly. The host and the module meet only through the C interface of
-// commands/network_module_abi.h, so each keeps its own C++ runtime.
+// the same code directly. Host and module share the one shared C++ runtime: the module's
+// commands run on the host's context as it is, and what they throw reaches the host's dispatch.
 #pragma once
 
-#include <optional>
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "commands/arguments.h"
 #include "commands/command_context.h"
+#include "commands/dispatch.h"
 #include "commands/invocation.h"
-#include "commands/network_module_abi.h"
 
 namespace quorvel::commands {
 
+inline constexpr std::uint32_t kNetworkModuleVersion = 1;
 inline constexpr char kNetworkModuleFile[] = "quorvel-network.so";
-inline constexpr char kNetworkModuleSymbol[] = "quorvel_network_entry";
+inline constexpr char kNetworkModuleSymbol[] = "quorvel_network_module";
+
+// What the module hands its host. The sizes tell a module built from other headers.
+struct NetworkModule {
+  std::uint32_t version = kNetworkModuleVersion;
+  std::size_t context_size = sizeof(CommandContext);
+  std::size_t args_size = sizeof(CommandArgs);
+  std::size_t answer_size = sizeof(Answer);
+  std::span<const CommandEntry> (*commands)() = nullptr;  // the network commands
+  credentials::CredentialStore (*make_system_store)() = nullptr;
+};
 
 struct LoadedNetworkModule {
-  const quorvel_network_module* module = nullptr;
+  const NetworkModule* module = nullptr;
   std::string error;  // why it could not be loaded, when `module` is null
 };
 
@@ -27,15 +40,6 @@ struct LoadedNetworkModule {
 // call answers the same.
 const LoadedNetworkModule& network_module();
 
-// Whether `found` speaks this build's interface.
-bool is_compatible_network_module(const quorvel_network_module& found);
-
-// Runs the network command `args.command` of `module` to its end on this thread, lending it the
-// events, pauses, credential store and outbound settings of `context`. No answer when the
-// module does not offer the command. The module keeps its own resolver, proxy look-up and
-// clock: a context that sets one is refused with std::invalid_argument. Throws what a host function
-// threw for the module, and std::bad_alloc when the answer could not be copied.
-std::optional<Answer> run_in_network_module(const quorvel_network_module& module, CommandArgs& args,
-                                            const CommandContext& context);
-
 }  // namespace quorvel::commands
+
+extern "C" const quorvel::commands::NetworkModule* quorvel_network_module();

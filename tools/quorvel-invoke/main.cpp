@@ -24,7 +24,6 @@
 #include "commands/json_value.h"
 #include "commands/network_module.h"
 #include "commands/task_executor.h"
-#include "credentials/abi_store.h"
 #include "credentials/memory_store.h"
 #include "host_loop.h"
 #include "input_line.h"
@@ -107,7 +106,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "quorvel-invoke: %s\n", network.error.c_str());
       return 1;
     }
-    context.credentials = credentials::store_from_abi(network.module->system_store);
+    context.credentials = network.module->make_system_store();
   } else {
     context.credentials =
         credentials::make_memory_store(std::make_shared<credentials::MemoryStoreState>());

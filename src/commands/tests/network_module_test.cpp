@@ -1,23 +1,28 @@
-// The network module through its C interface, loaded from the build as the driver loads it by a
-// program that, like the driver, carries a C++ runtime of its own: arguments, answers, events,
-// the credential store and the outbound settings pass, and a failure inside the module or in a
-// host function lent to it comes back as the call's answer.
+// The network commands through the driver's own command table, whose network commands run in
+// quorvel-network.so beside this program, loaded as the driver loads it: each call reaches the
+// module with its arguments, raw-payload flag, credential store, events and outbound settings,
+// and what the module answers or throws comes back as the call's answer.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
+#include <algorithm>
+#include <memory>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "commands/abi_text.h"
 #include "commands/key_commands.h"
 #include "commands/network_module.h"
-#include "credentials/memory_store.h"
+#include "commands/tests/test_support.h"
 #include "scripted_server.h"
 
 namespace quorvel::commands {
+
+void PrintTo(const Answer& answer, std::ostream* out) {
+  *out << (answer.ok ? "ok " : "err ") << answer.text;
+}
+
 namespace {
 
 using outbound::testing::ReceivedRequest;
@@ -25,31 +30,19 @@ using outbound::testing::Script;
 using outbound::testing::ScriptedServer;
 using outbound::testing::TestCa;
 
-const quorvel_network_module& loaded_module() {
-  static const quorvel_network_module* module = [] {
-    void* handle = ::dlopen(QUORVEL_NETWORK_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return static_cast<const quorvel_network_module*>(nullptr);
-    auto entry = reinterpret_cast<const quorvel_network_module* (*)()>(
-        ::dlsym(handle, kNetworkModuleSymbol));
-    return entry != nullptr ? entry() : nullptr;
-  }();
-  if (module == nullptr) throw std::runtime_error(std::string("no module: ") + ::dlerror());
-  return *module;
-}
-
 struct Event {
   std::string name;
   std::string payload;
 };
 
-struct Host {
-  CommandContext context;
+// A host whose tasks run on the calling thread, so that a call has its answer when it returns.
+struct Host : testing::MemoryContext {
   std::mutex mutex;
   std::vector<Event> events;
 
   Host() {
-    context.credentials =
-        credentials::make_memory_store(std::make_shared<credentials::MemoryStoreState>());
+    context.spawn_task = [](std::function<void()> task) { task(); };
+    context.hand_back = [](std::function<void()> closure) { closure(); };
     context.emit_event = [this](std::string name, std::string payload, EventReceipt receipt) {
       std::lock_guard lock(mutex);
       events.push_back({std::move(name), std::move(payload)});
@@ -57,65 +50,74 @@ struct Host {
     };
   }
 
-  std::optional<Answer> call(std::string_view command, std::string_view args_json) {
-    JsonParseResult parsed = parse_json(args_json);
-    if (!parsed.value) throw std::runtime_error("bad test arguments: " + parsed.error);
-    CommandArgs args{command, std::move(*parsed.value), false};
-    return run_in_network_module(loaded_module(), args, context);
+  Answer call(std::string name, std::string payload, bool raw = false) {
+    return testing::call(context, std::move(name), std::move(payload), raw);
   }
 };
 
 constexpr char kWereadArgs[] = R"({"apiName":"/user/notebooks","params":{}})";
 
-TEST(NetworkModule, SpeaksThisBuildsInterfaceAndRefusesNamesItDoesNotOffer) {
-  ASSERT_TRUE(is_compatible_network_module(loaded_module()));
-  Host host;
-  EXPECT_EQ(host.call("get_theme_detail", "{}"), std::nullopt);
-  EXPECT_EQ(host.call("fetch_text ", R"({"url":"https://example.invalid/"})"), std::nullopt);
+TEST(NetworkModule, LoadsBesideTheProgramAndOffersEveryNetworkCommand) {
+  const LoadedNetworkModule& loaded = network_module();
+  ASSERT_NE(loaded.module, nullptr) << loaded.error;
+  ASSERT_NE(loaded.module->make_system_store, nullptr);
+  std::vector<std::string_view> offered;
+  for (const CommandEntry& entry : loaded.module->commands()) offered.push_back(entry.name);
+  for (std::string_view name : kNetworkCommandNames) {
+    EXPECT_NE(std::find(offered.begin(), offered.end(), name), offered.end()) << name;
+  }
   // A rejection made inside the module, from arguments read there.
+  Host host;
   EXPECT_EQ(host.call("fetch_text", R"({"url":1})"),
             Answer::error("invalid args `url` for command `fetch_text`: invalid type: integer, "
                           "expected a string"));
 }
 
-TEST(NetworkModule, StoreOutcomesAndAThrowingStoreComeBackAsAnswers) {
+TEST(NetworkModule, ARawPayloadReachesTheModuleAsRaw) {
+  Host host;
+  EXPECT_EQ(host.call("fetch_text", "raw bytes", true),
+            Answer::error("invalid args `url` for command `fetch_text`: command `fetch_text` "
+                          "expected a value for key `url` but the call used a raw bytes payload"));
+  // The same command with a JSON payload that lacks the key.
+  EXPECT_EQ(host.call("fetch_text", "{}"),
+            Answer::error("invalid args `url` for command `fetch_text`: command `fetch_text` "
+                          "missing required key `url`"));
+}
+
+TEST(NetworkModule, EveryStoreOutcomeOfTheHostReachesTheModule) {
+  using credentials::StoreError;
+  using credentials::StoreErrorKind;
   struct Case {
-    const char* what;
-    credentials::CredentialStore store;
-    Answer expected;
+    StoreError error;
+    const char* expected;
   };
-  const credentials::StoreError platform{credentials::StoreErrorKind::PlatformFailure, "bus closed",
-                                         ""};
   const Case cases[] = {
-      {"empty store", {}, Answer::error("请先配置微信读书 API Key")},
-      {"store error",
-       {nullptr,
-        [&](const credentials::Entry&) {
-          return credentials::SecretRead{{}, platform};
-        },
-        nullptr},
-       Answer::error("无法读取微信读书凭据: " + credentials::store_error_text(platform))},
-      {"throwing store",
-       {nullptr,
-        [](const credentials::Entry&) -> credentials::SecretRead {
-          throw std::runtime_error("the keyring went away");
-        },
-        nullptr},
-       Answer::error("command `weread_call` failed: the keyring went away")},
+      {{StoreErrorKind::NoEntry, "", ""}, "请先配置微信读书 API Key"},
+      {{StoreErrorKind::NoStorageAccess, "bus closed", ""},
+       "无法读取微信读书凭据: Couldn't access platform secure storage: bus closed"},
+      {{StoreErrorKind::PlatformFailure, "it broke", ""},
+       "无法读取微信读书凭据: Platform secure storage failure: it broke"},
+      {{StoreErrorKind::BadEncoding, "", ""}, "无法读取微信读书凭据: Data is not UTF-8 encoded"},
+      {{StoreErrorKind::TooLong, "account", "255"},
+       "无法读取微信读书凭据: Attribute 'account' is longer than platform limit of 255 chars"},
+      {{StoreErrorKind::Invalid, "service", "empty"},
+       "无法读取微信读书凭据: Attribute service is invalid: empty"},
   };
   for (const Case& c : cases) {
     Host host;
-    if (c.store.read) {
-      host.context.credentials = c.store;
-      host.context.credentials.write = [](const credentials::Entry&, std::string_view) {
-        return credentials::StoreStatus{};
-      };
-      host.context.credentials.remove = [](const credentials::Entry&) {
-        return credentials::StoreStatus{};
-      };
-    }
-    EXPECT_EQ(host.call("weread_call", kWereadArgs), c.expected) << c.what;
+    host.context.credentials.read = [&c](const credentials::Entry&) {
+      return credentials::SecretRead{{}, c.error};
+    };
+    EXPECT_EQ(host.call("weread_call", kWereadArgs), Answer::error(c.expected)) << c.expected;
   }
+
+  // What a store function throws in the module is the call's answer.
+  Host throwing;
+  throwing.context.credentials.read = [](const credentials::Entry&) -> credentials::SecretRead {
+    throw std::runtime_error("the keyring went away");
+  };
+  EXPECT_EQ(throwing.call("weread_call", kWereadArgs),
+            Answer::error("command `weread_call` failed: the keyring went away"));
 }
 
 TEST(NetworkModule, TheKeyTheGatewayAndTheCaOfTheHostReachTheRequest) {
@@ -164,51 +166,12 @@ TEST(NetworkModule, EventsReachTheHostAndAFailingSendEndsTheCallWithItsReason) {
   EXPECT_EQ(host.events.back().name, "llm-done-s1");
   EXPECT_EQ(host.events.back().payload, "null");
 
-  // Receipts the host keeps until after the call are each let go once.
-  Host holding;
-  std::vector<EventReceipt> kept;
-  holding.context.emit_event = [&kept](std::string, std::string, EventReceipt receipt) {
-    kept.push_back(std::move(receipt));
-  };
-  ASSERT_EQ(holding.call("llm_stream", stream_args(server)), Answer::null());
-  EXPECT_FALSE(kept.empty());
-  kept.clear();
-
   Host failing;
   failing.context.emit_event = [](std::string, std::string, EventReceipt) {
     throw std::runtime_error("the page has gone");
   };
   EXPECT_EQ(failing.call("llm_stream", stream_args(server)),
             Answer::error("command `llm_stream` failed: the page has gone"));
-}
-
-TEST(NetworkModule, ArgumentNodesThatAreNotOneTreeAreRefused) {
-  quorvel_json_node nodes[2] = {};
-  nodes[0].kind = QUORVEL_JSON_OBJECT;
-  nodes[0].count = 2;  // one child follows
-  nodes[1].kind = QUORVEL_JSON_NULL;
-  nodes[1].key = abi_bytes("url");
-  quorvel_network_host host{};
-  quorvel_network_call call{abi_bytes("fetch_text"), nodes, 2, 0, &host};
-  AbiText text;
-  quorvel_network_answer answer{1, text.sink()};
-  ASSERT_EQ(loaded_module().run_command(&call, &answer), QUORVEL_NETWORK_ANSWERED);
-  EXPECT_EQ(answer.ok, 0);
-  EXPECT_EQ(text.text,
-            "command `fetch_text` cannot start: its arguments reached the network module broken");
-  nodes[0].count = 1;
-  nodes[1].kind = 99;
-  text.text.clear();
-  ASSERT_EQ(loaded_module().run_command(&call, &answer), QUORVEL_NETWORK_ANSWERED);
-  EXPECT_EQ(answer.ok, 0);
-  EXPECT_NE(text.text.find("broken"), std::string::npos);
-}
-
-TEST(NetworkModule, AContextWithFunctionsTheModuleCannotTakeIsRefused) {
-  Host host;
-  host.context.outbound.proxy_for = [](const std::string&) { return std::string(); };
-  EXPECT_THROW(host.call("fetch_text", R"({"url":"https://example.invalid/"})"),
-               std::invalid_argument);
 }
 
 }  // namespace

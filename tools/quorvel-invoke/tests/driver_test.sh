@@ -97,12 +97,10 @@ if nm -D --defined-only "$driver" | grep -E '(^| )u[a-z0-9]*_[A-Za-z0-9_]+_[0-9]
   echo "quorvel-invoke exports ICU symbols" >&2
   exit 1
 fi
-# So does its own C++ runtime when it carries one (a sanitizer build uses the shared one): were a
-# symbol of it exported, the module's shared runtime and the C++ libraries the module loads would
-# bind part of their calls to it, and one runtime's state (exceptions, allocation) would be split.
-if ! readelf -d "$driver" | grep -q 'NEEDED.*libstdc++' &&
-  nm -D --defined-only "$driver" | grep -E ' (_Z|__cxa_|__gxx_|_Unwind_)'; then
-  echo "quorvel-invoke exports symbols of its C++ runtime" >&2
+# The module's commands run on the driver's context and throw into its dispatch: the two share
+# the one shared C++ runtime.
+if ! readelf -d "$driver" | grep -q 'NEEDED.*libstdc++'; then
+  echo "quorvel-invoke carries a C++ runtime of its own" >&2
   exit 1
 fi
 # Without the module beside it the driver still answers the core commands, and a network
