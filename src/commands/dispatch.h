@@ -1,14 +1,12 @@
 // The command table and the handler through which the host delivers every invocation.
 #pragma once
 
-#include <array>
 #include <span>
 #include <string_view>
 
 #include "commands/arguments.h"
 #include "commands/command_context.h"
 #include "commands/invocation.h"
-#include "commands/network_command_list.h"
 
 namespace quorvel::commands {
 
@@ -35,16 +33,7 @@ struct CommandEntry {
 std::span<const CommandEntry> core_command_entries();
 std::span<const CommandEntry> network_command_entries();
 
-// The network commands by name, in table order: what a host that loads them on first use
-// offers before they are loaded (commands/network_module.h).
-#define QUORVEL_NETWORK_COMMAND_NAME(name) std::string_view{#name},
-inline constexpr std::array kNetworkCommandNames = {
-    QUORVEL_NETWORK_COMMANDS(QUORVEL_NETWORK_COMMAND_NAME)};
-#undef QUORVEL_NETWORK_COMMAND_NAME
-
-// The commands offered to the page: the core commands, then the network commands. A program
-// links one definition: the whole table (command_table.cpp), or the one whose network
-// commands load their module on first use (deferred_command_table.cpp).
+// The commands offered to the page: the core commands, then the network commands.
 std::span<const CommandEntry> command_table();
 
 // Matches the name exactly against `table`. A known name is handled (answered inline,

@@ -12,11 +12,16 @@ namespace {
 
 using commands::RunMode;
 
-#define QUORVEL_NETWORK_COMMAND_ENTRY(name) \
-  CommandEntry{#name, RunMode::Task, outbound::body_##name},
-constexpr std::array kNetworkCommands = {QUORVEL_NETWORK_COMMANDS(QUORVEL_NETWORK_COMMAND_ENTRY)};
-#undef QUORVEL_NETWORK_COMMAND_ENTRY
-static_assert(kNetworkCommands.size() == kNetworkCommandNames.size());
+constexpr std::array kNetworkCommands = {
+    CommandEntry{"llm_stream", RunMode::Task, outbound::body_llm_stream},
+    CommandEntry{"llm_call", RunMode::Task, outbound::body_llm_call},
+    CommandEntry{"fetch_text", RunMode::Task, outbound::body_fetch_text},
+    CommandEntry{"weread_call", RunMode::Task, outbound::body_weread_call},
+    CommandEntry{"payment_create_order", RunMode::Task, outbound::body_payment_create_order},
+    CommandEntry{"payment_get_order", RunMode::Task, outbound::body_payment_get_order},
+    CommandEntry{"image_generate", RunMode::Task, outbound::body_image_generate},
+    CommandEntry{"image_style_transfer", RunMode::Task, outbound::body_image_style_transfer},
+};
 
 }  // namespace
 

@@ -4,8 +4,6 @@
 // {"event": NAME, "payload": VALUE}. Keys are kept in memory unless --system-keyring is given.
 // --weread-gateway ORIGIN sends the WeChat Read gateway calls to a loopback test server
 // (http://127.0.0.1:PORT or http://[::1]:PORT) in place of the built-in gateway.
-// The network commands and the Secret Service store come from quorvel-network.so beside the
-// driver, opened when one of them is first used.
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -22,10 +20,9 @@
 
 #include "commands/dispatch.h"
 #include "commands/json_value.h"
-#include "commands/network_module.h"
 #include "commands/task_executor.h"
-#include "credentials/abi_store.h"
 #include "credentials/memory_store.h"
+#include "credentials/secret_service_store.h"
 #include "host_loop.h"
 #include "input_line.h"
 #include "line_reader.h"
@@ -101,17 +98,10 @@ int main(int argc, char** argv) {
   }
 
   commands::CommandContext context;
-  if (system_keyring) {
-    const commands::LoadedNetworkModule& network = commands::network_module();
-    if (network.module == nullptr) {
-      std::fprintf(stderr, "quorvel-invoke: %s\n", network.error.c_str());
-      return 1;
-    }
-    context.credentials = credentials::store_from_abi(network.module->system_store);
-  } else {
-    context.credentials =
-        credentials::make_memory_store(std::make_shared<credentials::MemoryStoreState>());
-  }
+  context.credentials =
+      system_keyring
+          ? credentials::make_secret_service_store()
+          : credentials::make_memory_store(std::make_shared<credentials::MemoryStoreState>());
 
   auto loop = std::make_shared<invoke::HostLoop>();
   auto pool = std::make_shared<TaskPool>();

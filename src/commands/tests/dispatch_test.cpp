@@ -287,18 +287,14 @@ TEST(DispatchBoundary, KnownNameIsHandledAndAnsweredOnce) {
   EXPECT_EQ(answers, 1);
 }
 
-TEST(CommandTable, HoldsEveryCommandOnceAndTheNetworkCommandsByTheirNames) {
+TEST(CommandTable, HoldsEveryCommandOnceAndRunsTheNetworkCommandsAsTasks) {
   const std::span<const CommandEntry> table = command_table();
   std::set<std::string_view> names;
   for (const CommandEntry& entry : table) names.insert(entry.name);
   EXPECT_EQ(table.size(), 21u);
   EXPECT_EQ(names.size(), table.size());
-  // A host that loads the network commands later offers them by these names beforehand.
-  const std::span<const CommandEntry> network = network_command_entries();
-  ASSERT_EQ(network.size(), kNetworkCommandNames.size());
-  for (std::size_t i = 0; i < network.size(); ++i) {
-    EXPECT_EQ(network[i].name, kNetworkCommandNames[i]);
-    EXPECT_EQ(network[i].mode, RunMode::Task) << network[i].name;
+  for (const CommandEntry& entry : network_command_entries()) {
+    EXPECT_EQ(entry.mode, RunMode::Task) << entry.name;
   }
   for (const CommandEntry& entry : core_command_entries()) {
     EXPECT_NE(entry.mode, RunMode::Task) << entry.name;

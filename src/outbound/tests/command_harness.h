@@ -48,11 +48,13 @@ struct Harness {
     };
   }
 
-  commands::Answer call(const std::string& name, const json& args) {
+  // With `raw`, the arguments' text is sent as a raw bytes payload.
+  commands::Answer call(const std::string& name, const json& args, bool raw = false) {
     std::optional<commands::Answer> answer;
     commands::Invocation invocation;
     invocation.name = name;
     invocation.payload = args.dump();
+    invocation.raw_payload = raw;
     invocation.resolve = [&answer](commands::Answer a) { answer = std::move(a); };
     commands::deliver_invocation(std::move(invocation), context);
     EXPECT_TRUE(answer);

@@ -219,6 +219,12 @@ TEST(ModelArguments, RefusedBeforeAnyRequest) {
   EXPECT_EQ(h.call("llm_call", model_args("http://192.168.1.1/")).text, kUrlNeedsHttps);
   EXPECT_EQ(h.call("fetch_text", json{{"url", "https://[::ffff:10.0.0.1]/"}}).text, kIpRefused);
   EXPECT_FALSE(h.call("llm_call", json{{"url", server.url()}}).ok);  // body missing
+  // Raw bytes are no argument object, even when they read as one.
+  for (const char* command : {"llm_stream", "fetch_text"}) {
+    EXPECT_EQ(h.call(command, stream_args(server.url()), true).text,
+              std::string("invalid args `url` for command `") + command + "`: command `" + command +
+                  "` expected a value for key `url` but the call used a raw bytes payload");
+  }
   EXPECT_EQ(server.connection_count(), 0u);
   EXPECT_TRUE(h.taken().empty());
 }

@@ -73,6 +73,34 @@ TEST(WereadCall, WithoutAKeyNothingIsSent) {
   EXPECT_EQ(gateway.server->connection_count(), 0u);
 }
 
+TEST(WereadCall, EveryStoreErrorOfTheKeyReadIsNamedAndNothingIsSent) {
+  using credentials::StoreError;
+  using credentials::StoreErrorKind;
+  const std::pair<StoreError, std::string> cases[] = {
+      {{StoreErrorKind::NoEntry, "", ""}, "请先配置微信读书 API Key"},
+      {{StoreErrorKind::NoStorageAccess, "bus closed", ""},
+       "无法读取微信读书凭据: Couldn't access platform secure storage: bus closed"},
+      {{StoreErrorKind::PlatformFailure, "it broke", ""},
+       "无法读取微信读书凭据: Platform secure storage failure: it broke"},
+      {{StoreErrorKind::BadEncoding, "", ""}, "无法读取微信读书凭据: Data is not UTF-8 encoded"},
+      {{StoreErrorKind::TooLong, "account", "255"},
+       "无法读取微信读书凭据: Attribute 'account' is longer than platform limit of 255 chars"},
+      {{StoreErrorKind::Invalid, "service", "empty"},
+       "无法读取微信读书凭据: Attribute service is invalid: empty"},
+  };
+  for (const auto& [error, message] : cases) {
+    Gateway gateway;
+    gateway.h.context.credentials.read = [&error](const credentials::Entry&) {
+      return credentials::SecretRead{{}, error};
+    };
+    const commands::Answer answer =
+        gateway.call(json{{"apiName", "/user/notebooks"}, {"params", json::object()}});
+    EXPECT_EQ(answer.text, message);
+    EXPECT_FALSE(answer.ok) << message;
+    EXPECT_EQ(gateway.server->connection_count(), 0u) << message;
+  }
+}
+
 TEST(WereadCall, PostsSortedParamsWithTheProtocolFieldsAndTheStoredKey) {
   Gateway gateway;
   const commands::Answer answer = gateway.call(

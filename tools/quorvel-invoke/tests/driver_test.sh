@@ -86,47 +86,4 @@ fi
 exec {DRIVER[1]}>&-
 wait "$driver_pid"
 
-# The network stack is not loaded at start: it comes with quorvel-network.so on first use.
-if readelf -d "$driver" | grep -E 'NEEDED.*(curl|secret|gio|ssl|crypto)'; then
-  echo "quorvel-invoke links the network or keyring libraries" >&2
-  exit 1
-fi
-# The driver's own copy of ICU stays its own: were a symbol of it exported, the shared ICU that the
-# module brings would bind to it and the two copies would share half their state.
-if nm -D --defined-only "$driver" | grep -E '(^| )u[a-z0-9]*_[A-Za-z0-9_]+_[0-9]+$|icu_[0-9]+'; then
-  echo "quorvel-invoke exports ICU symbols" >&2
-  exit 1
-fi
-# So does its own C++ runtime when it carries one (a sanitizer build uses the shared one): were a
-# symbol of it exported, the module's shared runtime and the C++ libraries the module loads would
-# bind part of their calls to it, and one runtime's state (exceptions, allocation) would be split.
-if ! readelf -d "$driver" | grep -q 'NEEDED.*libstdc++' &&
-  nm -D --defined-only "$driver" | grep -E ' (_Z|__cxa_|__gxx_|_Unwind_)'; then
-  echo "quorvel-invoke exports symbols of its C++ runtime" >&2
-  exit 1
-fi
-# Without the module beside it the driver still answers the core commands, and a network
-# command or the system keyring with the reason.
-mkdir "$work/alone" "$work/foreign"
-cp "$driver" "$work/alone/quorvel-invoke"
-cp "$driver" "$work/foreign/quorvel-invoke"
-cp "$(ldconfig -p | awk '/libz\.so\.1 .*x86-64/ {print $NF; exit}')" "$work/foreign/quorvel-network.so"
-for dir in alone foreign; do
-  out="$(printf '%s\n' '{"cmd":"get_theme_detail","args":{"themeId":"none"}}' \
-    '{"cmd":"fetch_text","args":{"url":"https://example.invalid/"}}' | "$work/$dir/quorvel-invoke")"
-  case "$dir:$out" in
-    'alone:{"ok":null}'$'\n''{"err":"command `fetch_text` cannot start: the network module could not be loaded: '*'quorvel-network.so: cannot open shared object file'*) ;;
-    'foreign:{"ok":null}'$'\n''{"err":"command `fetch_text` cannot start: the network module could not be loaded: '*'quorvel-network.so belongs to another build of the program"}') ;;
-    *) echo "unexpected answers without the module ($dir): $out" >&2; exit 1 ;;
-  esac
-  if "$work/$dir/quorvel-invoke" --system-keyring </dev/null 2>"$work/err"; then
-    echo "quorvel-invoke --system-keyring ran without its module ($dir)" >&2
-    exit 1
-  fi
-  grep -q '^quorvel-invoke: the network module could not be loaded: ' "$work/err" || {
-    echo "no reason given for the missing module ($dir):" >&2
-    cat "$work/err" >&2
-    exit 1
-  }
-done
 echo "1 passed, 0 failed"
