@@ -285,6 +285,58 @@ describe('inspiration chat page', () => {
     await page.close();
   });
 
+  it('scrolls a long question below the ◷ and ＋ buttons at 900 x 600, never under them', async () => {
+    harness.fake.clear();
+    harness.fake.script('fake-small', { reply: '短回答' });
+    const { page, problems } = await openModelPage(harness, {
+      config: ollamaConfig(harness.fake.origin),
+      viewport: { width: 900, height: 600 },
+    });
+    const question = Array.from({ length: 150 }, (_, i) => `第 ${i + 1} 行：一个很长的问题`).join(
+      '\n',
+    );
+    await ask(page, question);
+    await page.locator('.chat-message.assistant .chat-copy').waitFor();
+    // The end marker has been scrolled into view: the question's top has left the view.
+    await page.waitForFunction(() => {
+      const bubble = document.querySelector('.chat-message.user .chat-bubble');
+      const scroll = document.querySelector('.chat-scroll');
+      return bubble.getBoundingClientRect().top < scroll.getBoundingClientRect().top - 100;
+    });
+    const layout = await page.evaluate(() => {
+      const box = (selector) => document.querySelector(selector).getBoundingClientRect();
+      const bubble = box('.chat-message.user .chat-bubble');
+      const scroll = box('.chat-scroll');
+      const buttons = box('.chat-top-buttons');
+      // The part of the question that shows: the bubble clipped by the scrolling column.
+      const shown = {
+        top: Math.max(bubble.top, scroll.top),
+        bottom: Math.min(bubble.bottom, scroll.bottom),
+        left: Math.max(bubble.left, scroll.left),
+        right: Math.min(bubble.right, scroll.right),
+      };
+      return {
+        shown,
+        buttons: {
+          top: buttons.top,
+          bottom: buttons.bottom,
+          left: buttons.left,
+          right: buttons.right,
+        },
+      };
+    });
+    const { shown, buttons } = layout;
+    assert.ok(shown.bottom > shown.top && shown.right > shown.left, JSON.stringify(layout));
+    const overlaps =
+      shown.top < buttons.bottom &&
+      buttons.top < shown.bottom &&
+      shown.left < buttons.right &&
+      buttons.left < shown.right;
+    assert.equal(overlaps, false, `the buttons cover the question: ${JSON.stringify(layout)}`);
+    await assertClean(problems);
+    await page.close();
+  });
+
   it('draws one still frame under reduced motion', async () => {
     const { page, problems } = await openModelPage(harness, {
       config: ollamaConfig(harness.fake.origin),
