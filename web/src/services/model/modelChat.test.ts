@@ -7,7 +7,6 @@ import { copilotAccess, createTokenCache } from './copilotToken';
 import { CoolDownTable } from './coolDowns';
 import { useLangStore } from '../../i18n/langStore';
 import { createModelChat, type ModelChatDeps } from './modelChat';
-import { zhModelTexts } from './modelTexts';
 import {
   drain,
   everyByteSplit,
@@ -24,8 +23,8 @@ import {
 type Config = Pick<ConfigFields, 'llmConfig' | 'providerConfigs' | 'fallbacks'>;
 
 let bridge: FakeBridge | undefined;
-const { noModelConfigured: NO_MODEL_CONFIGURED, allModelsUnavailable: ALL_MODELS_UNAVAILABLE } =
-  zhModelTexts;
+const NO_MODEL_CONFIGURED = '未找到可用的模型配置，请先在设置中配置服务商和模型';
+const ALL_MODELS_UNAVAILABLE = '所有模型均不可用';
 
 afterEach(() => {
   useLangStore.setState({ lang: 'zh' });
@@ -585,7 +584,7 @@ describe('Copilot token exchange', () => {
   });
 });
 
-describe('failures in an English interface', () => {
+describe("the model road's failures, Chinese in both interface languages", () => {
   const unconfigured: Config = {
     llmConfig: { provider: 'deepseek', baseUrl: '', model: 'x' },
     providerConfigs: {},
@@ -597,27 +596,25 @@ describe('failures in an English interface', () => {
     fallbacks: [],
   };
   const local = (route: FetchRoute) => setup(localModel, [], { fetch: scriptedFetch(route).fetch });
-
-  it.each([
+  const failures: [string, () => ReturnType<ReturnType<typeof setup>['client']['chat']>][] = [
     [
-      'No usable model is configured; set up a provider and a model in the settings first',
+      NO_MODEL_CONFIGURED,
       () => setup(unconfigured, []).client.chat([], undefined, undefined, 'openai'),
     ],
     [
-      'No model is available',
+      ALL_MODELS_UNAVAILABLE,
       () => setup(unconfigured, []).client.chat([], undefined, undefined, 'deepseek'),
     ],
-    [
-      'stepfun/c returned an empty reply',
-      () => setup(threeCandidates(), [{ chunks: [] }]).client.chat([]),
-    ],
-    ['Ollama API error: 503', () => local(() => jsonResponse({}, 503)).client.chat([])],
-    [
-      'The reply stream cannot be read',
-      () => local(() => new Response(null, { status: 200 })).client.chat([]),
-    ],
-  ])('%s', async (message, start) => {
-    useLangStore.setState({ lang: 'en' });
+    ['stepfun/c 返回了空响应', () => setup(threeCandidates(), [{ chunks: [] }]).client.chat([])],
+    ['Ollama API 错误: 503', () => local(() => jsonResponse({}, 503)).client.chat([])],
+    ['无法读取响应流', () => local(() => new Response(null, { status: 200 })).client.chat([])],
+  ];
+  it.each(
+    ['zh', 'en'].flatMap((lang) =>
+      failures.map(([message, start]) => [lang, message, start] as const),
+    ),
+  )('%s: %s', async (lang, message, start) => {
+    useLangStore.setState({ lang });
     expect((await drain(start())).error).toBe(message);
   });
 });

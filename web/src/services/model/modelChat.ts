@@ -9,7 +9,7 @@ import { CoolDownTable } from './coolDowns';
 import { localModelStream, messagesApiStream } from './directTransports';
 import { embedTextWith } from './embedding';
 import { listProviderModelsWith } from './modelListing';
-import { currentModelTexts } from './modelTexts';
+import { modelTexts } from './modelTexts';
 import { relayStream } from './relayClient';
 import { buildChain, pickPrimary, providerBase, providerKey, type Candidate } from './resolution';
 import {
@@ -119,7 +119,7 @@ async function* walkChain(
 ): AsyncGenerator<ChatChunk> {
   const config = deps.config();
   const primary = pickPrimary(config, model, provider);
-  if (primary.model === '') throw new ModelChatError(currentModelTexts().noModelConfigured);
+  if (primary.model === '') throw new ModelChatError(modelTexts.noModelConfigured);
 
   let lastFailure: string | null = null;
   for (const candidate of buildChain(config, primary)) {
@@ -150,10 +150,10 @@ async function* walkChain(
       deps.coolDowns.recordOutput(candidate.provider, candidate.model);
       return;
     }
-    lastFailure = currentModelTexts().emptyReply(candidate.provider, candidate.model);
+    lastFailure = modelTexts.emptyReply(candidate.provider, candidate.model);
     deps.coolDowns.recordFailure(candidate.provider, candidate.model);
   }
-  throw new ModelChatError(lastFailure ?? currentModelTexts().allModelsUnavailable);
+  throw new ModelChatError(lastFailure ?? modelTexts.allModelsUnavailable);
 }
 
 export interface ModelChatClient {
