@@ -132,7 +132,9 @@ describe('splitTagInput', () => {
     (input, expected) => {
       const first = update('正文', input);
       expect(first.tags).toEqual(expected);
-      expect(first.markdown).toBe(`正文${block(expected.map((tag) => `\\#${tag}`).join('\u3000'))}`);
+      expect(first.markdown).toBe(
+        `正文${block(expected.map((tag) => `\\#${tag}`).join('\u3000'))}`,
+      );
       const second = update(first.markdown, first.input);
       expect(second.tags).toEqual(expected);
       expect(second.markdown).toBe(first.markdown);
