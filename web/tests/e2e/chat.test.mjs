@@ -141,12 +141,11 @@ describe('inspiration chat page', () => {
       completions().map((r) => r.body.model),
       ['bad-key', 'also-bad'],
     );
-    assert.equal(await page.locator('.chat-answered-by').count(), 0);
     await assertClean(problems);
     await page.close();
   });
 
-  it('tells which model answered when it is not the chosen one', async () => {
+  it('answers from the fallback when the chosen model fails, with no notice of it', async () => {
     harness.fake.clear();
     harness.fake.script('chosen', { streamError: 'Incorrect API key provided.' });
     harness.fake.script('backup', { reply: '备用模型的回答' });
@@ -155,12 +154,7 @@ describe('inspiration chat page', () => {
     });
     await ask(page, 'q1');
     await page.locator('.chat-message.assistant .chat-copy').waitFor();
-    assert.equal(await lastAnswer(page).innerText(), '备用模型的回答');
-    assert.equal(
-      await page.locator('.chat-answered-by').innerText(),
-      '所选模型不可用，本次由 custom/backup 回答',
-    );
-    // Cooling down, the chosen model is skipped: still told. A new chat clears the notice.
+    // Cooling down, the chosen model is skipped: the fallback answers at once.
     await ask(page, 'q2');
     await page.waitForFunction(
       () =>
@@ -171,13 +165,20 @@ describe('inspiration chat page', () => {
       completions().map((r) => r.body.model),
       ['chosen', 'backup', 'backup'],
     );
+    assert.deepEqual(await page.locator('.chat-answer').allInnerTexts(), [
+      '备用模型的回答',
+      '备用模型的回答',
+    ]);
+    // Nothing between the messages and the end marker: no line naming the model that answered.
     assert.equal(
-      await page.locator('.chat-answered-by').innerText(),
-      '所选模型不可用，本次由 custom/backup 回答',
+      await page.evaluate(() =>
+        [...document.querySelector('.chat-messages').children]
+          .map((e) => e.className)
+          .filter((c) => !/chat-message|chat-end/.test(c))
+          .join(','),
+      ),
+      '',
     );
-    await page.click('.chat-new');
-    await page.locator('.chat-home').waitFor();
-    assert.equal(await page.locator('.chat-answered-by').count(), 0);
     await assertClean(problems);
     await page.close();
   });

@@ -84,7 +84,7 @@ describe('fallback chain', () => {
     expect(result).toEqual({
       items: [
         { content: '', done: true },
-        { content: 'from c', done: false, answeredBy: { provider: 'stepfun', model: 'c' } },
+        { content: 'from c', done: false },
         { content: '', done: true },
       ],
     });
@@ -92,15 +92,13 @@ describe('fallback chain', () => {
     expect(t.cooling()).toEqual({ 'openai::a': [1, 60_000], 'deepseek::b': [1, 60_000] });
   });
 
-  it('names the answering model only when it is not the chosen one, on its first output', async () => {
-    let t = setup(threeCandidates(), [answer('one'), answer('two')]);
-    expect((await drain(t.client.chat([]))).items.some((i) => i.answeredBy)).toBe(false);
-    bridge!.uninstall();
-    // The chosen model cooling down is skipped: the answer is the fallback's, and it says so.
-    t = setup(threeCandidates(), [{ chunks: [sse({ content: 'x' }), sse({ content: 'y' })] }]);
+  it('skips the chosen model while it cools down; the fallback answers as the chosen one would', async () => {
+    const t = setup(threeCandidates(), [
+      { chunks: [sse({ content: 'x' }), sse({ content: 'y' })] },
+    ]);
     t.coolDowns.recordFailure('openai', 'a');
     expect((await drain(t.client.chat([]))).items).toEqual([
-      { content: 'x', done: false, answeredBy: { provider: 'deepseek', model: 'b' } },
+      { content: 'x', done: false },
       { content: 'y', done: false },
       { content: '', done: true },
     ]);

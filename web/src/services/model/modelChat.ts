@@ -125,17 +125,12 @@ async function* walkChain(
   for (const candidate of buildChain(config, primary)) {
     if (deps.coolDowns.isCooling(candidate.provider, candidate.model)) continue;
     let output = false;
-    const substitute = candidate.provider !== primary.provider || candidate.model !== primary.model;
     try {
       for await (const chunk of transportFor(deps, config, candidate, messages, system, stop)) {
         if (stop.stopped) return;
-        const first =
-          !output &&
-          (chunk.content !== '' || (typeof chunk.reasoning === 'string' && chunk.reasoning !== ''));
-        if (first) output = true;
-        if (first && substitute) {
-          yield { ...chunk, answeredBy: { provider: candidate.provider, model: candidate.model } };
-        } else yield chunk;
+        if (chunk.content !== '' || (typeof chunk.reasoning === 'string' && chunk.reasoning !== ''))
+          output = true;
+        yield chunk;
         if (stop.stopped) return;
       }
     } catch (error) {
