@@ -224,7 +224,7 @@ describe('card studio', () => {
     await page.fill('.ai-count', '1');
     await page.click('.card-main-button');
     await page.locator('.card-stage-slot').waitFor();
-    await titleShows(page, '第1张：番茄节奏');
+    assert.match(await text(page, '.card-stage-caption'), /第1张：番茄节奏\s*1 \/ 1/);
     assert.equal(await text(page, '.card-highlights-text'), '备用要点');
     assert.deepEqual(
       harness.fake.requests.filter((r) => r.path === '/api/chat').map((r) => r.body.model),
