@@ -338,6 +338,61 @@ describe('inspiration chat page', () => {
     await page.close();
   });
 
+  it("repaints the still field's frost with the new frame after a theme switch", async () => {
+    const { page, problems } = await openModelPage(harness, {
+      config: ollamaConfig(harness.fake.origin),
+      viewport: { width: 900, height: 600 },
+      reducedMotion: 'reduce',
+    });
+    await page.locator('.chat-home .still-frost canvas').first().waitFor();
+    // The mean colour of the composer's frost and of the part of the field's frame under it: a
+    // blur keeps the mean, so the two agree while the frost shows the frame that is drawn.
+    const means = () =>
+      page.evaluate(() => {
+        const mean = (data) => {
+          const sum = [0, 0, 0, 0];
+          for (let i = 0; i < data.length; i += 4)
+            for (let c = 0; c < 4; c += 1) sum[c] += data[i + c];
+          return sum.map((v) => v / (data.length / 4));
+        };
+        const backdrop = document.querySelector('.chat-home .deep-space-background');
+        const field = backdrop.querySelector('canvas');
+        const frost = document.querySelector('.chat-home .still-frost canvas');
+        const ratio = field.width / backdrop.getBoundingClientRect().width;
+        const at = (side) => Math.round(parseFloat(frost.style[side]) * ratio);
+        const under = field
+          .getContext('2d')
+          .getImageData(at('left'), at('top'), at('width'), at('height')).data;
+        const blurred = frost.getContext('2d').getImageData(0, 0, frost.width, frost.height).data;
+        return { frame: mean(under), frost: mean(blurred) };
+      });
+    const agree = ({ frame, frost }) => frame.every((v, c) => Math.abs(v - frost[c]) <= 4);
+    const dark = await means();
+    assert.ok(agree(dark), `dark: ${JSON.stringify(dark)}`);
+    await page.click(".titlebar-button[data-action='theme']");
+    // The light frame is drawn: its part under the frost is another colour.
+    await page.waitForFunction((before) => {
+      const backdrop = document.querySelector('.chat-home .deep-space-background');
+      const frost = document.querySelector('.chat-home .still-frost canvas');
+      const field = backdrop.querySelector('canvas');
+      const ratio = field.width / backdrop.getBoundingClientRect().width;
+      const at = (side) => Math.round(parseFloat(frost.style[side]) * ratio);
+      const data = field.getContext('2d').getImageData(at('left'), at('top'), 1, at('height')).data;
+      let alpha = 0;
+      for (let i = 3; i < data.length; i += 4) alpha += data[i];
+      return (
+        document.documentElement.dataset.theme === 'light' &&
+        Math.abs(alpha / (data.length / 4) - before) > 8
+      );
+    }, dark.frame[3]);
+    await animationFrames(page, 2);
+    const light = await means();
+    assert.ok(Math.abs(light.frame[3] - dark.frame[3]) > 8, JSON.stringify({ dark, light }));
+    assert.ok(agree(light), `light: ${JSON.stringify(light)}, dark ${JSON.stringify(dark)}`);
+    await assertClean(problems);
+    await page.close();
+  });
+
   it('draws one still frame under reduced motion', async () => {
     const { page, problems } = await openModelPage(harness, {
       config: ollamaConfig(harness.fake.origin),
