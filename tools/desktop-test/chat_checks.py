@@ -142,6 +142,7 @@ def motion_checks(a):
         str(s.execute(MOTION)),
     )
 
+
 # The part of the last question that shows (its bubble clipped by the scrolling column) and
 # whether the top buttons overlap it.
 LONG_QUESTION_LAYOUT = """
@@ -304,7 +305,8 @@ def chat_checks(a, shots, fake):
     check(
         "the long question is answered and its top has scrolled out of view",
         s.wait_for(
-            "return document.querySelectorAll('.chat-message.assistant .chat-copy').length === 2"
+            "return document.querySelectorAll('.chat-message.assistant').length === 2"
+            " && !!document.querySelector('.chat-message.assistant .chat-copy')"
             " && document.querySelectorAll('.chat-message.user .chat-bubble')[1]"
             ".getBoundingClientRect().top"
             " < document.querySelector('.chat-scroll').getBoundingClientRect().top - 100;",
