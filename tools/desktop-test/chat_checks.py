@@ -143,6 +143,20 @@ def motion_checks(a):
     )
 
 
+# The part of the last question that shows (its bubble clipped by the scrolling column) and
+# whether the top buttons overlap it.
+LONG_QUESTION_LAYOUT = """
+    const bubbles = document.querySelectorAll('.chat-message.user .chat-bubble');
+    const bubble = bubbles[bubbles.length - 1].getBoundingClientRect();
+    const scroll = document.querySelector('.chat-scroll').getBoundingClientRect();
+    const b = document.querySelector('.chat-top-buttons').getBoundingClientRect();
+    const shown = { top: Math.max(bubble.top, scroll.top), bottom: Math.min(bubble.bottom, scroll.bottom),
+                    left: Math.max(bubble.left, scroll.left), right: Math.min(bubble.right, scroll.right) };
+    const covered = shown.top < b.bottom && b.top < shown.bottom && shown.left < b.right && b.left < shown.right;
+    return { shown, buttons: { top: b.top, bottom: b.bottom, left: b.left, right: b.right }, covered };
+"""
+
+
 def ask(a, question):
     a.click(".chat-input")
     a.type(".chat-input", question + ENTER)
@@ -284,6 +298,27 @@ def chat_checks(a, shots, fake):
         "return JSON.parse(localStorage.getItem('my-app-chat-history')).state.sessions.length;"
     )
     check("each chat is its own stored session", sessions == 11, str(sessions))
+
+    # A long question in the last chat: once its answer is in and the end marker is in view,
+    # the question's top has scrolled out of the conversation, which ends below the buttons.
+    ask(a, "，".join(f"第 {i + 1} 句：一个很长的问题" for i in range(150)))
+    check(
+        "the long question is answered and its top has scrolled out of view",
+        s.wait_for(
+            "return document.querySelectorAll('.chat-message.assistant').length === 2"
+            " && !!document.querySelector('.chat-message.assistant .chat-copy')"
+            " && document.querySelectorAll('.chat-message.user .chat-bubble')[1]"
+            ".getBoundingClientRect().top"
+            " < document.querySelector('.chat-scroll').getBoundingClientRect().top - 100;",
+            timeout=30,
+        ),
+    )
+    layout = s.execute(LONG_QUESTION_LAYOUT)
+    check(
+        "the ◷ and ＋ buttons cover no part of the long question at 900 x 600",
+        layout["shown"]["bottom"] > layout["shown"]["top"] and not layout["covered"],
+        str(layout),
+    )
 
     for lang, theme, toggles in (
         ("en", "dark", ["lang"]),

@@ -203,6 +203,12 @@ def session(r, pay, model):
     w.shot(shots, "en-light")
     w.press(".tip-submit")
     check("a second order shows its code", w.wait_css(".tip-qr-frame svg", 20))
+    w.click(".tip-provider-chosen")
+    check(
+        "a click on the chosen provider keeps the order's code, and makes no other order",
+        w.exists(".tip-qr-frame svg") and len(pay.requests(method="POST", prefix=ORDERS)) == 2,
+        str(len(pay.requests(method="POST", prefix=ORDERS))),
+    )
     w.js("document.querySelector('.tip-qr-frame').scrollIntoView({block: 'center'}); return true;")
     w.shot(shots, "en-light-order")
     w.click(".tip-close")

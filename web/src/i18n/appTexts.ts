@@ -67,7 +67,6 @@ export interface AppTexts {
     copied: Text;
     redo: Text;
     error: TextOf;
-    answeredBy: TextOf;
   };
   common: {
     close: Text;
@@ -138,7 +137,6 @@ export const zhTexts: AppTexts = {
     copied: '已复制',
     redo: '重新生成',
     error: (message) => `错误：${message}`,
-    answeredBy: (model) => `所选模型不可用，本次由 ${model} 回答`,
   },
   common: {
     close: '关闭',
@@ -210,7 +208,6 @@ export const enTexts: AppTexts = {
     copied: 'Copied',
     redo: 'Redo',
     error: (message) => `Error: ${message}`,
-    answeredBy: (model) => `The chosen model was unavailable; ${model} answered`,
   },
   common: {
     close: 'Close',

@@ -141,12 +141,11 @@ describe('inspiration chat page', () => {
       completions().map((r) => r.body.model),
       ['bad-key', 'also-bad'],
     );
-    assert.equal(await page.locator('.chat-answered-by').count(), 0);
     await assertClean(problems);
     await page.close();
   });
 
-  it('tells which model answered when it is not the chosen one', async () => {
+  it('answers from the fallback when the chosen model fails, with no notice of it', async () => {
     harness.fake.clear();
     harness.fake.script('chosen', { streamError: 'Incorrect API key provided.' });
     harness.fake.script('backup', { reply: '备用模型的回答' });
@@ -155,12 +154,7 @@ describe('inspiration chat page', () => {
     });
     await ask(page, 'q1');
     await page.locator('.chat-message.assistant .chat-copy').waitFor();
-    assert.equal(await lastAnswer(page).innerText(), '备用模型的回答');
-    assert.equal(
-      await page.locator('.chat-answered-by').innerText(),
-      '所选模型不可用，本次由 custom/backup 回答',
-    );
-    // Cooling down, the chosen model is skipped: still told. A new chat clears the notice.
+    // Cooling down, the chosen model is skipped: the fallback answers at once.
     await ask(page, 'q2');
     await page.waitForFunction(
       () =>
@@ -171,13 +165,20 @@ describe('inspiration chat page', () => {
       completions().map((r) => r.body.model),
       ['chosen', 'backup', 'backup'],
     );
+    assert.deepEqual(await page.locator('.chat-answer').allInnerTexts(), [
+      '备用模型的回答',
+      '备用模型的回答',
+    ]);
+    // Nothing between the messages and the end marker: no line naming the model that answered.
     assert.equal(
-      await page.locator('.chat-answered-by').innerText(),
-      '所选模型不可用，本次由 custom/backup 回答',
+      await page.evaluate(() =>
+        [...document.querySelector('.chat-messages').children]
+          .map((e) => e.className)
+          .filter((c) => !/chat-message|chat-end/.test(c))
+          .join(','),
+      ),
+      '',
     );
-    await page.click('.chat-new');
-    await page.locator('.chat-home').waitFor();
-    assert.equal(await page.locator('.chat-answered-by').count(), 0);
     await assertClean(problems);
     await page.close();
   });
@@ -281,6 +282,113 @@ describe('inspiration chat page', () => {
         last.blurred.filter((b) => b.endsWith('blur(8px)')).length === 7,
       `the blurs later: ${JSON.stringify(last.blurred)}`,
     );
+    await assertClean(problems);
+    await page.close();
+  });
+
+  it('scrolls a long question below the ◷ and ＋ buttons at 900 x 600, never under them', async () => {
+    harness.fake.clear();
+    harness.fake.script('fake-small', { reply: '短回答' });
+    const { page, problems } = await openModelPage(harness, {
+      config: ollamaConfig(harness.fake.origin),
+      viewport: { width: 900, height: 600 },
+    });
+    const question = Array.from({ length: 150 }, (_, i) => `第 ${i + 1} 行：一个很长的问题`).join(
+      '\n',
+    );
+    await ask(page, question);
+    await page.locator('.chat-message.assistant .chat-copy').waitFor();
+    // The end marker has been scrolled into view: the question's top has left the view.
+    await page.waitForFunction(() => {
+      const bubble = document.querySelector('.chat-message.user .chat-bubble');
+      const scroll = document.querySelector('.chat-scroll');
+      return bubble.getBoundingClientRect().top < scroll.getBoundingClientRect().top - 100;
+    });
+    const layout = await page.evaluate(() => {
+      const box = (selector) => document.querySelector(selector).getBoundingClientRect();
+      const bubble = box('.chat-message.user .chat-bubble');
+      const scroll = box('.chat-scroll');
+      const buttons = box('.chat-top-buttons');
+      // The part of the question that shows: the bubble clipped by the scrolling column.
+      const shown = {
+        top: Math.max(bubble.top, scroll.top),
+        bottom: Math.min(bubble.bottom, scroll.bottom),
+        left: Math.max(bubble.left, scroll.left),
+        right: Math.min(bubble.right, scroll.right),
+      };
+      return {
+        shown,
+        buttons: {
+          top: buttons.top,
+          bottom: buttons.bottom,
+          left: buttons.left,
+          right: buttons.right,
+        },
+      };
+    });
+    const { shown, buttons } = layout;
+    assert.ok(shown.bottom > shown.top && shown.right > shown.left, JSON.stringify(layout));
+    const overlaps =
+      shown.top < buttons.bottom &&
+      buttons.top < shown.bottom &&
+      shown.left < buttons.right &&
+      buttons.left < shown.right;
+    assert.equal(overlaps, false, `the buttons cover the question: ${JSON.stringify(layout)}`);
+    await assertClean(problems);
+    await page.close();
+  });
+
+  it("repaints the still field's frost with the new frame after a theme switch", async () => {
+    const { page, problems } = await openModelPage(harness, {
+      config: ollamaConfig(harness.fake.origin),
+      viewport: { width: 900, height: 600 },
+      reducedMotion: 'reduce',
+    });
+    await page.locator('.chat-home .still-frost canvas').first().waitFor();
+    // The mean colour of the composer's frost and of the part of the field's frame under it: a
+    // blur keeps the mean, so the two agree while the frost shows the frame that is drawn.
+    const means = () =>
+      page.evaluate(() => {
+        const mean = (data) => {
+          const sum = [0, 0, 0, 0];
+          for (let i = 0; i < data.length; i += 4)
+            for (let c = 0; c < 4; c += 1) sum[c] += data[i + c];
+          return sum.map((v) => v / (data.length / 4));
+        };
+        const backdrop = document.querySelector('.chat-home .deep-space-background');
+        const field = backdrop.querySelector('canvas');
+        const frost = document.querySelector('.chat-home .still-frost canvas');
+        const ratio = field.width / backdrop.getBoundingClientRect().width;
+        const at = (side) => Math.round(parseFloat(frost.style[side]) * ratio);
+        const under = field
+          .getContext('2d')
+          .getImageData(at('left'), at('top'), at('width'), at('height')).data;
+        const blurred = frost.getContext('2d').getImageData(0, 0, frost.width, frost.height).data;
+        return { frame: mean(under), frost: mean(blurred) };
+      });
+    const agree = ({ frame, frost }) => frame.every((v, c) => Math.abs(v - frost[c]) <= 4);
+    const dark = await means();
+    assert.ok(agree(dark), `dark: ${JSON.stringify(dark)}`);
+    await page.click(".titlebar-button[data-action='theme']");
+    // The light frame is drawn: its part under the frost is another colour.
+    await page.waitForFunction((before) => {
+      const backdrop = document.querySelector('.chat-home .deep-space-background');
+      const frost = document.querySelector('.chat-home .still-frost canvas');
+      const field = backdrop.querySelector('canvas');
+      const ratio = field.width / backdrop.getBoundingClientRect().width;
+      const at = (side) => Math.round(parseFloat(frost.style[side]) * ratio);
+      const data = field.getContext('2d').getImageData(at('left'), at('top'), 1, at('height')).data;
+      let alpha = 0;
+      for (let i = 3; i < data.length; i += 4) alpha += data[i];
+      return (
+        document.documentElement.dataset.theme === 'light' &&
+        Math.abs(alpha / (data.length / 4) - before) > 8
+      );
+    }, dark.frame[3]);
+    await animationFrames(page, 2);
+    const light = await means();
+    assert.ok(Math.abs(light.frame[3] - dark.frame[3]) > 8, JSON.stringify({ dark, light }));
+    assert.ok(agree(light), `light: ${JSON.stringify(light)}, dark ${JSON.stringify(dark)}`);
     await assertClean(problems);
     await page.close();
   });

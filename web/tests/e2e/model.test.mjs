@@ -222,13 +222,8 @@ describe('relayed providers (llm_stream)', () => {
     await page.click('.settings-cancel');
     const answer = await ask(page, [{ role: 'user', content: 'q' }]);
     assert.equal(answer.error, undefined);
-    // The first piece names the fallback that answered.
-    assert.deepEqual(answer.items[0], {
-      content: '',
-      reasoning: '先想',
-      done: false,
-      answeredBy: { provider: 'openai', model: 'backup' },
-    });
+    // The fallback's first piece, as the chosen model's would be: no word of who answered.
+    assert.deepEqual(answer.items[0], { content: '', reasoning: '先想', done: false });
     assert.equal(answer.items.map((i) => i.content).join(''), '来自备用模型');
     const calls = requestsTo('/v1/chat/completions');
     assert.deepEqual(

@@ -44,6 +44,22 @@ const draw = (page, name, kind, scene) =>
     [name, kind, { ...SIZE, ...scene }],
   );
 
+/** Pearson's correlation of two equally long lists. */
+function correlation(a, b) {
+  const mean = (values) => values.reduce((sum, v) => sum + v, 0) / values.length;
+  const ma = mean(a);
+  const mb = mean(b);
+  let ab = 0;
+  let aa = 0;
+  let bb = 0;
+  for (let i = 0; i < a.length; i += 1) {
+    ab += (a[i] - ma) * (b[i] - mb);
+    aa += (a[i] - ma) ** 2;
+    bb += (b[i] - mb) ** 2;
+  }
+  return ab / Math.sqrt(aa * bb);
+}
+
 /** The values at the 2nd, 10th, 50th, 90th and 98th percentile. */
 function percentiles(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -59,10 +75,16 @@ describe('the still frame drawn on the CPU', () => {
         await draw(page, `${kind}-stars`, kind, { theme, stars: 'seeded' });
       }
       // The nebula: how its 20-pixel blocks spread, channel by channel. Its clouds come from a
-      // sine hash that the GPU evaluates in single precision, so the two draw clouds of one
-      // kind in other places: the clear sky and the median match, the brightest clouds less so.
+      // sine hash that the GPU evaluates in single precision, so the two draw the fine cold
+      // clouds of one kind in other places: the clear sky and the median match, the brightest
+      // clouds less so.
       const gl = await page.evaluate((s) => window.__starField.blocks('webgl-nebula', s), BLOCK);
       const cpu = await page.evaluate((s) => window.__starField.blocks('cpu-nebula', s), BLOCK);
+      // Where the clouds are: the warm band and its dust, which the red channel holds, lie in the
+      // same places, block by block (0.77 in this browser; 0.03 for a frame upside down).
+      const red = (frame) => frame.map((block) => block[0]);
+      const placed = correlation(red(gl), red(cpu));
+      assert.ok(placed > 0.6, `the red blocks correlate by ${placed.toFixed(2)} with WebGL's`);
       for (let c = 0; c < 4; c += 1) {
         const want = percentiles(gl.map((block) => block[c]));
         const got = percentiles(cpu.map((block) => block[c]));

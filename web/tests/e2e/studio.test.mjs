@@ -205,7 +205,7 @@ describe('card studio', () => {
     await page.close();
   });
 
-  it('names the model that wrote the cards when the chosen one failed', async () => {
+  it('writes the cards with the fallback when the chosen model fails, with no notice of it', async () => {
     harness.fake.clear();
     harness.fake.script('down', { status: 500 });
     harness.fake.script('backup', {
@@ -224,11 +224,13 @@ describe('card studio', () => {
     await page.fill('.ai-count', '1');
     await page.click('.card-main-button');
     await page.locator('.card-stage-slot').waitFor();
-    assert.equal(
-      await text(page, '.card-answered-by'),
-      '所选模型不可用，本次由 ollama/backup 生成',
+    assert.match(await text(page, '.card-stage-caption'), /第1张：番茄节奏\s*1 \/ 1/);
+    assert.equal(await text(page, '.card-highlights-text'), '备用要点');
+    assert.deepEqual(
+      harness.fake.requests.filter((r) => r.path === '/api/chat').map((r) => r.body.model),
+      ['down', 'backup'],
     );
-    assert.equal(await page.locator('.card-error').count(), 0);
+    assert.equal(await page.locator('.card-error, .card-answered-by, [role="status"]').count(), 0);
     await assertClean(problems, [/status of 500/]);
     await page.close();
   });

@@ -224,6 +224,37 @@ for (const mode of ['browser', 'desktop']) {
       await page.close();
     });
 
+    it('keeps the QR code and the reads over a click on the chosen reel and provider', async (t) => {
+      h.pay.clear();
+      h.pay.setStatuses(['pending']);
+      const browser = await clockedBrowser(t);
+      const { clock } = browser.context;
+      const { page, problems } = await openTip(t, mode, browser);
+      const [first, second] = await page.locator('.tip-reel').all();
+      await first.click();
+      await page.locator('.tip-reel-chosen').waitFor();
+      const held = await holdClock(page);
+      await page.click('.tip-submit');
+      await page.locator('.tip-qr-frame svg').waitFor();
+      const order = lastOrder();
+      await first.click();
+      await page.click('.tip-provider-chosen');
+      assert.equal(await page.locator('.tip-qr-frame svg').count(), 1, 'the QR code went away');
+      assert.equal(await decodeQr(page), order.qrCode);
+      await clock.runFor(3000);
+      assert.deepEqual(await readTimes(page, held), [3000]);
+      await readsAnswered(page);
+      assert.equal(reads(order.orderId).length, 1);
+      assert.equal(creates().length, 1, 'a second order');
+      // Another amount is a change: the order goes, and its reads with it.
+      await second.click();
+      await page.locator('.tip-qr-frame').waitFor({ state: 'detached' });
+      await clock.runFor(6000);
+      assert.deepEqual(await readTimes(page, held), [3000], 'a read after the amount changed');
+      await assertClean(problems);
+      await page.close();
+    });
+
     it('stops reading once a pending order is closed; reopening shows no QR code', async (t) => {
       h.pay.clear();
       h.pay.setStatuses(['pending']);

@@ -85,6 +85,39 @@ describe('tip dialog', () => {
     );
   });
 
+  it.each([
+    // lang, title, close label, bracket caption, model question, order failure without a message
+    ['zh', '为创作加点燃料', '关闭', '一杯快乐水', '金额：10 元', '创建支付订单失败'],
+    [
+      'en',
+      'Fuel the next idea',
+      'Close',
+      'A cold drink',
+      'Amount: CNY 10',
+      'Failed to create payment order',
+    ],
+    // A hand-written value: English texts; the close label and the captions stay Chinese.
+    [
+      'fr',
+      'Fuel the next idea',
+      '关闭',
+      '一杯快乐水',
+      '金额：10 元',
+      'Failed to create payment order',
+    ],
+  ])('in language %j', async (lang, title, close, caption, question, failed) => {
+    act(() => useLangStore.setState({ lang }));
+    const { store, asked } = dialogStore({ status: 'pending' });
+    await openDialog(store);
+    expect($('#tip-title')!.textContent).toBe(title);
+    expect($('.tip-close')!.getAttribute('aria-label')).toBe(close);
+    expect($('.tip-caption-text')!.textContent).toBe(caption);
+    await advance(500);
+    expect(asked).toEqual([question]);
+    await act(async () => $('.tip-submit')!.click());
+    expect($('.tip-error')!.textContent).toBe(failed);
+  });
+
   it('shows the QR code of the order, then the paid panel, whose "完成" closes', async () => {
     const { store } = dialogStore();
     await openDialog(store);

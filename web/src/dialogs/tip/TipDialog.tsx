@@ -8,7 +8,7 @@ import { useHidesNativeTooltip } from '../../bridge/nativeTooltip';
 import { useConfigStore } from '../../store/configStore';
 import { amountNumber, amountValid, energyPercent, type TipOrder } from './tipRules';
 import { useTipStore, type TipStore } from './tipStore';
-import { tipLang, tipTexts, type TipTexts } from './tipTexts';
+import { captionLang, tipTextLang, tipTexts, type TipTexts } from './tipTexts';
 import './tipDialog.css';
 
 /** Draws nothing when the QR code cannot be made (a text too long for any code). */
@@ -71,9 +71,11 @@ function OrderPanel({
 }
 
 export function TipDialog({ store = useTipStore }: { store?: TipStore }) {
-  const lang = tipLang(useLang());
+  const uiLang = useLang();
+  const lang = tipTextLang(uiLang);
+  const captions = captionLang(uiLang);
   const texts = tipTexts[lang];
-  const closeLabel = appTextsFor(lang).common.close;
+  const closeLabel = appTextsFor(uiLang).common.close;
   const s = store();
   const valid = amountValid(s.amountText);
   const amount = amountNumber(s.amountText);
@@ -83,8 +85,8 @@ export function TipDialog({ store = useTipStore }: { store?: TipStore }) {
   useHidesNativeTooltip(s.open);
 
   useEffect(() => {
-    if (s.open) store.getState().runCaption(lang);
-  }, [store, s.open, amount, valid, lang, llmConfig, providerConfigs, fallbacks]);
+    if (s.open) store.getState().runCaption(captions);
+  }, [store, s.open, amount, valid, captions, llmConfig, providerConfigs, fallbacks]);
 
   if (!s.open) return null;
   const close = s.closeDialog;

@@ -149,17 +149,20 @@ describe('status polling', () => {
     expect(h.reads.map((r) => r.orderId)).toEqual(['old', 'new']);
   });
 
-  it('stops when the amount or the provider changes', async () => {
-    for (const change of [
-      (h: Harness) => h.store.getState().setAmountText('20'),
-      (h: Harness) => h.store.getState().setProvider('alipay'),
+  it('stops when the amount or the provider changes, and goes on when either is set to itself', async () => {
+    for (const { change, keeps } of [
+      { change: (h: Harness) => h.store.getState().setAmountText('20'), keeps: false },
+      { change: (h: Harness) => h.store.getState().setProvider('wechat'), keeps: false },
+      { change: (h: Harness) => h.store.getState().setAmountText('10'), keeps: true },
+      { change: (h: Harness) => h.store.getState().setProvider('alipay'), keeps: true },
     ]) {
-      const h = harness();
+      const h = harness({ providersSetting: 'alipay,wechat' });
       await openWithOrder(h);
+      const order = h.store.getState().order;
       change(h);
-      expect(h.store.getState().order).toBeNull();
+      expect(h.store.getState().order).toBe(keeps ? order : null);
       await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS * 2);
-      expect(h.reads).toHaveLength(0);
+      expect(h.reads).toHaveLength(keeps ? 2 : 0);
     }
   });
 });

@@ -114,9 +114,14 @@ export function createTipStore(deps: TipDeps) {
         get().runCaption('zh');
       },
 
-      setAmountText: (amountText) => set({ amountText, ...orderReset() }),
+      // Only a change empties the order: a click on the chosen reel or provider keeps it.
+      setAmountText: (amountText) => {
+        if (amountText !== get().amountText) set({ amountText, ...orderReset() });
+      },
 
-      setProvider: (provider) => set({ provider, ...orderReset() }),
+      setProvider: (provider) => {
+        if (provider !== get().provider) set({ provider, ...orderReset() });
+      },
 
       pullLever: () => {
         if (get().spinning) return;

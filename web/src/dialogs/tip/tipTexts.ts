@@ -77,7 +77,12 @@ export const tipTexts: Record<TipLang, TipTexts> = {
   },
 };
 
-/** The dialog's language: English for "en", Chinese otherwise. */
-export function tipLang(lang: string): TipLang {
+/** The dialog's texts: Chinese for "zh", English for any other value. */
+export function tipTextLang(lang: string): TipLang {
+  return lang === 'zh' ? 'zh' : 'en';
+}
+
+/** The amount captions and the model caption's prompt: English for "en", Chinese otherwise. */
+export function captionLang(lang: string): TipLang {
   return lang === 'en' ? 'en' : 'zh';
 }

@@ -274,8 +274,6 @@ function ConversationView() {
   const messages = useChatPageStore((s) => s.messages);
   const streaming = useChatPageStore((s) => s.streaming);
   const streamingText = useChatPageStore((s) => s.streamingText);
-  const answeredBy = useChatPageStore((s) => s.answeredBy);
-  const t = currentAppTexts().copilot;
   const end = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
@@ -304,11 +302,6 @@ function ConversationView() {
               <MessageView role="assistant" content={streamingText} streaming />
             )}
           </Suspense>
-          {answeredBy !== '' && (
-            <div className="chat-answered-by" role="status">
-              {t.answeredBy(answeredBy)}
-            </div>
-          )}
           <div ref={end} className="chat-end" />
         </div>
       </div>

@@ -63,8 +63,6 @@ export interface ChatPageState {
   slot: SessionSlot;
   /** The stop mark of the send that the view shows running. */
   running: { stopped: boolean } | null;
-  /** "provider/model" when the latest answer came from another model than the chosen one. */
-  answeredBy: string;
 }
 
 export interface ChatPageDeps {
@@ -96,7 +94,6 @@ export function createChatPage(deps: ChatPageDeps) {
       category: 0,
       slot: newSlot(),
       running: null,
-      answeredBy: '',
     };
   }
 
@@ -173,7 +170,6 @@ export function createChatPage(deps: ChatPageDeps) {
       streamingText: '',
       running: mark,
       messages: conversation,
-      answeredBy: '',
     });
     // The view still shows this send: same slot, and no newer send began in it.
     const shown = () => get().slot === slot && get().running === mark;
@@ -197,8 +193,6 @@ export function createChatPage(deps: ChatPageDeps) {
       for await (const piece of stream) {
         if (mark.stopped) break;
         answer += piece.content;
-        if (piece.answeredBy && shown())
-          set({ answeredBy: `${piece.answeredBy.provider}/${piece.answeredBy.model}` });
         if (shown()) set({ streamingText: answer });
       }
     } catch (error) {
@@ -258,7 +252,6 @@ export function createChatPage(deps: ChatPageDeps) {
       streaming: false,
       streamingText: '',
       running: null,
-      answeredBy: '',
     });
   }
 
@@ -270,7 +263,6 @@ export function createChatPage(deps: ChatPageDeps) {
       streaming: false,
       streamingText: '',
       running: null,
-      answeredBy: '',
     });
   }
 

@@ -29,6 +29,7 @@ import {
   CAMERA_Z,
   FOG_DENSITY,
   MAX_PIXEL_RATIO,
+  NEBULA,
   NEBULA_HEIGHT,
   NEBULA_WIDTH,
   NEBULA_Z,
@@ -76,13 +77,20 @@ void main() {
   gl_Position = projectionMatrix * modelViewMatrix * vec4(position, 1.0);
 }`;
 
+/** A number as a GLSL float literal. */
+const glsl = (value: number) => (Number.isInteger(value) ? value.toFixed(1) : String(value));
+const list = (values: readonly number[]) => values.map(glsl).join(', ');
+const vec = (values: readonly number[]) => `vec${values.length}(${list(values)})`;
+
+const N = NEBULA;
+
 const NEBULA_FRAGMENT = /* glsl */ `
 uniform float uTime;
 uniform float uLight;
 uniform vec2 uPointer;
 varying vec2 vUv;
 
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453123); }
+float hash(vec2 p) { return fract(sin(dot(p, ${vec(N.hashDot)})) * ${glsl(N.hashScale)}); }
 
 float noise(vec2 p) {
   vec2 i = floor(p);
@@ -94,31 +102,34 @@ float noise(vec2 p) {
 
 float fbm(vec2 p) {
   float value = 0.0;
-  float amplitude = 0.5;
-  mat2 turn = mat2(0.82, 0.57, -0.57, 0.82);
-  for (int i = 0; i < 6; i++) {
+  float amplitude = ${glsl(N.amplitude)};
+  mat2 turn = mat2(${list([N.turn.cos, N.turn.sin, -N.turn.sin, N.turn.cos])});
+  for (int i = 0; i < ${N.octaves}; i++) {
     value += amplitude * noise(p);
-    p = turn * p * 2.03 + 7.1;
-    amplitude *= 0.5;
+    p = turn * p * ${glsl(N.octaveScale)} + ${glsl(N.octaveShift)};
+    amplitude *= ${glsl(N.amplitudeGain)};
   }
   return value;
 }
 
 void main() {
   vec2 uv = vUv - 0.5;
-  uv.x *= 1.65;
-  uv += 0.035 * uPointer;
-  float drift = 0.008 * uTime;
-  float base = fbm(uv * 2.0 + vec2(drift, -0.45 * drift));
-  float detail = fbm(uv * 4.8 + vec2(-0.4 * drift, -drift));
-  float cloud = smoothstep(0.43, 0.82, 0.72 * base + 0.4 * detail);
-  float dust = smoothstep(0.38, 0.75, fbm(uv * 3.2 + vec2(4.7, 1.9)));
-  float d = abs(uv.y + 0.2 * uv.x);
-  float band = exp(-15.0 * d * d) * (0.3 + 0.7 * base);
-  vec3 colour = mix(vec3(0.012, 0.025, 0.07), vec3(0.08, 0.21, 0.38), cloud);
-  colour += vec3(0.34, 0.13, 0.08) * band * (0.35 + 0.65 * dust);
-  colour *= mix(0.72, 1.12, uLight);
-  float alpha = mix(0.64, 0.86, cloud) * mix(0.76, 0.52, uLight);
+  uv.x *= ${glsl(N.stretch)};
+  uv += ${glsl(N.pointerShift)} * uPointer;
+  float drift = ${glsl(N.drift)} * uTime;
+  float base = fbm(uv * ${glsl(N.base.scale)} + ${vec(N.base.drift)} * drift);
+  float detail = fbm(uv * ${glsl(N.detail.scale)} + ${vec(N.detail.drift)} * drift);
+  float cloud = smoothstep(${glsl(N.cloud.edges[0])}, ${glsl(N.cloud.edges[1])},
+                           ${glsl(N.cloud.weights[0])} * base + ${glsl(N.cloud.weights[1])} * detail);
+  float dust = smoothstep(${glsl(N.dust.edges[0])}, ${glsl(N.dust.edges[1])},
+                          fbm(uv * ${glsl(N.dust.scale)} + ${vec(N.dust.offset)}));
+  float d = abs(uv.y + ${glsl(N.band.tilt)} * uv.x);
+  float band = exp(${glsl(-N.band.falloff)} * d * d) * (${glsl(N.band.floor)} + ${glsl(N.band.weight)} * base);
+  vec3 colour = mix(${vec(N.clearSky)}, ${vec(N.cloudColour)}, cloud);
+  colour += ${vec(N.warmColour)} * band * (${glsl(N.bandDust.floor)} + ${glsl(N.bandDust.weight)} * dust);
+  colour *= mix(${glsl(N.shade.dark)}, ${glsl(N.shade.light)}, uLight);
+  float alpha = mix(${glsl(N.opacity.clear)}, ${glsl(N.opacity.cloud)}, cloud)
+              * mix(${glsl(N.themeOpacity.dark)}, ${glsl(N.themeOpacity.light)}, uLight);
   gl_FragColor = vec4(colour, alpha);
   #include <tonemapping_fragment>
   #include <colorspace_fragment>

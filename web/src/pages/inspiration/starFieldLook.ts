@@ -17,6 +17,45 @@ export const NEBULA_Z = -92;
 export const SPRITE_SIZE = 64;
 const STAR_COLOURS = [0x9fc8ff, 0xffffff, 0xffd0a3];
 
+/**
+ * The nebula plane's numbers: its shader (starField.ts) is written from them, and its still
+ * frame (stillNebula.ts) computes with them. Pairs of a dark and a light value are mixed by the
+ * theme's `light`.
+ */
+export const NEBULA = {
+  /** The lattice hash: fract(sin(dot(p, hashDot)) * hashScale). */
+  hashDot: [127.1, 311.7],
+  hashScale: 43758.5453123,
+  octaves: 6,
+  amplitude: 0.5,
+  amplitudeGain: 0.5,
+  /** Between octaves the point turns by the rows (cos, -sin) and (sin, cos), then is scaled and shifted. */
+  turn: { cos: 0.82, sin: 0.57 },
+  octaveScale: 2.03,
+  octaveShift: 7.1,
+  /** The centred texture coordinates are stretched this much across, and moved by the pointer. */
+  stretch: 1.65,
+  pointerShift: 0.035,
+  /** The drift per second of the elapsed time; each moving layer drifts by its own multiple. */
+  drift: 0.008,
+  base: { scale: 2, drift: [1, -0.45] },
+  detail: { scale: 4.8, drift: [-0.4, -1] },
+  dust: { scale: 3.2, offset: [4.7, 1.9], edges: [0.38, 0.75] },
+  /** cloud = smoothstep(edges, weights · (base, detail)) */
+  cloud: { edges: [0.43, 0.82], weights: [0.72, 0.4] },
+  /** The warm band along y + tilt x = 0: exp(-falloff d²) times (floor + weight base). */
+  band: { tilt: 0.2, falloff: 15, floor: 0.3, weight: 0.7 },
+  /** The band's colour is scaled by floor + weight dust. */
+  bandDust: { floor: 0.35, weight: 0.65 },
+  clearSky: [0.012, 0.025, 0.07],
+  cloudColour: [0.08, 0.21, 0.38],
+  warmColour: [0.34, 0.13, 0.08],
+  shade: { dark: 0.72, light: 1.12 },
+  /** Opacity from the clear sky to a full cloud, times the theme's factor. */
+  opacity: { clear: 0.64, cloud: 0.86 },
+  themeOpacity: { dark: 0.76, light: 0.52 },
+} as const;
+
 /** Light and dark settings switched by the `data-theme` attribute. */
 export const THEME_LOOK = {
   dark: { light: 0, starOpacity: 0.88, exposure: 1.08 },

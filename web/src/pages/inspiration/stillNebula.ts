@@ -1,7 +1,9 @@
 // The nebula plane of the star field as its shader paints it, computed on the CPU for the still
-// frame: six octaves of value noise over a fractional-sine lattice hash, in three layers.
+// frame from the same numbers: octaves of value noise over a fractional-sine lattice hash, in
+// three layers, at the time 0 and the pointer at rest.
 import {
   CAMERA_Z,
+  NEBULA,
   NEBULA_HEIGHT,
   NEBULA_WIDTH,
   NEBULA_Z,
@@ -28,7 +30,8 @@ const smoothstep = (edge0: number, edge1: number, x: number) => {
 
 const fract = (v: number) => v - Math.floor(v);
 
-const hash = (x: number, y: number) => fract(Math.sin(x * 127.1 + y * 311.7) * 43758.5453123);
+const [HASH_X, HASH_Y] = NEBULA.hashDot;
+const hash = (x: number, y: number) => fract(Math.sin(x * HASH_X + y * HASH_Y) * NEBULA.hashScale);
 
 /** The hashes of one octave's lattice points over a box of them. */
 interface Lattice {
@@ -69,12 +72,13 @@ function noise(grid: Lattice, x: number, y: number): number {
   return top + (c + (d - c) * ux - top) * uy;
 }
 
-const OCTAVES = 6;
-const turnX = (x: number, y: number) => (0.82 * x - 0.57 * y) * 2.03 + 7.1;
-const turnY = (x: number, y: number) => (0.57 * x + 0.82 * y) * 2.03 + 7.1;
+const { octaves: OCTAVES, octaveScale: SCALE, octaveShift: SHIFT } = NEBULA;
+const { cos: COS, sin: SIN } = NEBULA.turn;
+const turnX = (x: number, y: number) => (COS * x - SIN * y) * SCALE + SHIFT;
+const turnY = (x: number, y: number) => (SIN * x + COS * y) * SCALE + SHIFT;
 
 /** One noise layer, `scale` times the texture coordinate plus `offset`, over the box of
- * coordinates it is asked for: six octaves of value noise, each turned, scaled and shifted. */
+ * coordinates it is asked for: octaves of value noise, each turned, scaled and shifted. */
 function fbmLayer(
   scale: number,
   offsetX: number,
@@ -105,26 +109,30 @@ function fbmLayer(
     let x = u * scale + offsetX;
     let y = v * scale + offsetY;
     let value = 0;
-    let amplitude = 0.5;
+    let amplitude: number = NEBULA.amplitude;
     for (let octave = 0; octave < OCTAVES; octave += 1) {
       value += amplitude * noise(grids[octave], x, y);
       const nx = turnX(x, y);
       y = turnY(x, y);
       x = nx;
-      amplitude *= 0.5;
+      amplitude *= NEBULA.amplitudeGain;
     }
     return value;
   };
 }
 
-/** The nebula shader's three noise layers over the box of stretched coordinates they serve. */
+/** The nebula shader's three noise layers over the box of stretched coordinates they serve; the
+ * two that drift stand at their place of the time 0. */
 export function nebulaLayers(box: { x0: number; y0: number; x1: number; y1: number }) {
+  const { base, detail, dust } = NEBULA;
   return {
-    base: fbmLayer(2, 0, 0, box),
-    detail: fbmLayer(4.8, 0, 0, box),
-    dust: fbmLayer(3.2, 4.7, 1.9, box),
+    base: fbmLayer(base.scale, 0, 0, box),
+    detail: fbmLayer(detail.scale, 0, 0, box),
+    dust: fbmLayer(dust.scale, dust.offset[0], dust.offset[1], box),
   };
 }
+
+const mix = (a: number, b: number, t: number) => a + (b - a) * t;
 
 /** The nebula shader's output at texture coordinate (u, v), centred: colour and opacity, into
  * `out`. */
@@ -135,24 +143,27 @@ export function nebulaPixel(
   look: ThemeLook,
   out: Float64Array,
 ): void {
-  const x = u * 1.65;
+  const N = NEBULA;
+  const x = u * N.stretch;
   const y = v;
   const base = layers.base(x, y);
   const detail = layers.detail(x, y);
-  const cloud = smoothstep(0.43, 0.82, 0.72 * base + 0.4 * detail);
-  const dust = smoothstep(0.38, 0.75, layers.dust(x, y));
-  const d = Math.abs(y + 0.2 * x);
-  const band = Math.exp(-15 * d * d) * (0.3 + 0.7 * base);
-  const warm = band * (0.35 + 0.65 * dust);
-  const scale = 0.72 + (1.12 - 0.72) * look.light;
-  toneMapped(
-    (0.012 + (0.08 - 0.012) * cloud + 0.34 * warm) * scale,
-    (0.025 + (0.21 - 0.025) * cloud + 0.13 * warm) * scale,
-    (0.07 + (0.38 - 0.07) * cloud + 0.08 * warm) * scale,
-    look.exposure,
-    out,
+  const cloud = smoothstep(
+    N.cloud.edges[0],
+    N.cloud.edges[1],
+    N.cloud.weights[0] * base + N.cloud.weights[1] * detail,
   );
-  const alpha = (0.64 + (0.86 - 0.64) * cloud) * (0.76 + (0.52 - 0.76) * look.light);
+  const dust = smoothstep(N.dust.edges[0], N.dust.edges[1], layers.dust(x, y));
+  const d = Math.abs(y + N.band.tilt * x);
+  const band = Math.exp(-N.band.falloff * d * d) * (N.band.floor + N.band.weight * base);
+  const warm = band * (N.bandDust.floor + N.bandDust.weight * dust);
+  const shade = mix(N.shade.dark, N.shade.light, look.light);
+  const channel = (c: number) =>
+    (mix(N.clearSky[c], N.cloudColour[c], cloud) + N.warmColour[c] * warm) * shade;
+  toneMapped(channel(0), channel(1), channel(2), look.exposure, out);
+  const alpha =
+    mix(N.opacity.clear, N.opacity.cloud, cloud) *
+    mix(N.themeOpacity.dark, N.themeOpacity.light, look.light);
   out[3] = alpha;
 }
 
@@ -172,7 +183,12 @@ export function nebulaPicture(width: number, height: number, look: ThemeLook): P
   // The plane's texture coordinates, centred: the view shows -uMax … uMax across.
   const uMax = halfWidth / NEBULA_WIDTH;
   const vMax = halfHeight / NEBULA_HEIGHT;
-  const layers = nebulaLayers({ x0: -uMax * 1.65, y0: -vMax, x1: uMax * 1.65, y1: vMax });
+  const layers = nebulaLayers({
+    x0: -uMax * NEBULA.stretch,
+    y0: -vMax,
+    x1: uMax * NEBULA.stretch,
+    y1: vMax,
+  });
   const pixel = new Float64Array(4);
   for (let row = 0; row < rows; row += 1) {
     const v = (1 - (2 * (row + 0.5)) / rows) * vMax;

@@ -1,5 +1,5 @@
 // Reading a streamed reply body of the page's own requests as complete UTF-8 lines.
-import { currentModelTexts } from './modelTexts';
+import { modelTexts } from './modelTexts';
 import { ModelChatError, Stopped, type StopSignal } from './types';
 
 /**
@@ -7,7 +7,7 @@ import { ModelChatError, Stopped, type StopSignal } from './types';
  * decoded whole and an unfinished last line is dropped. Ends with Stopped once `stop` fires.
  */
 export async function* bodyLines(response: Response, stop: StopSignal): AsyncGenerator<string> {
-  if (!response.body) throw new ModelChatError(currentModelTexts().unreadableBody);
+  if (!response.body) throw new ModelChatError(modelTexts.unreadableBody);
   const reader = response.body.getReader();
   const decoder = new TextDecoder('utf-8');
   const dropStop = stop.onStop(() => {

@@ -2,7 +2,7 @@
 import { serviceAddresses } from '../serviceAddresses';
 import { parseJsonText } from '../jsonText';
 import { bodyLines, pageRequest } from './bodyLines';
-import { currentModelTexts } from './modelTexts';
+import { modelTexts } from './modelTexts';
 import {
   END_MARKER,
   ModelChatError,
@@ -52,8 +52,7 @@ export async function* localModelStream(
     },
     stop,
   );
-  if (!response.ok)
-    throw new ModelChatError(currentModelTexts().apiError('Ollama', response.status));
+  if (!response.ok) throw new ModelChatError(modelTexts.apiError('Ollama', response.status));
   for await (const line of bodyLines(response, stop)) {
     if (line.trim() === '') continue;
     const item = parseJson(line) as { message?: { content?: unknown }; done?: unknown } | undefined;
@@ -101,8 +100,7 @@ export async function* messagesApiStream(
     },
     stop,
   );
-  if (!response.ok)
-    throw new ModelChatError(currentModelTexts().apiError('Anthropic', response.status));
+  if (!response.ok) throw new ModelChatError(modelTexts.apiError('Anthropic', response.status));
   for await (const line of bodyLines(response, stop)) {
     if (!line.startsWith('data: ')) continue;
     const payload = line.slice('data: '.length);

@@ -7,7 +7,6 @@ import { copilotAccess, createTokenCache } from './copilotToken';
 import { CoolDownTable } from './coolDowns';
 import { useLangStore } from '../../i18n/langStore';
 import { createModelChat, type ModelChatDeps } from './modelChat';
-import { zhModelTexts } from './modelTexts';
 import {
   drain,
   everyByteSplit,
@@ -24,8 +23,8 @@ import {
 type Config = Pick<ConfigFields, 'llmConfig' | 'providerConfigs' | 'fallbacks'>;
 
 let bridge: FakeBridge | undefined;
-const { noModelConfigured: NO_MODEL_CONFIGURED, allModelsUnavailable: ALL_MODELS_UNAVAILABLE } =
-  zhModelTexts;
+const NO_MODEL_CONFIGURED = '未找到可用的模型配置，请先在设置中配置服务商和模型';
+const ALL_MODELS_UNAVAILABLE = '所有模型均不可用';
 
 afterEach(() => {
   useLangStore.setState({ lang: 'zh' });
@@ -85,7 +84,7 @@ describe('fallback chain', () => {
     expect(result).toEqual({
       items: [
         { content: '', done: true },
-        { content: 'from c', done: false, answeredBy: { provider: 'stepfun', model: 'c' } },
+        { content: 'from c', done: false },
         { content: '', done: true },
       ],
     });
@@ -93,15 +92,13 @@ describe('fallback chain', () => {
     expect(t.cooling()).toEqual({ 'openai::a': [1, 60_000], 'deepseek::b': [1, 60_000] });
   });
 
-  it('names the answering model only when it is not the chosen one, on its first output', async () => {
-    let t = setup(threeCandidates(), [answer('one'), answer('two')]);
-    expect((await drain(t.client.chat([]))).items.some((i) => i.answeredBy)).toBe(false);
-    bridge!.uninstall();
-    // The chosen model cooling down is skipped: the answer is the fallback's, and it says so.
-    t = setup(threeCandidates(), [{ chunks: [sse({ content: 'x' }), sse({ content: 'y' })] }]);
+  it('skips the chosen model while it cools down; the fallback answers as the chosen one would', async () => {
+    const t = setup(threeCandidates(), [
+      { chunks: [sse({ content: 'x' }), sse({ content: 'y' })] },
+    ]);
     t.coolDowns.recordFailure('openai', 'a');
     expect((await drain(t.client.chat([]))).items).toEqual([
-      { content: 'x', done: false, answeredBy: { provider: 'deepseek', model: 'b' } },
+      { content: 'x', done: false },
       { content: 'y', done: false },
       { content: '', done: true },
     ]);
@@ -585,7 +582,7 @@ describe('Copilot token exchange', () => {
   });
 });
 
-describe('failures in an English interface', () => {
+describe("the model road's failures, Chinese in both interface languages", () => {
   const unconfigured: Config = {
     llmConfig: { provider: 'deepseek', baseUrl: '', model: 'x' },
     providerConfigs: {},
@@ -597,27 +594,25 @@ describe('failures in an English interface', () => {
     fallbacks: [],
   };
   const local = (route: FetchRoute) => setup(localModel, [], { fetch: scriptedFetch(route).fetch });
-
-  it.each([
+  const failures: [string, () => ReturnType<ReturnType<typeof setup>['client']['chat']>][] = [
     [
-      'No usable model is configured; set up a provider and a model in the settings first',
+      NO_MODEL_CONFIGURED,
       () => setup(unconfigured, []).client.chat([], undefined, undefined, 'openai'),
     ],
     [
-      'No model is available',
+      ALL_MODELS_UNAVAILABLE,
       () => setup(unconfigured, []).client.chat([], undefined, undefined, 'deepseek'),
     ],
-    [
-      'stepfun/c returned an empty reply',
-      () => setup(threeCandidates(), [{ chunks: [] }]).client.chat([]),
-    ],
-    ['Ollama API error: 503', () => local(() => jsonResponse({}, 503)).client.chat([])],
-    [
-      'The reply stream cannot be read',
-      () => local(() => new Response(null, { status: 200 })).client.chat([]),
-    ],
-  ])('%s', async (message, start) => {
-    useLangStore.setState({ lang: 'en' });
+    ['stepfun/c 返回了空响应', () => setup(threeCandidates(), [{ chunks: [] }]).client.chat([])],
+    ['Ollama API 错误: 503', () => local(() => jsonResponse({}, 503)).client.chat([])],
+    ['无法读取响应流', () => local(() => new Response(null, { status: 200 })).client.chat([])],
+  ];
+  it.each(
+    ['zh', 'en'].flatMap((lang) =>
+      failures.map(([message, start]) => [lang, message, start] as const),
+    ),
+  )('%s: %s', async (lang, message, start) => {
+    useLangStore.setState({ lang });
     expect((await drain(start())).error).toBe(message);
   });
 });

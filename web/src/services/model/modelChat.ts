@@ -9,7 +9,7 @@ import { CoolDownTable } from './coolDowns';
 import { localModelStream, messagesApiStream } from './directTransports';
 import { embedTextWith } from './embedding';
 import { listProviderModelsWith } from './modelListing';
-import { currentModelTexts } from './modelTexts';
+import { modelTexts } from './modelTexts';
 import { relayStream } from './relayClient';
 import { buildChain, pickPrimary, providerBase, providerKey, type Candidate } from './resolution';
 import {
@@ -119,23 +119,18 @@ async function* walkChain(
 ): AsyncGenerator<ChatChunk> {
   const config = deps.config();
   const primary = pickPrimary(config, model, provider);
-  if (primary.model === '') throw new ModelChatError(currentModelTexts().noModelConfigured);
+  if (primary.model === '') throw new ModelChatError(modelTexts.noModelConfigured);
 
   let lastFailure: string | null = null;
   for (const candidate of buildChain(config, primary)) {
     if (deps.coolDowns.isCooling(candidate.provider, candidate.model)) continue;
     let output = false;
-    const substitute = candidate.provider !== primary.provider || candidate.model !== primary.model;
     try {
       for await (const chunk of transportFor(deps, config, candidate, messages, system, stop)) {
         if (stop.stopped) return;
-        const first =
-          !output &&
-          (chunk.content !== '' || (typeof chunk.reasoning === 'string' && chunk.reasoning !== ''));
-        if (first) output = true;
-        if (first && substitute) {
-          yield { ...chunk, answeredBy: { provider: candidate.provider, model: candidate.model } };
-        } else yield chunk;
+        if (chunk.content !== '' || (typeof chunk.reasoning === 'string' && chunk.reasoning !== ''))
+          output = true;
+        yield chunk;
         if (stop.stopped) return;
       }
     } catch (error) {
@@ -150,10 +145,10 @@ async function* walkChain(
       deps.coolDowns.recordOutput(candidate.provider, candidate.model);
       return;
     }
-    lastFailure = currentModelTexts().emptyReply(candidate.provider, candidate.model);
+    lastFailure = modelTexts.emptyReply(candidate.provider, candidate.model);
     deps.coolDowns.recordFailure(candidate.provider, candidate.model);
   }
-  throw new ModelChatError(lastFailure ?? currentModelTexts().allModelsUnavailable);
+  throw new ModelChatError(lastFailure ?? modelTexts.allModelsUnavailable);
 }
 
 export interface ModelChatClient {

@@ -14,11 +14,6 @@ export interface ChatChunk {
   reasoning?: string;
   /** True on the end marker some transports send. */
   done: boolean;
-  /**
-   * On the first output item only, when another model than the chosen one answers (a fallback,
-   * or the chosen model was skipped while cooling down): the model that answers.
-   */
-  answeredBy?: { provider: string; model: string };
 }
 
 export const END_MARKER: ChatChunk = Object.freeze({ content: '', done: true }) as ChatChunk;

@@ -67,8 +67,8 @@ describe('cleanTags', () => {
   const cases: [string, string[], string[]][] = [
     [
       'leading "#" marks and blanks go',
-      ['#人工智能', '## 效率工具', ' 内容 '],
-      ['人工智能', '效率工具', '内容'],
+      ['#人工智能', '## 效率工具', ' 内容 ', ' #前有空格', '\t## 制表符 '],
+      ['人工智能', '效率工具', '内容', '前有空格', '制表符'],
     ],
     [
       'one character and 21 characters are dropped',
@@ -114,4 +114,30 @@ describe('splitTagInput', () => {
     ]);
     expect(cleanTags(splitTagInput(''))).toEqual([]);
   });
+
+  // What the update button does: the input's pieces cleaned, written at the end, and the input
+  // then showing the tags joined by 、.
+  const update = (markdown: string, input: string) => {
+    const tags = cleanTags(splitTagInput(input));
+    return { tags, markdown: writeTagsBlock(markdown, tags), input: tags.join('、') };
+  };
+  const cases: [string, string[]][] = [
+    ['AI, #productivity', ['AI', 'productivity']],
+    ['#AI ,  ## 效率工具 ', ['AI', '效率工具']],
+    ['人工智能、 #人工智能；\n #写作', ['人工智能', '写作']],
+    [' \t#标签\t', ['标签']],
+  ];
+  it.each(cases)(
+    'a tag typed after blanks loses its "#": %j; a second update changes nothing',
+    (input, expected) => {
+      const first = update('正文', input);
+      expect(first.tags).toEqual(expected);
+      expect(first.markdown).toBe(
+        `正文${block(expected.map((tag) => `\\#${tag}`).join('\u3000'))}`,
+      );
+      const second = update(first.markdown, first.input);
+      expect(second.tags).toEqual(expected);
+      expect(second.markdown).toBe(first.markdown);
+    },
+  );
 });

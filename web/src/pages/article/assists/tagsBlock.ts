@@ -42,7 +42,8 @@ export function writeTagsBlock(markdown: string, tags: string[]): string {
   return `${body}\n\n${TAGS_START}\n${line}\n${TAGS_END}\n`;
 }
 
-const withoutHashes = (text: string) => text.replace(/^#+\s*/, '').trim();
+// Trimmed first, so that the marks of a piece such as " #tag" are leading ones.
+const withoutHashes = (text: string) => text.trim().replace(/^#+\s*/, '');
 const tagLength = (tag: string) => tag.length >= MIN_TAG && tag.length <= MAX_TAG;
 
 /** Tags as they are written: no leading "#", 2 to 20 characters, each once, the first five. */

@@ -77,7 +77,7 @@ export function ThemeMiniature({ summary, record }: { summary: ThemeSummary; rec
       </div>
       <div style={line('86%', 0.5, c.bodyColor, 2)} />
       <div style={line('96%', 0.5, c.bodyColor, 2, 4)} />
-      <div style={{ width: 24, height: 5, background: c.lightTag, marginTop: 6 }} />
+      <div style={{ width: 24, height: 5, background: c.lightTag }} />
     </div>
   );
 }

@@ -276,7 +276,7 @@ function HighlightsBox({ t }: { t: StudioTexts }) {
 
 export function ContentPanel({ lang, models }: { lang: Lang; models: readonly ModelOption[] }) {
   const t = studioTexts(lang);
-  const { mode, busy, error, selectedModel, answeredBy } = useStudio();
+  const { mode, busy, error, selectedModel } = useStudio();
   const hasCards = useCardStore((s) => s.cards.length > 0);
   const noModel = models.length === 0 || selectedModel === '';
   return (
@@ -324,15 +324,6 @@ export function ContentPanel({ lang, models }: { lang: Lang; models: readonly Mo
           style={{ margin: 0, fontSize: 12, color: '#ef6b62', lineHeight: 1.5 }}
         >
           {error}
-        </p>
-      )}
-      {mode === 'ai' && answeredBy !== '' && (
-        <p
-          className="card-answered-by"
-          role="status"
-          style={{ margin: 0, fontSize: 12, color: 'var(--text-muted)', lineHeight: 1.5 }}
-        >
-          {t.answeredBy(answeredBy)}
         </p>
       )}
       {mode === 'ai' && <HighlightsBox t={t} />}

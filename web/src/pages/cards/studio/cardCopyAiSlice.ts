@@ -29,7 +29,7 @@ export function createCardCopyAiSlice({ deps, get, set, session, t }: StudioSlic
     if (source.trim() === '') return set({ error: texts.sourceRequired });
     if (s.selectedModel === '') return set({ error: texts.modelRequired });
     const page = session.current().setIn;
-    set({ busy: true, highlights: '', error: '', answeredBy: '' });
+    set({ busy: true, highlights: '', error: '' });
     const before = cards.useStore.getState().cards;
     try {
       const system = cardSystemPrompt({
@@ -48,8 +48,6 @@ export function createCardCopyAiSlice({ deps, get, set, session, t }: StudioSlic
         provider,
       )) {
         reply += item.content;
-        if (item.answeredBy)
-          page({ answeredBy: `${item.answeredBy.provider}/${item.answeredBy.model}` });
       }
       const copies = parseCardReply(reply, s.minCount);
       const highlights = parseHighlights(reply);

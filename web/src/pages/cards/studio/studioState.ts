@@ -35,8 +35,6 @@ export interface AiCopyState {
   instruction: string;
   selectedModel: string;
   highlights: string;
-  /** "provider/model" when the last AI copy came from another model than the chosen one. */
-  answeredBy: string;
   copied: boolean;
 }
 
@@ -72,7 +70,6 @@ export function initialStudioState(): StudioState {
     ...cardCopyAiDefaults(),
     selectedModel: '',
     highlights: '',
-    answeredBy: '',
     copied: false,
     selectedPresetId: '',
     presetName: '',
