@@ -3,7 +3,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { bmp, gif as gifBytes, ico, jpegBehindComments } from '../../../testing/imageFiles';
 import { installFakeBridge, type FakeBridge } from '../../../testing/fakeBridge';
 import { chooseImageFile, prepareArticleImage } from './imagePick';
-import { zhImageTexts } from './imageTexts';
 
 let bridge: FakeBridge | undefined;
 afterEach(() => {
@@ -139,7 +138,7 @@ describe('preparing a picked image', () => {
     ],
   ])('refuses %s from its header without decoding it', async (_name, file, message) => {
     const decode = stubDecoder(10, 10);
-    await expect(prepareArticleImage(file, zhImageTexts)).rejects.toThrow(message);
+    await expect(prepareArticleImage(file)).rejects.toThrow(message);
     expect(decode).not.toHaveBeenCalled();
   });
 
@@ -170,13 +169,13 @@ describe('preparing a picked image', () => {
     ],
   ])('refuses %s before decoding it', async (_name, file, message) => {
     const decode = stubDecoder(10, 10);
-    await expect(prepareArticleImage(file, zhImageTexts)).rejects.toThrow(message);
+    await expect(prepareArticleImage(file)).rejects.toThrow(message);
     expect(decode).not.toHaveBeenCalled();
   });
 
   it('decodes a picture whose header declares a size within the limits', async () => {
     const decode = stubDecoder(640, 480);
-    const dataUrl = await prepareArticleImage(gif(640, 480), zhImageTexts);
+    const dataUrl = await prepareArticleImage(gif(640, 480));
     expect(decode).toHaveBeenCalledTimes(1);
     expect(dataUrl.startsWith('data:image/gif;base64,')).toBe(true);
   });
