@@ -79,7 +79,6 @@ describe('the image chooser', () => {
 });
 
 describe('preparing a picked image', () => {
-  const le16 = (n: number) => [n & 255, n >>> 8];
   const be32 = (n: number) => [(n >>> 24) & 255, (n >>> 16) & 255, (n >>> 8) & 255, n & 255];
   const png = (w: number, h: number) =>
     new File(
@@ -114,9 +113,7 @@ describe('preparing a picked image', () => {
       { type: 'image/png' },
     );
   const gif = (w: number, h: number) =>
-    new File([new Uint8Array([71, 73, 70, 56, 57, 97, ...le16(w), ...le16(h), 0, 0, 0])], 'a.gif', {
-      type: 'image/gif',
-    });
+    new File([gifBytes(w, h)], 'a.gif', { type: 'image/gif' });
 
   function stubDecoder(width: number, height: number) {
     const decode = vi.fn(async () => ({ width, height, close: () => {} }));
