@@ -128,7 +128,7 @@ describe('sizes that lie behind the first bytes or in the content', () => {
 describe('files this reader cannot follow as a decoder does', () => {
   const large = { width: 20000, height: 20000 };
   const frame = [{ width: 20000, height: 20000 }];
-  const loop = (subBlock: number[]) => bytes([0x21, 0xff, 11], 'NETSCAPE2.0', subBlock, [0]);
+  const loop = (subBlock: number[]) => [0x21, 0xff, 11, ...bytes('NETSCAPE2.0'), ...subBlock, 0];
   it.each([
     // A decoder takes FF 00 for stuffing and scans on to the APP1 marker: the walk must not
     // read it as a segment whose length lands on the decoy inside the APP1 data.
