@@ -3,6 +3,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 import { useLang } from '../../i18n/langStore';
+import { failureMessage } from '../../services/failureText';
 import type { OutputTarget } from '../../store/pages';
 import {
   backToBooks,
@@ -13,6 +14,7 @@ import {
   expandAll,
   openBook,
   openImporter,
+  outputFailed,
   pickAll,
   refreshBooks,
   setQuery,
@@ -53,11 +55,19 @@ export function WeReadImporter({ onOutput, articleUnsaved }: WeReadImporterProps
     return closeImporter;
   }, []);
 
+  const handOver = (markdown: string, target: OutputTarget) => {
+    try {
+      onOutput(markdown, target);
+    } catch (error) {
+      // Storage refused the article draft: the page stays, with the notes still picked.
+      outputFailed(`${t.draftFailed}: ${failureMessage(error)}`);
+    }
+  };
   const output = (target: OutputTarget) => {
     const markdown = takeOutput();
     if (markdown === null) return;
     if (target === 'article' && articleUnsaved()) setHeld(markdown);
-    else onOutput(markdown, target);
+    else handOver(markdown, target);
   };
   const enabled = useImporterStore(canOutput);
 
@@ -100,7 +110,10 @@ export function WeReadImporter({ onOutput, articleUnsaved }: WeReadImporterProps
         <ReplaceConfirmation
           t={t}
           onCancel={() => setHeld(null)}
-          onConfirm={() => onOutput(held, 'article')}
+          onConfirm={() => {
+            setHeld(null);
+            handOver(held, 'article');
+          }}
         />
       )}
     </section>
