@@ -38,9 +38,7 @@ def jpeg(stuffed):
             b"\xff\x00\x00\x10" if stuffed else b"",
             b"\xff\xe1" + struct.pack(">H", len(app1) + 2) + app1,
             b"\xff\xdb\x00\x43\x00" + bytes([1] * 64),
-            b"\xff\xc0\x00\x0b\x08"
-            + struct.pack(">HH", SIDE, SIDE)
-            + b"\x01\x01\x11\x00",
+            b"\xff\xc0\x00\x0b\x08" + struct.pack(">HH", SIDE, SIDE) + b"\x01\x01\x11\x00",
             b"\xff\xc4\x00\x14\x00" + one_code,
             b"\xff\xc4\x00\x14\x10" + one_code,
             b"\xff\xda\x00\x08\x01\x01\x00\x00\x3f\x00",
@@ -151,9 +149,7 @@ def article_checks(a):
     check(
         "the article page opens",
         a.open_article_page()
-        and a.s.wait_for(
-            "return !!document.querySelector('textarea.article-markdown');"
-        ),
+        and a.s.wait_for("return !!document.querySelector('textarea.article-markdown');"),
     )
     for name, kind, content, message, _card in FILES:
         hand_picture_to_chooser(a, base64.b64encode(content).decode(), name, kind)
@@ -172,9 +168,7 @@ def article_checks(a):
         check(
             f"{name} leaves the article text without a picture",
             "qv-image://"
-            not in a.s.execute(
-                "return document.querySelector('textarea.article-markdown').value;"
-            ),
+            not in a.s.execute("return document.querySelector('textarea.article-markdown').value;"),
         )
         a.click(".article-message-box button")
         check(
@@ -189,9 +183,7 @@ def card_checks(a):
     a.click(".page-rail [data-page='card']")
     check(
         "the card page shows the picture block",
-        a.s.wait_for(
-            "return !!document.querySelector('.card-upload input[type=file]');"
-        ),
+        a.s.wait_for("return !!document.querySelector('.card-upload input[type=file]');"),
     )
     for name, _kind, content, _article, message in FILES:
         # Named .png, each passes the upload's type check: the content decides. The upload is

@@ -25,9 +25,7 @@ class Writer(ArticleDriver):
 
 
 def stored_llm_config(w):
-    return w.js(
-        "return JSON.parse(localStorage.getItem('quorvel-config')).state.llmConfig;"
-    )
+    return w.js("return JSON.parse(localStorage.getItem('quorvel-config')).state.llmConfig;")
 
 
 def damaged_start_checks(w):
@@ -64,8 +62,7 @@ def damaged_start_checks(w):
             "return JSON.parse(localStorage.getItem('quorvel-config')).state.llmConfig.provider"
             " === 'deepseek';"
         )
-        and w.js("return document.querySelector('.settings-provider').value;")
-        == "deepseek",
+        and w.js("return document.querySelector('.settings-provider').value;") == "deepseek",
         str(stored_llm_config(w)),
     )
     check(

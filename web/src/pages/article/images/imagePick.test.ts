@@ -112,8 +112,7 @@ describe('preparing a picked image', () => {
       'big.png',
       { type: 'image/png' },
     );
-  const gif = (w: number, h: number) =>
-    new File([gifBytes(w, h)], 'a.gif', { type: 'image/gif' });
+  const gif = (w: number, h: number) => new File([gifBytes(w, h)], 'a.gif', { type: 'image/gif' });
 
   function stubDecoder(width: number, height: number) {
     const decode = vi.fn(async () => ({ width, height, close: () => {} }));
