@@ -210,6 +210,7 @@ describe('materials page', () => {
   it('keeps the picked notes and says why when storage refuses the article draft', async () => {
     await setKey(gateway.apiKey);
     const { page, problems } = await openMaterials();
+    await page.setViewportSize({ width: 900, height: 600 });
     await page.evaluate((key) => localStorage.setItem(key, 'an older draft'), DRAFT_KEY);
     await openRiver(page);
     await page.click('[data-action="select-all"]');
@@ -229,6 +230,12 @@ describe('materials page', () => {
     const error = page.locator('.weread-error');
     await error.waitFor();
     assert.match(await error.innerText(), /^保存草稿失败: .*quota/);
+    // Below the notes, the message is brought into the scrolled body's view.
+    await page.waitForFunction(() => {
+      const line = document.querySelector('.weread-error').getBoundingClientRect();
+      const body = document.querySelector('.weread-body').getBoundingClientRect();
+      return line.top >= body.top - 1 && line.bottom <= body.bottom + 1;
+    });
     assert.equal(await page.locator('.weread-importer').count(), 1);
     assert.equal(await page.locator('.weread-picked').innerText(), '已选择 5 / 5 条');
     assert.equal(

@@ -55,6 +55,12 @@ export function WeReadImporter({ onOutput, articleUnsaved }: WeReadImporterProps
     return closeImporter;
   }, []);
 
+  // The error stands below the notes: brought into view, a failed output is seen at once.
+  const errorLine = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (state.error !== '') errorLine.current?.scrollIntoView({ block: 'nearest' });
+  }, [state.error]);
+
   const handOver = (markdown: string, target: OutputTarget) => {
     try {
       onOutput(markdown, target);
@@ -81,7 +87,7 @@ export function WeReadImporter({ onOutput, articleUnsaved }: WeReadImporterProps
         )}
         {state.busy && <div style={s.hintStyle}>{t.loading}</div>}
         {state.error !== '' && (
-          <div className="weread-error" role="alert" style={s.errorStyle}>
+          <div ref={errorLine} className="weread-error" role="alert" style={s.errorStyle}>
             {state.error}
           </div>
         )}
