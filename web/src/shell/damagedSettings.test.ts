@@ -6,8 +6,8 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { configuredModels, pickTextModel } from '../pages/cards/studio/modelOptions';
 import { initialSelection, modelEntries } from '../pages/inspiration/chatLogic';
 import { createSettingsDialog } from '../dialogs/settings/settingsDialogStore';
-import { CONFIG_STORAGE_KEY, createConfigStore, defaultLlmConfig } from './configStore';
-import { PROVIDER_IDS } from './providers';
+import { CONFIG_STORAGE_KEY, createConfigStore, defaultLlmConfig } from '../store/configStore';
+import { PROVIDER_IDS } from '../store/providers';
 
 beforeEach(() => localStorage.clear());
 
