@@ -1,9 +1,8 @@
 // @vitest-environment jsdom
 // Stored settings damaged by hand, by another version or by a broken write: whatever shape the
-// stored record has, the settings load whole and what the first page, the card studio and the
-// settings dialog read of them at once works.
+// stored record has, the settings load whole and what the first page and the settings dialog
+// read of them at once works.
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { configuredModels, pickTextModel } from '../pages/cards/studio/modelOptions';
 import { initialSelection, modelEntries } from '../pages/inspiration/chatLogic';
 import { createSettingsDialog } from '../dialogs/settings/settingsDialogStore';
 import { CONFIG_STORAGE_KEY, createConfigStore, defaultLlmConfig } from '../store/configStore';
@@ -76,11 +75,10 @@ describe('damaged stored settings', () => {
     expect(Array.isArray(fallbacks)).toBe(true);
     expect(['dark', 'light']).toContain(theme);
 
-    // The first page's model list, the card studio's and a provider switch in the dialog.
+    // The first page's model list and a provider switch in the dialog (the card page's list is
+    // read in the desktop check that starts on such settings).
     expect(() => initialSelection(config.getState())).not.toThrow();
     expect(modelEntries(config.getState())[0]).toMatchObject({ model: llmConfig.model });
-    const options = configuredModels(llmConfig, providerConfigs);
-    expect(() => pickTextModel('', options, llmConfig)).not.toThrow();
     const dialog = createSettingsDialog({
       config,
       listModels: vi.fn(async () => []),
