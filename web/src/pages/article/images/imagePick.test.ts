@@ -1,6 +1,13 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { bmp, gif as gifBytes, ico, jpegBehindComments } from '../../../testing/imageFiles';
+import {
+  bmp,
+  controlExtension,
+  gif as gifBytes,
+  ico,
+  jpegBehindComments,
+  jpegWithDecoy,
+} from '../../../testing/imageFiles';
 import { installFakeBridge, type FakeBridge } from '../../../testing/fakeBridge';
 import { chooseImageFile, prepareArticleImage } from './imagePick';
 
@@ -162,6 +169,21 @@ describe('preparing a picked image', () => {
         type: 'image/gif',
       }),
       '图片尺寸为 65535×65535px，单边不能超过 8192px',
+    ],
+    // Headers that a decoder reads otherwise than the reader would: not decoded at all.
+    [
+      'a JPEG with a stuffed zero before a 1 x 1 decoy and a 20000 x 20000 frame',
+      new File([jpegWithDecoy(20000, 20000, true)], 'd.jpg', { type: 'image/jpeg' }),
+      '图片无法解码，文件格式可能不正确或文件已损坏',
+    ],
+    [
+      'a GIF whose control extension says 0 bytes before a 20000 x 20000 frame',
+      new File(
+        [gifBytes(1, 1, [{ width: 20000, height: 20000 }], 0, controlExtension(0))],
+        'e.gif',
+        { type: 'image/gif' },
+      ),
+      '图片无法解码，文件格式可能不正确或文件已损坏',
     ],
   ])('refuses %s before decoding it', async (_name, file, message) => {
     const decode = stubDecoder(10, 10);
