@@ -588,8 +588,8 @@ def strip_checks(a, shots):
 
 
 def refusal_checks(a, shots):
-    """In the English interface at 900 x 600, a file of a type the page refuses is named in an
-    English message box."""
+    """In the English interface at 900 x 600, a file of a type the page refuses is named in a
+    message box: the page's prefix in English, the reason in Chinese as in both languages."""
     check("the window takes 900 x 600", a.resize(900, 600))
     a.click(".titlebar-button[data-action='lang']")
     check(
@@ -600,15 +600,12 @@ def refusal_checks(a, shots):
     )
     hand_picture_to_chooser(a, base64.b64encode(b"<svg/>").decode(), "drawing.svg", "image/svg+xml")
     a.click("[data-action='insertImage']")
-    expected = (
-        "Failed to insert image: The image/svg+xml format is not supported;"
-        " only PNG, JPEG, GIF and WebP are"
-    )
+    expected = "Failed to insert image: 不支持 image/svg+xml 格式，仅支持 PNG、JPEG、GIF 和 WebP"
     shown = wait(
         lambda: a.s.execute("return document.querySelector('#article-message-text')?.textContent;")
     )
     check(
-        "a refused picture is named in English in the English interface",
+        "a refused picture is named after the English prefix, its reason in Chinese",
         shown == expected,
         str(shown),
     )

@@ -1,13 +1,17 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
-import { bmp, gif, ico, jpegBehindComments } from '../testing/imageFiles';
+import {
+  bmp,
+  bytes,
+  controlExtension,
+  gif,
+  ico,
+  jpegBehindComments,
+  jpegWithDecoy,
+} from '../testing/imageFiles';
 import { declaredFileSize, declaredPixelSize } from './imageHeader';
 
 // Headers of real files, as their formats lay them out.
-const bytes = (...parts: (number[] | string)[]) =>
-  new Uint8Array(
-    parts.flatMap((p) => (typeof p === 'string' ? [...p].map((c) => c.charCodeAt(0)) : p)),
-  );
 const be32 = (n: number) => [(n >>> 24) & 255, (n >>> 16) & 255, (n >>> 8) & 255, n & 255];
 const le16 = (n: number) => [n & 255, n >>> 8];
 const le24 = (n: number) => [n & 255, (n >>> 8) & 255, n >>> 16];
@@ -24,7 +28,7 @@ const jpeg = (w: number, h: number, app = 20) =>
     [3, 1, 0x22, 0],
   );
 const riff = (chunk: string, body: number[]) =>
-  bytes('RIFF', [0, 0, 0, 0], 'WEBP', chunk, [0, 0, 0, 0], body);
+  bytes('RIFF', [0, 0, 0, 0], 'WEBP', chunk, [body.length, 0, 0, 0], body);
 
 describe('declared pixel size', () => {
   it.each([
@@ -55,10 +59,11 @@ describe('declared pixel size', () => {
     ],
     [
       'a GIF',
-      bytes('GIF89a', le16(16000), le16(9000), new Array(30).fill(0)),
+      bytes('GIF89a', le16(16000), le16(9000), [0, 0, 0, 0x3b]),
       { width: 16000, height: 9000 },
     ],
-    ['an old GIF', bytes('GIF87a', le16(1), le16(2), [0]), { width: 1, height: 2 }],
+    ['an old GIF', bytes('GIF87a', le16(1), le16(2), [0, 0, 0, 0x3b]), { width: 1, height: 2 }],
+    ['a GIF screen followed by nothing', bytes('GIF89a', le16(1), le16(2), [0, 0, 0]), null],
     ['a GIF cut before its size', bytes('GIF89a', [10, 0, 10]), null],
     ['a PNG cut before its size', png(10, 10).slice(0, 20), null],
     ['a JPEG cut before its frame header', jpeg(10, 10, 3000).slice(0, 1000), null],
@@ -68,7 +73,6 @@ describe('declared pixel size', () => {
 });
 
 describe('sizes that lie behind the first bytes or in the content', () => {
-  const screen = { width: 1, height: 1 };
   it.each([
     [
       'a JPEG frame header behind 640 KiB of comments',
@@ -102,7 +106,12 @@ describe('sizes that lie behind the first bytes or in the content', () => {
     [
       'a GIF cut inside a frame descriptor',
       gif(1, 1, [{ width: 300, height: 200 }]).slice(0, 25),
-      screen,
+      null,
+    ],
+    [
+      'a GIF cut after its frame, before the trailer',
+      gif(1, 1, [{ width: 300, height: 200 }]).slice(0, -1),
+      { width: 300, height: 200 },
     ],
     ['bitmap content', bmp(65000, 65000), null],
     ['icon content', ico(), null],
@@ -110,6 +119,92 @@ describe('sizes that lie behind the first bytes or in the content', () => {
   ])('%s', async (_name, content, size) => {
     expect(declaredPixelSize(content)).toEqual(size);
     // The same from a file, read in pieces: the size is found wherever it lies.
+    expect(await declaredFileSize(new Blob([content]))).toEqual(size);
+  });
+});
+
+// Where a decoder would walk the file otherwise than this reader, the reader answers that the
+// size is unknown; files of the same shapes that follow the format give their size.
+describe('files this reader cannot follow as a decoder does', () => {
+  const large = { width: 20000, height: 20000 };
+  const frame = [{ width: 20000, height: 20000 }];
+  const loop = (subBlock: number[]) => [0x21, 0xff, 11, ...bytes('NETSCAPE2.0'), ...subBlock, 0];
+  it.each([
+    // A decoder takes FF 00 for stuffing and scans on to the APP1 marker: the walk must not
+    // read it as a segment whose length lands on the decoy inside the APP1 data.
+    ['a JPEG with a stuffed zero where a marker is due', jpegWithDecoy(20000, 20000, true), null],
+    ['the same JPEG without the stuffed zero', jpegWithDecoy(20000, 20000, false), large],
+    [
+      'a JPEG with fill bytes before its markers',
+      bytes([0xff, 0xd8, 0xff, 0xff], jpegBehindComments(20000, 20000, 1).slice(2)),
+      large,
+    ],
+    [
+      'a JPEG with a byte other than a marker between segments',
+      bytes([0xff, 0xd8, 0x00], jpegBehindComments(20000, 20000, 1).slice(2)),
+      null,
+    ],
+    [
+      'a JPEG with a restart marker before its frame',
+      bytes([0xff, 0xd8, 0xff, 0xd0], jpegBehindComments(20000, 20000, 0).slice(2)),
+      null,
+    ],
+    [
+      'a JPEG with a second start of image',
+      bytes([0xff, 0xd8, 0xff, 0xd8], jpegBehindComments(20000, 20000, 0).slice(2)),
+      null,
+    ],
+    [
+      'a JPEG with a reserved marker before its frame',
+      bytes([0xff, 0xd8, 0xff, 0x02, 0, 4, 0, 0], jpegBehindComments(20000, 20000, 0).slice(2)),
+      null,
+    ],
+    // A decoder reads a graphic control extension's four bytes whatever its length byte says.
+    [
+      'a GIF whose control extension says 0 bytes before a 20000 x 20000 frame',
+      gif(1, 1, frame, 0, controlExtension(0)),
+      null,
+    ],
+    ['a GIF whose control extension says 2 bytes', gif(1, 1, frame, 0, controlExtension(2)), null],
+    [
+      'a GIF whose control extension holds its 4 bytes',
+      gif(1, 1, frame, 0, controlExtension(4)),
+      large,
+    ],
+    // A decoder reads at least three bytes of each sub-block of the loop extension.
+    ['a GIF whose loop extension has a 1-byte sub-block', gif(1, 1, frame, 0, loop([1, 1])), null],
+    [
+      'a GIF whose loop extension has its 3-byte sub-block',
+      gif(1, 1, frame, 0, loop([3, 1, 0, 0])),
+      large,
+    ],
+    [
+      'a GIF with a byte that starts no block',
+      gif(1, 1, [{ width: 1, height: 1 }], 0, [0x00]),
+      null,
+    ],
+    [
+      'a PNG whose header chunk is not 13 bytes',
+      bytes([0x89], 'PNG\r\n\x1a\n', be32(12), 'IHDR', be32(20000), be32(20000), [8, 6, 0, 0]),
+      null,
+    ],
+    [
+      'a PNG with another chunk before its header',
+      bytes([0x89], 'PNG\r\n\x1a\n', be32(0), 'tEXt', [0, 0, 0, 0], png(1, 1).slice(8)),
+      null,
+    ],
+    [
+      'an extended WebP whose header is not 10 bytes',
+      bytes('RIFF', [0, 0, 0, 0], 'WEBP', 'VP8X', [8, 0, 0, 0], [0, 0, 0, 0], le24(0), le24(0)),
+      null,
+    ],
+    [
+      'a WebP that starts with its alpha chunk',
+      riff('ALPH', [0, 0, 0, 0x9d, 0x01, 0x2a, ...le16(1), ...le16(1)]),
+      null,
+    ],
+  ])('%s', async (_name, content, size) => {
+    expect(declaredPixelSize(content)).toEqual(size);
     expect(await declaredFileSize(new Blob([content]))).toEqual(size);
   });
 });

@@ -14,14 +14,16 @@ type Reading = PixelSize | null | typeof SHORT;
 const u16be = (b: Uint8Array, at: number) => (b[at] << 8) | b[at + 1];
 const u16le = (b: Uint8Array, at: number) => b[at] | (b[at + 1] << 8);
 const u24le = (b: Uint8Array, at: number) => b[at] | (b[at + 1] << 8) | (b[at + 2] << 16);
+const u32le = (b: Uint8Array, at: number) => u24le(b, at) + b[at + 3] * 0x1000000;
 const u32be = (b: Uint8Array, at: number) =>
   ((b[at] << 24) >>> 0) + (b[at + 1] << 16) + (b[at + 2] << 8) + b[at + 3];
 const ascii = (b: Uint8Array, at: number, text: string) =>
   [...text].every((ch, i) => b[at + i] === ch.charCodeAt(0));
 
+// The header chunk comes first and holds 13 bytes; a decoder refuses anything else.
 function pngSize(b: Uint8Array): Reading {
   if (b.length < 24) return SHORT;
-  if (!ascii(b, 12, 'IHDR')) return null;
+  if (u32be(b, 8) !== 13 || !ascii(b, 12, 'IHDR')) return null;
   return { width: u32be(b, 16), height: u32be(b, 20) };
 }
 
@@ -29,7 +31,23 @@ function pngSize(b: Uint8Array): Reading {
 const isStartOfFrame = (marker: number) =>
   marker >= 0xc0 && marker <= 0xcf && marker !== 0xc4 && marker !== 0xc8 && marker !== 0xcc;
 
-// Walks the segments by their lengths up to the frame header, however much metadata is before it.
+// The segments a decoder passes over by their length before the frame header: APP0–APP15,
+// comments and the tables (DQT, DHT, DAC, DRI).
+const isSkippedSegment = (marker: number) =>
+  (marker >= 0xe0 && marker <= 0xef) ||
+  marker === 0xfe ||
+  marker === 0xdb ||
+  marker === 0xc4 ||
+  marker === 0xcc ||
+  marker === 0xdd;
+
+/**
+ * Walks the segments by their lengths up to the frame header, however much metadata is before
+ * it. Only a walk that a decoder takes step for step is followed: a byte other than a marker
+ * where one is due (a decoder scans on for the next marker, so this walk would read another
+ * segment than it), a stuffed zero, a restart, or any other marker than those above answer
+ * that the size is unknown. Fill bytes before a marker are passed over as a decoder does.
+ */
 function jpegSize(b: Uint8Array): Reading {
   let at = 2;
   for (;;) {
@@ -40,11 +58,7 @@ function jpegSize(b: Uint8Array): Reading {
       at += 1; // fill byte
       continue;
     }
-    if (marker === 0xd8 || (marker >= 0xd0 && marker <= 0xd7) || marker === 0x01) {
-      at += 2; // markers without a length
-      continue;
-    }
-    if (marker === 0xd9 || marker === 0xda) return null; // end of image, start of scan
+    if (!isStartOfFrame(marker) && !isSkippedSegment(marker)) return null;
     if (at + 4 > b.length) return SHORT;
     const length = u16be(b, at + 2);
     if (length < 2) return null;
@@ -56,6 +70,8 @@ function jpegSize(b: Uint8Array): Reading {
   }
 }
 
+// The first chunk is the image: a lossy or lossless bitstream, or the extended header whose
+// canvas holds every frame. Any other first chunk is refused.
 function webpSize(b: Uint8Array): Reading {
   if (b.length < 16) return SHORT;
   if (ascii(b, 12, 'VP8 ')) {
@@ -72,44 +88,74 @@ function webpSize(b: Uint8Array): Reading {
   }
   if (ascii(b, 12, 'VP8X')) {
     if (b.length < 30) return SHORT;
+    if (u32le(b, 16) !== 10) return null; // the header's own 10 bytes
     return { width: u24le(b, 24) + 1, height: u24le(b, 27) + 1 };
   }
   return null;
 }
 
+// Application extensions whose sub-blocks a decoder reads at least three bytes of.
+const LOOP_EXTENSIONS = ['NETSCAPE2.0', 'ANIMEXTS1.0'];
+
 /**
  * The logical screen grown to hold every frame: a frame may declare more than the screen, and
- * decoders make room for it. Where the blocks end, are cut or break off, the frames before
- * count, as decoders show them; `complete` tells whether `b` is the whole file.
+ * decoders make room for it. The walk follows the blocks as a decoder does and answers only
+ * where it ends at the trailer or inside a frame (a file cut in its frame data shows the frames
+ * before). Anything it cannot follow step for step answers that the size is unknown: a graphic
+ * control extension whose length is not 4 (a decoder reads four bytes whatever it says), a loop
+ * extension's sub-block of 1 or 2 bytes (a decoder reads three), a byte that starts no block,
+ * or bytes that end elsewhere. `complete` tells whether `b` is the whole file.
  */
 function gifSize(b: Uint8Array, complete: boolean): Reading {
-  if (b.length < 10) return complete ? null : SHORT;
+  const cut = complete ? null : SHORT;
+  if (b.length < 13) return cut;
   let width = u16le(b, 6);
   let height = u16le(b, 8);
-  const end = () => (complete ? { width, height } : SHORT);
-  if (b.length < 13) return end();
+  let frames = 0;
   const colorTable = (flags: number) => (flags & 0x80 ? 3 << ((flags & 7) + 1) : 0);
   let at = 13 + colorTable(b[10]);
-  // Data sub-blocks: a length byte and that many bytes, up to a length of 0.
-  const skipSubBlocks = (from: number): number => {
+  // Data sub-blocks: a length byte and that many bytes, up to a length of 0. `shortest`
+  // refuses a sub-block a decoder would read more of than its length says.
+  const skipSubBlocks = (from: number, shortest = 0): number | null => {
     let next = from;
-    while (next < b.length && b[next] !== 0) next += 1 + b[next];
+    while (next < b.length && b[next] !== 0) {
+      if (b[next] < shortest) return null;
+      next += 1 + b[next];
+    }
     return next + 1;
   };
   for (;;) {
-    if (at >= b.length) return end();
+    if (at >= b.length) return complete && frames > 0 ? { width, height } : cut;
     const block = b[at];
-    if (block === 0x21) {
-      at = skipSubBlocks(at + 2); // introducer, label
+    let next: number | null;
+    if (block === 0x3b) {
+      return { width, height }; // the trailer
+    } else if (block === 0x21) {
+      if (at + 3 > b.length) return cut;
+      const label = b[at + 1];
+      const length = b[at + 2];
+      if (label === 0xf9 && length !== 4) return null;
+      let shortest = 0;
+      if (label === 0xff && length === 11) {
+        if (at + 14 > b.length) return cut;
+        if (LOOP_EXTENSIONS.some((name) => ascii(b, at + 3, name))) shortest = 3;
+        next = skipSubBlocks(at + 14, shortest);
+      } else {
+        next = skipSubBlocks(at + 2); // introducer, label
+      }
+      if (next === null) return null;
+      if (next > b.length) return cut; // cut inside an extension
     } else if (block === 0x2c) {
-      if (at + 10 > b.length) return end();
+      if (at + 10 > b.length) return cut;
       width = Math.max(width, u16le(b, at + 1) + u16le(b, at + 5));
       height = Math.max(height, u16le(b, at + 3) + u16le(b, at + 7));
-      at = skipSubBlocks(at + 10 + colorTable(b[at + 9]) + 1); // descriptor, table, code size
+      frames += 1;
+      next = skipSubBlocks(at + 10 + colorTable(b[at + 9]) + 1); // descriptor, table, code size
+      if (next === null || next > b.length) return complete ? { width, height } : SHORT;
     } else {
-      return { width, height }; // the trailer, or bytes that end the picture for a decoder
+      return null; // no block starts here: this walk and a decoder's have parted
     }
-    if (at > b.length) return end();
+    at = next;
   }
 }
 

@@ -90,6 +90,7 @@ export function MainLayout() {
     };
   }, []);
 
+  // A draft that storage refuses throws to the materials page, which keeps its picks and says so.
   const onMaterialsOutput = useCallback((text: string, target: string) => {
     if (target === 'article') replaceDraft(text);
     if (target === 'card') quietly(() => CardStore.setSource(text));

@@ -48,9 +48,9 @@ describe('ConfigStore loading', () => {
       },
     ],
     [
-      'a partial entry: each stored field replaces its default whole',
+      'a partial entry: the stored llmConfig replaces the default, its missing fields filled',
       stored({ llmConfig: { provider: 'deepseek' } }),
-      { ...defaults, llmConfig: { provider: 'deepseek' } },
+      { ...defaults, llmConfig: { ...defaults.llmConfig, provider: 'deepseek' } },
     ],
     [
       'fields of the wrong kind',
@@ -85,10 +85,10 @@ describe('ConfigStore loading skips what does not fit', () => {
     [
       'an unknown theme, a fallback without its fields, an unknown provider',
       { theme: 'purple', fallbacks: [{ x: 1 }], llmConfig: { provider: 'nope' } },
-      { ...defaults, llmConfig: {} },
+      defaults,
     ],
     [
-      'llmConfig: fields of the wrong kind skipped, the rest kept, the default still replaced',
+      'llmConfig: fields of the wrong kind take their first-start values, the rest kept',
       {
         llmConfig: {
           provider: 'openai',
@@ -99,7 +99,15 @@ describe('ConfigStore loading skips what does not fit', () => {
           extra: 1,
         },
       },
-      { ...defaults, llmConfig: { provider: 'openai', imageModel: 'i' } },
+      {
+        ...defaults,
+        llmConfig: {
+          provider: 'openai',
+          imageModel: 'i',
+          baseUrl: defaults.llmConfig.baseUrl,
+          model: defaults.llmConfig.model,
+        },
+      },
     ],
     [
       'providerConfigs: unknown ids and records that are no object skipped',
@@ -166,7 +174,7 @@ describe('ConfigStore loading skips what does not fit', () => {
       '{"state":{"providerConfigs":{"__proto__":{"model":"m"}},"llmConfig":{"__proto__":{"provider":"openai"}}},"version":0}',
     );
     const { llmConfig, providerConfigs } = createConfigStore().getState();
-    expect(llmConfig).toEqual({});
+    expect(llmConfig).toEqual(defaults.llmConfig);
     expect(Object.getPrototypeOf(llmConfig)).toBe(Object.prototype);
     expect(providerConfigs).toEqual({});
     expect(Object.getPrototypeOf(providerConfigs)).toBe(Object.prototype);

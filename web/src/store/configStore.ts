@@ -70,13 +70,29 @@ export function persistedConfig(state: ConfigFields): ConfigFields {
 
 const providerId = oneOf(PROVIDER_IDS);
 
-const readLlmConfig = fieldsOf<Omit<LlmConfig, 'apiKey'>>({
+const readLlmConfigFields = fieldsOf<Omit<LlmConfig, 'apiKey'>>({
   provider: providerId,
   baseUrl: text,
   model: text,
   imageProvider: providerId,
   imageModel: text,
 });
+
+/**
+ * A stored `llmConfig` made whole: a provider, base URL or model that is missing or does not
+ * fit takes its first-start value, so that every reader finds text where it expects it. The
+ * stored fields keep their order; the filled ones follow.
+ */
+const readLlmConfig: Reader<LlmConfig> = (value) => {
+  const read = readLlmConfigFields(value);
+  if (read === undefined) return undefined;
+  const whole = read as LlmConfig;
+  const defaults = defaultLlmConfig();
+  if (whole.provider === undefined) whole.provider = defaults.provider;
+  if (whole.baseUrl === undefined) whole.baseUrl = defaults.baseUrl;
+  if (whole.model === undefined) whole.model = defaults.model;
+  return whole;
+};
 
 const readProviderConfig = fieldsOf<Omit<ProviderConfig, 'apiKey'>>({
   baseUrl: text,
@@ -92,11 +108,11 @@ const readFallback = fieldsOf<FallbackEntry>({ provider: providerId, model: text
 /**
  * The stored fields laid over the defaults, one top-level field at a time. Each field is
  * checked against its type and allowed values: what fits is kept, the rest skipped (a list
- * entry, a record field, or the whole field). A stored `llmConfig` still replaces the default
- * whole. Keys are never taken from storage: no reader knows `apiKey`.
+ * entry, a record field, or the whole field). A stored `llmConfig` replaces the default, its
+ * missing fields filled. Keys are never taken from storage: no reader knows `apiKey`.
  */
 const pickStoredConfig = fieldsOf<ConfigFields>({
-  llmConfig: readLlmConfig as Reader<LlmConfig>,
+  llmConfig: readLlmConfig,
   providerConfigs: mapOf(providerId, readProviderConfig),
   fallbacks: listOf(readFallback as Reader<FallbackEntry>),
   theme: oneOf<ColourTheme>(['dark', 'light']),

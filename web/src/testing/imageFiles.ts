@@ -43,13 +43,15 @@ export interface GifFrame {
 
 /**
  * A GIF whose logical screen is `w` × `h`, with the given frames (each a one-byte image in one
- * data sub-block) after `extension` bytes of application extension data.
+ * data sub-block) after `extension` bytes of application extension data and the `blocks`
+ * given as bytes.
  */
 export function gif(
   w: number,
   h: number,
   frames: GifFrame[] = [],
   extension = 0,
+  blocks: number[] = [],
 ): Uint8Array<ArrayBuffer> {
   const subBlocks = (length: number) => {
     const out: number[] = [];
@@ -66,6 +68,7 @@ export function gif(
     [0x80, 0, 0], // a global table of 2 colours
     [0, 0, 0, 255, 255, 255],
     extension > 0 ? [0x21, 0xff, ...subBlocks(extension)] : [],
+    blocks,
     ...frames.map((f) =>
       bytes(
         [0x2c],
@@ -78,6 +81,37 @@ export function gif(
       ),
     ),
     [0x3b],
+  );
+}
+
+/**
+ * A graphic control extension whose length byte is `length`, followed by four bytes (the
+ * extension's own size, which a decoder reads whatever the length says) and a terminator. The
+ * first of the four is the trailer's byte, where a walk that trusts a length of 0 lands.
+ */
+export const controlExtension = (length: number) => [0x21, 0xf9, length, 0x3b, 0, 0, 0, 0];
+
+/**
+ * A JPEG whose frame header of `w` × `h` follows an APP1 segment that holds a 1 × 1 frame
+ * header in its data. With `stuffed`, a stuffed zero stands where the first marker is due,
+ * then the bytes 00 10: a walk that reads them as a segment length lands on the 1 × 1 header,
+ * while a decoder passes over the stuffing and the APP1 segment to the real one.
+ */
+export function jpegWithDecoy(w: number, h: number, stuffed: boolean): Uint8Array<ArrayBuffer> {
+  const decoy = [0xff, 0xc0, 0, 11, 8, 0, 1, 0, 1, 1, 1, 0x11, 0];
+  const app1Data = [...new Array<number>(10).fill(0x41), ...decoy, 0x41];
+  return bytes(
+    [0xff, 0xd8],
+    stuffed ? [0xff, 0x00, 0x00, 0x10] : [],
+    [0xff, 0xe1],
+    be16(app1Data.length + 2),
+    app1Data,
+    [0xff, 0xc0, 0, 11, 8],
+    be16(h),
+    be16(w),
+    [1, 1, 0x11, 0],
+    [0xff, 0xda, 0, 8, 1, 1, 0, 0, 0x3f, 0],
+    [0xff, 0xd9],
   );
 }
 

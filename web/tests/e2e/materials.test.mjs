@@ -207,6 +207,56 @@ describe('materials page', () => {
     await page.close();
   });
 
+  it('keeps the picked notes and says why when storage refuses the article draft', async () => {
+    await setKey(gateway.apiKey);
+    const { page, problems } = await openMaterials();
+    await page.setViewportSize({ width: 900, height: 600 });
+    await page.evaluate((key) => localStorage.setItem(key, 'an older draft'), DRAFT_KEY);
+    await openRiver(page);
+    await page.click('[data-action="select-all"]');
+    // Storage filled to the last character: the notes' draft cannot be written.
+    await page.evaluate(() => {
+      let n = 0;
+      for (let size = 1 << 20; size >= 1; size >>= 1) {
+        const piece = 'x'.repeat(size);
+        try {
+          for (;;) localStorage.setItem(`filler-${n++}`, piece);
+        } catch {
+          // Full for pieces of this size: smaller ones next.
+        }
+      }
+    });
+    await page.click('[data-action="to-article"]');
+    const error = page.locator('.weread-error');
+    await error.waitFor();
+    assert.match(await error.innerText(), /^保存草稿失败: .*quota/);
+    // Below the notes, the message is brought into the scrolled body's view.
+    await page.waitForFunction(() => {
+      const line = document.querySelector('.weread-error').getBoundingClientRect();
+      const body = document.querySelector('.weread-body').getBoundingClientRect();
+      return line.top >= body.top - 1 && line.bottom <= body.bottom + 1;
+    });
+    assert.equal(await page.locator('.weread-importer').count(), 1);
+    assert.equal(await page.locator('.weread-picked').innerText(), '已选择 5 / 5 条');
+    assert.equal(
+      await page.evaluate((key) => localStorage.getItem(key), DRAFT_KEY),
+      'an older draft',
+    );
+
+    // With room again, the same picks reach the article.
+    await page.evaluate(() => {
+      for (const key of Object.keys(localStorage)) {
+        if (key.startsWith('filler-')) localStorage.removeItem(key);
+      }
+    });
+    await page.click('[data-action="to-article"]');
+    await page.locator('.article-page').waitFor();
+    assert.equal(await page.locator('.article-markdown').inputValue(), RIVER_MARKDOWN);
+    await problems.collect();
+    assert.deepEqual(problems.pageErrors, []);
+    await page.close();
+  });
+
   it('asks before the notes replace article text that is not saved', async () => {
     await setKey(gateway.apiKey);
     const { page, problems } = await openMaterials();

@@ -99,3 +99,35 @@ describe('settings dialog: a model listing that answers late', () => {
     });
   });
 });
+
+describe('settings dialog: a provider switch', () => {
+  it('hands a model id typed just before it to the provider it was typed for', () => {
+    localStorage.clear();
+    const config = createConfigStore();
+    // The model field's edit, not yet handed over: the field hands it over when asked to, or
+    // later on its own (its blur), to whatever provider is active then.
+    let typed: string | null = 'my-local-model';
+    const flushField = () => {
+      if (typed === null) return;
+      const model = typed;
+      typed = null;
+      const { llmConfig, providerConfigs, setLlmConfig, setProviderConfig } = config.getState();
+      setLlmConfig({ model });
+      setProviderConfig(llmConfig.provider, { ...providerConfigs[llmConfig.provider], model });
+    };
+    config.getState().setProviderConfig('openai', { model: 'gpt-4o' });
+    const dialog = createSettingsDialog({
+      config,
+      listModels: listing().listModels,
+      lang: () => 'en',
+      flushEdits: flushField,
+    });
+    dialog.resetSettingsSession();
+    dialog.changeProvider('openai');
+    flushField();
+    const { llmConfig, providerConfigs } = config.getState();
+    expect(llmConfig).toMatchObject({ provider: 'openai', model: 'gpt-4o' });
+    expect(providerConfigs.openai?.model).toBe('gpt-4o');
+    expect(providerConfigs.ollama?.model).toBe('my-local-model');
+  });
+});

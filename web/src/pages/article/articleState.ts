@@ -4,7 +4,6 @@ import type { FileFilter } from '../../services/fileFilter';
 import type { GzhRenderResult } from '../../services/themeTypes';
 import type { RenderOptionFlags, TabKey } from './EditorPanels';
 import type { PickedImage } from './images/imagePick';
-import type { ImageTexts } from './images/imageTexts';
 import type { Toast } from './PreviewColumn';
 import type { AnnotationMode } from './renderRequest';
 import type { ThemeState } from './theme/themeStore';
@@ -88,7 +87,7 @@ export interface ArticleStoreDeps {
   saveTextFile: (text: string, name: string, filters: FileFilter[]) => Promise<boolean>;
   inlineLocalImages: (markdown: string) => Promise<string>;
   storeInlineImages: (markdown: string) => Promise<string>;
-  pickArticleImage: (texts: ImageTexts) => Promise<PickedImage | null>;
+  pickArticleImage: () => Promise<PickedImage | null>;
   storeArticleImage: (dataUrl: string) => Promise<string>;
   copyArticleHtml: (html: string) => Promise<void>;
   resetAssists: () => void;

@@ -234,37 +234,38 @@ describe('inserting a picture the checks refuse', () => {
       '插入图片失败: 不支持 image/svg+xml 格式，仅支持 PNG、JPEG、GIF 和 WebP',
     ],
     ['zh', file('a.png', 'image/png', 0), '插入图片失败: 图片文件为空'],
+    // The prefix follows the interface language; the reason is Chinese in both.
     [
       'en',
       file('a.svg', 'image/svg+xml', 10),
-      'Failed to insert image: The image/svg+xml format is not supported; only PNG, JPEG, GIF and WebP are',
+      'Failed to insert image: 不支持 image/svg+xml 格式，仅支持 PNG、JPEG、GIF 和 WebP',
     ],
     [
       'en',
       file('a', '', 10),
-      'Failed to insert image: The unknown format is not supported; only PNG, JPEG, GIF and WebP are',
+      'Failed to insert image: 不支持 未知 格式，仅支持 PNG、JPEG、GIF 和 WebP',
     ],
-    ['en', file('a.png', 'image/png', 0), 'Failed to insert image: The image file is empty'],
+    ['en', file('a.png', 'image/png', 0), 'Failed to insert image: 图片文件为空'],
     [
       'en',
       file('a.jpg', 'image/jpeg', 8 * MIB + 1),
-      'Failed to insert image: The image is 8.0 MB; it may be at most 8 MB',
+      'Failed to insert image: 图片大小为 8.0 MB，不能超过 8 MB',
     ],
-    // A hand-written language other than "zh" reads English, as the page's own texts do.
-    ['fr', file('a.png', 'image/png', 0), 'Failed to insert image: The image file is empty'],
-  ])('in the %s interface says why in that language', async (lang, picked, message) => {
+    // A hand-written language other than "zh" takes the English prefix, as the page's texts do.
+    ['fr', file('a.png', 'image/png', 0), 'Failed to insert image: 图片文件为空'],
+  ])('in the %s interface says why', async (lang, picked, message) => {
     useLangStore.setState({ lang });
     expect(await refusalOf(picked)).toBe(message);
   });
 
-  it('in English reports an undecodable picture in English', async () => {
+  it('in English reports an undecodable picture with the Chinese reason', async () => {
     useLangStore.setState({ lang: 'en' });
     vi.stubGlobal('createImageBitmap', () =>
       Promise.reject(new DOMException('bad', 'InvalidStateError')),
     );
     try {
       expect(await refusalOf(file('a.webp', 'image/webp', 10))).toBe(
-        'Failed to insert image: The image cannot be decoded; the file may have a wrong format or be damaged',
+        'Failed to insert image: 图片无法解码，文件格式可能不正确或文件已损坏',
       );
     } finally {
       vi.unstubAllGlobals();

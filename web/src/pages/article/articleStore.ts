@@ -25,7 +25,6 @@ import type { RenderOptionFlags, TabKey } from './EditorPanels';
 import { failureMessage } from '../../services/failureText';
 import { inlineLocalImages, storeInlineImages } from './images/imageRefs';
 import { pickArticleImage } from './images/imagePick';
-import { imageTextsFor } from './images/imageTexts';
 import { storeArticleImage } from './images/imageStore';
 import { insertImageMarkdown, type TextEdit } from './markdownEdits';
 import { createPreviewRenderer, type PreviewRenderer } from './previewRenderer';
@@ -225,7 +224,7 @@ export function createArticleStore(outside: ArticleStoreDeps) {
     set({ insertingImage: true });
     return inSession(async (live) => {
       try {
-        const picked = await outside.pickArticleImage(imageTextsFor(outside.lang.getState().lang));
+        const picked = await outside.pickArticleImage();
         if (!picked) return;
         const reference = await outside.storeArticleImage(picked.dataUrl);
         if (!live()) return;
@@ -289,7 +288,7 @@ export const articleStore: ArticleStore = createArticleStore({
   saveTextFile,
   inlineLocalImages: (markdown) => inlineLocalImages(markdown),
   storeInlineImages: (markdown) => storeInlineImages(markdown),
-  pickArticleImage: (texts) => pickArticleImage(texts),
+  pickArticleImage: () => pickArticleImage(),
   storeArticleImage,
   copyArticleHtml,
   resetAssists,

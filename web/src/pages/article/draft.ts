@@ -56,14 +56,13 @@ export function removeWorkingText(): void {
   }
 }
 
-/** The materials hand-over: `text` becomes the draft and the article opens with it. */
+/**
+ * The materials hand-over: `text` becomes the draft and the article opens with it. Throws the
+ * storage's error (storage full, unavailable): the article would open with the old text.
+ */
 export function replaceDraft(text: string): void {
-  try {
-    localStorage.setItem(ARTICLE_DRAFT_KEY, text);
-    localStorage.removeItem(ARTICLE_WORKING_KEY);
-  } catch {
-    // Storage unavailable: the article page opens with what it finds.
-  }
+  localStorage.setItem(ARTICLE_DRAFT_KEY, text);
+  localStorage.removeItem(ARTICLE_WORKING_KEY);
 }
 
 /** True when a working text is kept that differs from the stored draft. */

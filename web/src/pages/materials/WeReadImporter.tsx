@@ -3,6 +3,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 import { useLang } from '../../i18n/langStore';
+import { failureMessage } from '../../services/failureText';
 import type { OutputTarget } from '../../store/pages';
 import {
   backToBooks,
@@ -13,6 +14,7 @@ import {
   expandAll,
   openBook,
   openImporter,
+  outputFailed,
   pickAll,
   refreshBooks,
   setQuery,
@@ -53,11 +55,25 @@ export function WeReadImporter({ onOutput, articleUnsaved }: WeReadImporterProps
     return closeImporter;
   }, []);
 
+  // The error stands below the notes: brought into view, a failed output is seen at once.
+  const errorLine = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (state.error !== '') errorLine.current?.scrollIntoView({ block: 'nearest' });
+  }, [state.error]);
+
+  const handOver = (markdown: string, target: OutputTarget) => {
+    try {
+      onOutput(markdown, target);
+    } catch (error) {
+      // Storage refused the article draft: the page stays, with the notes still picked.
+      outputFailed(`${t.draftFailed}: ${failureMessage(error)}`);
+    }
+  };
   const output = (target: OutputTarget) => {
     const markdown = takeOutput();
     if (markdown === null) return;
     if (target === 'article' && articleUnsaved()) setHeld(markdown);
-    else onOutput(markdown, target);
+    else handOver(markdown, target);
   };
   const enabled = useImporterStore(canOutput);
 
@@ -71,7 +87,7 @@ export function WeReadImporter({ onOutput, articleUnsaved }: WeReadImporterProps
         )}
         {state.busy && <div style={s.hintStyle}>{t.loading}</div>}
         {state.error !== '' && (
-          <div className="weread-error" role="alert" style={s.errorStyle}>
+          <div ref={errorLine} className="weread-error" role="alert" style={s.errorStyle}>
             {state.error}
           </div>
         )}
@@ -100,7 +116,10 @@ export function WeReadImporter({ onOutput, articleUnsaved }: WeReadImporterProps
         <ReplaceConfirmation
           t={t}
           onCancel={() => setHeld(null)}
-          onConfirm={() => onOutput(held, 'article')}
+          onConfirm={() => {
+            setHeld(null);
+            handOver(held, 'article');
+          }}
         />
       )}
     </section>

@@ -231,6 +231,11 @@ export function createImporter(services: ImporterServices) {
   }
 
   /** The Markdown of the open book's picked notes, or null when output is not possible now. */
+  /** A hand-over that could not be made: its failure is shown and the picks stay. */
+  function outputFailed(text: string): void {
+    set({ error: text });
+  }
+
   function takeOutput(): string | null {
     const state = get();
     if (!canOutput(state) || state.openBook === null) return null;
@@ -255,10 +260,12 @@ export function createImporter(services: ImporterServices) {
     collapseAll,
     expandAll,
     takeOutput,
+    outputFailed,
   };
 }
 
 export const {
+  outputFailed,
   useImporterStore,
   openImporter,
   closeImporter,

@@ -28,6 +28,8 @@ const zh = {
   thought: '想法',
   noNotes: '这本书暂无可导入的划线或想法',
   loading: '正在读取微信读书…',
+  // A hand-over whose article draft storage refused: the article page's own words for it.
+  draftFailed: '保存草稿失败',
   toArticle: '输出到图文',
   toCards: '输出到AI生成卡片',
   replaceTitle: '替换图文中未保存的文字？',
@@ -65,6 +67,7 @@ const en: MaterialsTexts = {
   thought: 'Thought',
   noNotes: 'No importable highlights or thoughts',
   loading: 'Loading WeRead...',
+  draftFailed: 'Failed to save draft',
   toArticle: 'Send to Article',
   toCards: 'Send to AI-Generated Cards',
   replaceTitle: 'Replace the unsaved article text?',

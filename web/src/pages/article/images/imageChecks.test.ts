@@ -7,7 +7,6 @@ import {
   pickedImageName,
   storedImageSize,
 } from './imageChecks';
-import { enImageTexts, zhImageTexts } from './imageTexts';
 
 const MIB = 1024 * 1024;
 
@@ -34,15 +33,13 @@ describe('checkPickedFile', () => {
     // The type is checked before the size.
     ['text/plain', 0, '不支持 text/plain 格式，仅支持 PNG、JPEG、GIF 和 WebP'],
   ])('%s of %i bytes', (type, size, message) => {
-    const run = () => checkPickedFile(type, size, limit, zhImageTexts);
+    const run = () => checkPickedFile(type, size, limit);
     if (message === null) expect(run).not.toThrow();
     else expect(run).toThrow(message);
   });
 
   it('names the limit in whole MB', () => {
-    expect(() => checkPickedFile('image/png', 3 * MIB, 2.6 * MIB, zhImageTexts)).toThrow(
-      '不能超过 3 MB',
-    );
+    expect(() => checkPickedFile('image/png', 3 * MIB, 2.6 * MIB)).toThrow('不能超过 3 MB');
   });
 });
 
@@ -58,7 +55,7 @@ describe('checkImageDimensions', () => {
     [0, 100, '无法识别图片尺寸，文件可能已损坏'],
     [100, Number.NaN, '无法识别图片尺寸，文件可能已损坏'],
   ])('%i × %i', (w, h, message) => {
-    const run = () => checkImageDimensions(w, h, zhImageTexts);
+    const run = () => checkImageDimensions(w, h);
     if (message === null) expect(run).not.toThrow();
     else expect(run).toThrow(message);
   });
@@ -66,36 +63,9 @@ describe('checkImageDimensions', () => {
 
 describe('checkGifSize', () => {
   it('accepts exactly 2 MiB and refuses one byte more', () => {
-    expect(() => checkGifSize(2 * MIB, zhImageTexts)).not.toThrow();
-    expect(() => checkGifSize(2 * MIB + 1, zhImageTexts)).toThrow(
-      'GIF 动图大小为 2.0 MB，不能超过 2 MB',
-    );
+    expect(() => checkGifSize(2 * MIB)).not.toThrow();
+    expect(() => checkGifSize(2 * MIB + 1)).toThrow('GIF 动图大小为 2.0 MB，不能超过 2 MB');
   });
-});
-
-describe('the checks in an English interface', () => {
-  it.each([
-    [
-      'The image size cannot be read; the file may be damaged',
-      () => checkImageDimensions(0, 5, enImageTexts),
-    ],
-    [
-      'The image is 8193×10px; neither side may exceed 8192px',
-      () => checkImageDimensions(8193, 10, enImageTexts),
-    ],
-    [
-      'The image is 8192×4883px; it may have at most 40 million pixels',
-      () => checkImageDimensions(8192, 4883, enImageTexts),
-    ],
-    [
-      'The animated GIF is 2.0 MB; it may be at most 2 MB',
-      () => checkGifSize(2 * MIB + 1, enImageTexts),
-    ],
-    [
-      'The image is 3.0 MB; it may be at most 3 MB',
-      () => checkPickedFile('image/png', 3 * MIB, 2.6 * MIB, enImageTexts),
-    ],
-  ])('%s', (message, run) => expect(run).toThrow(message));
 });
 
 describe('storedImageSize', () => {

@@ -1,5 +1,5 @@
-// Checks and sizes of picked article images. Messages come from the caller's `ImageTexts`.
-import type { ImageTexts } from './imageTexts';
+// Checks and sizes of picked article images.
+import { imageTexts as texts } from './imageTexts';
 
 export const ACCEPTED_IMAGE_TYPES = ['image/png', 'image/jpeg', 'image/gif', 'image/webp'];
 export const ARTICLE_IMAGE_SIZE_LIMIT = 8 * 1024 * 1024;
@@ -18,12 +18,7 @@ export function formatFileSize(bytes: number): string {
 }
 
 /** The file checks before decoding, in order: type, empty, size limit. */
-export function checkPickedFile(
-  type: string,
-  size: number,
-  limit: number,
-  texts: ImageTexts,
-): void {
+export function checkPickedFile(type: string, size: number, limit: number): void {
   if (!ACCEPTED_IMAGE_TYPES.includes(type)) throw new Error(texts.unsupportedType(type));
   if (size === 0) throw new Error(texts.emptyFile);
   if (size > limit) {
@@ -31,7 +26,7 @@ export function checkPickedFile(
   }
 }
 
-export function checkImageDimensions(width: number, height: number, texts: ImageTexts): void {
+export function checkImageDimensions(width: number, height: number): void {
   if (!(width >= 1) || !(height >= 1)) throw new Error(texts.unknownDimensions);
   if (width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE) {
     throw new Error(texts.sideTooLong(width, height, MAX_IMAGE_SIDE));
@@ -39,7 +34,7 @@ export function checkImageDimensions(width: number, height: number, texts: Image
   if (width * height > MAX_IMAGE_PIXELS) throw new Error(texts.tooManyPixels(width, height));
 }
 
-export function checkGifSize(size: number, texts: ImageTexts): void {
+export function checkGifSize(size: number): void {
   if (size > GIF_SIZE_LIMIT) throw new Error(texts.gifTooLarge(formatFileSize(size)));
 }
 

@@ -1,9 +1,15 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { bmp, gif as gifBytes, ico, jpegBehindComments } from '../../../testing/imageFiles';
+import {
+  bmp,
+  controlExtension,
+  gif as gifBytes,
+  ico,
+  jpegBehindComments,
+  jpegWithDecoy,
+} from '../../../testing/imageFiles';
 import { installFakeBridge, type FakeBridge } from '../../../testing/fakeBridge';
 import { chooseImageFile, prepareArticleImage } from './imagePick';
-import { zhImageTexts } from './imageTexts';
 
 let bridge: FakeBridge | undefined;
 afterEach(() => {
@@ -80,7 +86,6 @@ describe('the image chooser', () => {
 });
 
 describe('preparing a picked image', () => {
-  const le16 = (n: number) => [n & 255, n >>> 8];
   const be32 = (n: number) => [(n >>> 24) & 255, (n >>> 16) & 255, (n >>> 8) & 255, n & 255];
   const png = (w: number, h: number) =>
     new File(
@@ -114,10 +119,7 @@ describe('preparing a picked image', () => {
       'big.png',
       { type: 'image/png' },
     );
-  const gif = (w: number, h: number) =>
-    new File([new Uint8Array([71, 73, 70, 56, 57, 97, ...le16(w), ...le16(h), 0, 0, 0])], 'a.gif', {
-      type: 'image/gif',
-    });
+  const gif = (w: number, h: number) => new File([gifBytes(w, h)], 'a.gif', { type: 'image/gif' });
 
   function stubDecoder(width: number, height: number) {
     const decode = vi.fn(async () => ({ width, height, close: () => {} }));
@@ -139,7 +141,7 @@ describe('preparing a picked image', () => {
     ],
   ])('refuses %s from its header without decoding it', async (_name, file, message) => {
     const decode = stubDecoder(10, 10);
-    await expect(prepareArticleImage(file, zhImageTexts)).rejects.toThrow(message);
+    await expect(prepareArticleImage(file)).rejects.toThrow(message);
     expect(decode).not.toHaveBeenCalled();
   });
 
@@ -168,15 +170,30 @@ describe('preparing a picked image', () => {
       }),
       '图片尺寸为 65535×65535px，单边不能超过 8192px',
     ],
+    // Headers that a decoder reads otherwise than the reader would: not decoded at all.
+    [
+      'a JPEG with a stuffed zero before a 1 x 1 decoy and a 20000 x 20000 frame',
+      new File([jpegWithDecoy(20000, 20000, true)], 'd.jpg', { type: 'image/jpeg' }),
+      '图片无法解码，文件格式可能不正确或文件已损坏',
+    ],
+    [
+      'a GIF whose control extension says 0 bytes before a 20000 x 20000 frame',
+      new File(
+        [gifBytes(1, 1, [{ width: 20000, height: 20000 }], 0, controlExtension(0))],
+        'e.gif',
+        { type: 'image/gif' },
+      ),
+      '图片无法解码，文件格式可能不正确或文件已损坏',
+    ],
   ])('refuses %s before decoding it', async (_name, file, message) => {
     const decode = stubDecoder(10, 10);
-    await expect(prepareArticleImage(file, zhImageTexts)).rejects.toThrow(message);
+    await expect(prepareArticleImage(file)).rejects.toThrow(message);
     expect(decode).not.toHaveBeenCalled();
   });
 
   it('decodes a picture whose header declares a size within the limits', async () => {
     const decode = stubDecoder(640, 480);
-    const dataUrl = await prepareArticleImage(gif(640, 480), zhImageTexts);
+    const dataUrl = await prepareArticleImage(gif(640, 480));
     expect(decode).toHaveBeenCalledTimes(1);
     expect(dataUrl.startsWith('data:image/gif;base64,')).toBe(true);
   });

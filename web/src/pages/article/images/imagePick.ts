@@ -10,14 +10,14 @@ import {
   pickedImageName,
   storedImageSize,
 } from './imageChecks';
-import type { ImageTexts } from './imageTexts';
+import { imageTexts as texts } from './imageTexts';
 
 export interface PickedImage {
   name: string;
   dataUrl: string;
 }
 
-function readAsDataUrl(file: Blob, texts: ImageTexts): Promise<string> {
+function readAsDataUrl(file: Blob): Promise<string> {
   return new Promise((resolve, reject) => {
     const reader = new FileReader();
     reader.onload = () => resolve(String(reader.result));
@@ -31,12 +31,12 @@ function readAsDataUrl(file: Blob, texts: ImageTexts): Promise<string> {
  * The size the file declares is checked before the file is decoded; a file whose size cannot
  * be read is not decoded at all.
  */
-export async function prepareArticleImage(file: File, texts: ImageTexts): Promise<string> {
+export async function prepareArticleImage(file: File): Promise<string> {
   const declared = await declaredFileSize(file).catch(() => {
     throw new Error(texts.readFailed);
   });
   if (!declared) throw new Error(texts.undecodable);
-  checkImageDimensions(declared.width, declared.height, texts);
+  checkImageDimensions(declared.width, declared.height);
   let bitmap: ImageBitmap;
   try {
     bitmap = await createImageBitmap(file);
@@ -45,10 +45,10 @@ export async function prepareArticleImage(file: File, texts: ImageTexts): Promis
     throw new Error(texts.undecodable);
   }
   try {
-    checkImageDimensions(bitmap.width, bitmap.height, texts);
+    checkImageDimensions(bitmap.width, bitmap.height);
     if (file.type === 'image/gif') {
-      checkGifSize(file.size, texts);
-      return await readAsDataUrl(file, texts);
+      checkGifSize(file.size);
+      return await readAsDataUrl(file);
     }
     const size = storedImageSize(bitmap.width, bitmap.height);
     const canvas = document.createElement('canvas');
@@ -93,14 +93,13 @@ export function chooseImageFile(): Promise<{ file: File | null; input: HTMLInput
 
 /** Lets the user pick one image, checks it and prepares it; null when nothing was picked. */
 export async function pickArticleImage(
-  texts: ImageTexts,
   sizeLimit: number = ARTICLE_IMAGE_SIZE_LIMIT,
 ): Promise<PickedImage | null> {
   const { file, input } = await chooseImageFile();
   try {
     if (!file) return null;
-    checkPickedFile(file.type, file.size, sizeLimit, texts);
-    const dataUrl = await prepareArticleImage(file, texts);
+    checkPickedFile(file.type, file.size, sizeLimit);
+    const dataUrl = await prepareArticleImage(file);
     return { name: pickedImageName(file.name), dataUrl };
   } catch (error) {
     if (error instanceof Error && error.message) throw error;

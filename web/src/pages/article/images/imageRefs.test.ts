@@ -50,7 +50,7 @@ describe('inlineLocalImages', () => {
 
   it.each([
     ['zh', '找不到本地图片：gone'],
-    ['en', 'Local image not found: gone'],
+    ['en', '找不到本地图片：gone'],
   ])(
     'fails once for a missing id referred to twice, in the %s interface',
     async (lang, message) => {

@@ -1,5 +1,5 @@
 import { LOCAL_IMAGE_SCHEME, loadArticleImage, storeArticleImage } from './imageStore';
-import { currentImageTexts } from './imageTexts';
+import { imageTexts } from './imageTexts';
 
 // Local image references ("qv-image://ID" as an image source) and data-URL images in Markdown.
 
@@ -33,7 +33,7 @@ export async function inlineLocalImages(
   const urls = await Promise.all(
     ids.map(async (id) => {
       const url = await store.load(id);
-      if (url === null) throw new Error(currentImageTexts().missingImage(id));
+      if (url === null) throw new Error(imageTexts.missingImage(id));
       return [id, url] as const;
     }),
   );

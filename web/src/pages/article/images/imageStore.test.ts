@@ -22,7 +22,7 @@ function failingDatabase(fail: { thrown: unknown } | { eventError: DOMException 
 describe('the image database failing to open', () => {
   it.each([
     ['zh', '无法打开本地图片存储'],
-    ['en', 'The local image store cannot be opened'],
+    ['en', '无法打开本地图片存储'],
   ])('says so in the %s interface when the database names no error', async (lang, message) => {
     useLangStore.setState({ lang });
     failingDatabase({ eventError: null });

@@ -2,7 +2,7 @@
 // Every operation opens the database and closes it again.
 
 import { failureError } from '../../../services/failureText';
-import { currentImageTexts } from './imageTexts';
+import { imageTexts } from './imageTexts';
 
 export const IMAGE_DB_NAME = 'quorvel-images';
 export const IMAGE_DB_VERSION = 1;
@@ -15,7 +15,7 @@ export function openImageStore(): Promise<IDBDatabase> {
     try {
       request = indexedDB.open(IMAGE_DB_NAME, IMAGE_DB_VERSION);
     } catch (error) {
-      reject(failureError(error, currentImageTexts().storeUnavailable));
+      reject(failureError(error, imageTexts.storeUnavailable));
       return;
     }
     request.onupgradeneeded = () => {
@@ -23,8 +23,7 @@ export function openImageStore(): Promise<IDBDatabase> {
       if (!db.objectStoreNames.contains(IMAGE_STORE_NAME)) db.createObjectStore(IMAGE_STORE_NAME);
     };
     request.onsuccess = () => resolve(request.result);
-    request.onerror = () =>
-      reject(failureError(request.error, currentImageTexts().storeUnavailable));
+    request.onerror = () => reject(failureError(request.error, imageTexts.storeUnavailable));
   });
 }
 
@@ -46,12 +45,12 @@ export async function storeArticleImage(dataUrl: string): Promise<string> {
     await new Promise<void>((resolve, reject) => {
       const tx = db.transaction(IMAGE_STORE_NAME, 'readwrite');
       tx.oncomplete = () => resolve();
-      tx.onerror = () => reject(failureError(tx.error, currentImageTexts().saveFailed));
-      tx.onabort = () => reject(failureError(tx.error, currentImageTexts().saveFailed));
+      tx.onerror = () => reject(failureError(tx.error, imageTexts.saveFailed));
+      tx.onabort = () => reject(failureError(tx.error, imageTexts.saveFailed));
       tx.objectStore(IMAGE_STORE_NAME).put(dataUrl, id);
     });
   } catch (error) {
-    throw failureError(error, currentImageTexts().saveFailed);
+    throw failureError(error, imageTexts.saveFailed);
   } finally {
     db.close();
   }
@@ -68,10 +67,10 @@ export async function loadArticleImage(id: string): Promise<string | null> {
         .objectStore(IMAGE_STORE_NAME)
         .get(id);
       request.onsuccess = () => resolve(typeof request.result === 'string' ? request.result : null);
-      request.onerror = () => reject(failureError(request.error, currentImageTexts().loadFailed));
+      request.onerror = () => reject(failureError(request.error, imageTexts.loadFailed));
     });
   } catch (error) {
-    throw failureError(error, currentImageTexts().loadFailed);
+    throw failureError(error, imageTexts.loadFailed);
   } finally {
     db.close();
   }

@@ -1,5 +1,5 @@
-// The messages of the picture checks and of reading a picked picture, in both languages.
-import { useLangStore, type Lang } from '../../../i18n/langStore';
+// The messages of the picture checks and of reading a picked picture: Chinese in both interface
+// languages, after the page's own prefix in the interface language.
 
 export interface ImageTexts {
   /** `type` is the file's type, empty when the file declares none. */
@@ -21,7 +21,7 @@ export interface ImageTexts {
   missingImage: (id: string) => string;
 }
 
-export const zhImageTexts: ImageTexts = {
+export const imageTexts: ImageTexts = {
   unsupportedType: (type) => `不支持 ${type || '未知'} 格式，仅支持 PNG、JPEG、GIF 和 WebP`,
   emptyFile: '图片文件为空',
   fileTooLarge: (size, limitMb) => `图片大小为 ${size}，不能超过 ${limitMb} MB`,
@@ -38,31 +38,3 @@ export const zhImageTexts: ImageTexts = {
   loadFailed: '读取本地图片失败',
   missingImage: (id) => `找不到本地图片：${id}`,
 };
-
-export const enImageTexts: ImageTexts = {
-  unsupportedType: (type) =>
-    `The ${type || 'unknown'} format is not supported; only PNG, JPEG, GIF and WebP are`,
-  emptyFile: 'The image file is empty',
-  fileTooLarge: (size, limitMb) => `The image is ${size}; it may be at most ${limitMb} MB`,
-  undecodable: 'The image cannot be decoded; the file may have a wrong format or be damaged',
-  unknownDimensions: 'The image size cannot be read; the file may be damaged',
-  sideTooLong: (width, height, maxSide) =>
-    `The image is ${width}×${height}px; neither side may exceed ${maxSide}px`,
-  tooManyPixels: (width, height) =>
-    `The image is ${width}×${height}px; it may have at most 40 million pixels`,
-  gifTooLarge: (size) => `The animated GIF is ${size}; it may be at most 2 MB`,
-  readFailed: 'Failed to read the image',
-  noDrawingContext: 'The image cannot be processed',
-  storeUnavailable: 'The local image store cannot be opened',
-  saveFailed: 'Failed to save the local image',
-  loadFailed: 'Failed to read the local image',
-  missingImage: (id) => `Local image not found: ${id}`,
-};
-
-/** Chinese for "zh", English for any other language, as the page's own dictionary. */
-export function imageTextsFor(lang: Lang): ImageTexts {
-  return lang === 'zh' ? zhImageTexts : enImageTexts;
-}
-
-/** The texts of the interface language now, for a failure found outside a render. */
-export const currentImageTexts = (): ImageTexts => imageTextsFor(useLangStore.getState().lang);
