@@ -80,11 +80,12 @@ class StalledListener {
   std::vector<int> fillers_;
 };
 
-// A loopback listener that takes one connection, reads its request, fills its accept queue as
-// StalledListener does and answers 503 after `delay`: every later connect hangs.
-class BusyOnceListener {
+// A loopback listener that answers `busy` connections with 503, each after `delay`; with the
+// last request read, it fills its accept queue as StalledListener does: every later connect
+// hangs.
+class BusyListener {
  public:
-  explicit BusyOnceListener(std::chrono::milliseconds delay) {
+  BusyListener(int busy, std::chrono::milliseconds delay) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -97,15 +98,17 @@ class BusyOnceListener {
       return;
     }
     port_ = ntohs(address.sin_port);
-    server_ = std::thread([this, delay, address, size] { serve(delay, address, size); });
+    server_ = std::thread([this, busy, delay, address, size] {
+      for (int i = 0; i < busy; ++i) serve(i + 1 == busy, delay, address, size);
+    });
   }
-  ~BusyOnceListener() {
+  ~BusyListener() {
     if (server_.joinable()) server_.join();
     for (int filler : fillers_) ::close(filler);
     if (listener_ >= 0) ::close(listener_);
   }
-  BusyOnceListener(const BusyOnceListener&) = delete;
-  BusyOnceListener& operator=(const BusyOnceListener&) = delete;
+  BusyListener(const BusyListener&) = delete;
+  BusyListener& operator=(const BusyListener&) = delete;
 
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
@@ -116,7 +119,7 @@ class BusyOnceListener {
     return ::poll(&entry, 1, 30'000) == 1;
   }
 
-  void serve(std::chrono::milliseconds delay, sockaddr_in address, socklen_t size) {
+  void serve(bool last, std::chrono::milliseconds delay, sockaddr_in address, socklen_t size) {
     if (!ready(listener_)) return;
     const int client = ::accept(listener_, nullptr, nullptr);
     if (client < 0) return;
@@ -134,7 +137,7 @@ class BusyOnceListener {
         wanted = end + 4 + (length < end ? std::stoul(request.substr(length + 16)) : 0);
       }
     }
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; last && i < 4; ++i) {
       const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
       ::connect(filler, reinterpret_cast<const sockaddr*>(&address), size);
       fillers_.push_back(filler);
@@ -156,8 +159,16 @@ class BusyOnceListener {
 };
 
 // ImageAtStalled: the reply names an image at an address that never accepts the connection.
-// BusyThenStalled: one 503, then a connect that hangs.
-enum class Peer { Silent, Stalled, BusyThenSilent, ImageAtStalled, BusyThenStalled };
+// BusyThenStalled: one 503 after 20 s, then a connect that hangs; TwiceBusyThenStalled: two,
+// each after 50 s.
+enum class Peer {
+  Silent,
+  Stalled,
+  BusyThenSilent,
+  ImageAtStalled,
+  BusyThenStalled,
+  TwiceBusyThenStalled
+};
 
 // libcurl's own words for the two cuts it makes; a connect is cut in one of two forms, by
 // where the wait stood.
@@ -224,6 +235,9 @@ const Case kCases[] = {
     // A 503 after 20 s, the 2 s wait, then a connect that hangs: its own 15 s time-out cuts it,
     // at 37 s, some 80 s before the deadline, and that is what the answer says.
     {"image_generate", Peer::BusyThenStalled, 37s, image, kConnectCut, kTimedOut},
+    // Two 503s at 50 s and 102 s, the waits of 2 s and 4 s: the third attempt starts with 14 s
+    // left, so its connect time-out is the deadline's.
+    {"image_generate", Peer::TwiceBusyThenStalled, 120s, image, kGenerationDeadline},
     {"image_generate", Peer::ImageAtStalled, 15s, image, kConnectCut},
     {"image_style_transfer", Peer::ImageAtStalled, 15s,
      [](const std::string& base) {
@@ -267,11 +281,13 @@ Outcome run(const Case& c) {
         }
         return Script().silence();
       });
-  std::optional<BusyOnceListener> busy_once;
+  std::optional<BusyListener> busy;
   if (c.peer == Peer::BusyThenStalled)
-    busy_once.emplace(std::chrono::duration_cast<std::chrono::milliseconds>(20s * kScale));
+    busy.emplace(1, std::chrono::duration_cast<std::chrono::milliseconds>(20s * kScale));
+  if (c.peer == Peer::TwiceBusyThenStalled)
+    busy.emplace(2, std::chrono::duration_cast<std::chrono::milliseconds>(50s * kScale));
   const std::string base = c.peer == Peer::Stalled ? stalled.url()
-                           : busy_once             ? busy_once->url()
+                           : busy                  ? busy->url()
                                                    : server.url("/");
   Harness h;
   h.context.outbound.time_scale = kScale;
