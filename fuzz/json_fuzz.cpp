@@ -62,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!parsed.value) {
     check(parsed.kind != JsonError::None);
     check(!parsed.error.empty() && c::is_well_formed_utf8_text(parsed.error));
-    if (parsed.kind == JsonError::Syntax) check(parsed.error.starts_with("parse error at line "));
+    // Every failure met while reading names its place.
+    if (parsed.kind != JsonError::TooLong && parsed.kind != JsonError::OutOfMemory)
+      check(parsed.error.starts_with("parse error at line "));
   } else {
     check(parsed.kind == JsonError::None);
     std::string written;

@@ -7,6 +7,7 @@
 // of CPU time.
 #include <time.h>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 
 #include "shell/plugins/menu_tree.h"
 #include "shell/plugins/menu_walk.h"
+#include "shell/plugins/window_geometry.h"
 
 namespace {
 
@@ -153,15 +155,27 @@ struct Fuzz {
     }
   }
 
+  // Any double the input spells, the largest and the not finite included.
+  double coordinate() {
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits = bits << 8 | in.byte();
+    return std::bit_cast<double>(bits);
+  }
+
   void popup() {
     const std::uint32_t rid = pick(true);
     std::string error;
     Json args = target(rid);
-    if (in.byte() & 1) args["at"] = {{"Logical", {{"x", 1}, {"y", 2}}}};
-    if (parse_popup(tree, args, error)) {
+    if (in.byte() & 1) args["at"] = {{"Logical", {{"x", coordinate()}, {"y", coordinate()}}}};
+    if (std::optional<PopupRequest> request = parse_popup(tree, args, error)) {
       const MenuSize size = popup_size(tree, rid, kPopupMaxItems);
       require(size.items <= kPopupMaxItems && size.depth <= kMenuMaxDepth,
               "an accepted pop-up is past its bounds");
+      // The shell turns an accepted point into int.
+      for (const std::optional<double>& v : {request->x, request->y}) {
+        require(!v || (*v >= -kMaxWindowSide && *v <= kMaxWindowSide),
+                "an accepted point lies beyond a window");
+      }
     } else {
       require(!error.empty(), "a refused pop-up has no reason");
     }

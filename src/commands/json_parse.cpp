@@ -441,7 +441,7 @@ JsonParseResult parse_json(std::string_view text, std::size_t max_bytes) {
   }
   if (!ok) {
     result.kind = parser.reason_kind;
-    result.error = parser.reason_kind == JsonError::Syntax ? parser.message() : parser.reason;
+    result.error = parser.message();
     return result;
   }
   result.value = std::move(value);

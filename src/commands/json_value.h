@@ -59,7 +59,7 @@ constexpr std::size_t json_record_budget(std::size_t text_bytes) {
 
 enum class JsonError : std::uint8_t {
   None,
-  Syntax,         // not JSON; the message names line, column and reason
+  Syntax,         // not JSON
   TooDeep,        // nesting deeper than kMaxJsonDepth
   TooLong,        // more bytes than the caller's limit
   TooManyValues,  // value records beyond json_record_budget
@@ -69,7 +69,9 @@ enum class JsonError : std::uint8_t {
 struct JsonParseResult {
   std::optional<JsonValue> value;
   JsonError kind = JsonError::None;  // set when `value` is empty
-  std::string error;                 // set when `value` is empty; never quotes the text
+  // Set when `value` is empty; never quotes the text. A failure met while reading names its
+  // line, column and reason.
+  std::string error;
 };
 
 // "line L, column C" of a byte offset in `text`, counted as the parser's own messages count

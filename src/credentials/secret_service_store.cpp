@@ -3,14 +3,17 @@
 #include <libsecret/secret.h>
 
 #include <memory>
+#include <string_view>
 
 namespace quorvel::credentials {
 
 namespace {
 
+constexpr const char* kSchemaName = "com.quorvel.app.Credential";
+
 const SecretSchema* quorvel_schema() {
   // DONT_MATCH_NAME: items that other tools stored with the same attributes are found too.
-  static const SecretSchema schema = {"com.quorvel.app.Credential",
+  static const SecretSchema schema = {kSchemaName,
                                       SECRET_SCHEMA_DONT_MATCH_NAME,
                                       {
                                           {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
@@ -117,6 +120,69 @@ ServicePtr open_service(SecretServiceFlags flags, std::optional<StoreError>& fai
   return ServicePtr(service);
 }
 
+// An item as write_item stores it: the schema's name and the entry's two attributes alone.
+bool is_own_item(SecretItem* item) {
+  gchar* schema_name = secret_item_get_schema_name(item);
+  const bool ours = schema_name != nullptr && std::string_view(schema_name) == kSchemaName;
+  g_free(schema_name);
+  if (!ours) return false;
+  AttributesPtr attributes(secret_item_get_attributes(item));
+  return attributes && g_hash_table_size(attributes.get()) == 3;
+}
+
+bool holds_secret(SecretItem* item, std::string_view secret) {
+  ValuePtr value(secret_item_get_secret(item));
+  if (!value) return false;
+  gsize length = 0;
+  const gchar* bytes = secret_value_get(value.get(), &length);
+  return std::string_view(bytes, length) == secret;
+}
+
+StoreError item_failure(const GError* error, const char* otherwise) {
+  return error ? classify(error) : StoreError{StoreErrorKind::PlatformFailure, otherwise, {}};
+}
+
+// After a store: deletes every other item of the entry (those that other tools stored for it,
+// and an older one of ours in another collection), keeping the one that holds `secret`, so that
+// a read finds the saved key alone.
+StoreStatus remove_other_items(SecretService* service, const Entry& entry,
+                               std::string_view secret) {
+  AttributesPtr attributes = attributes_of(entry);
+  GError* raw = nullptr;
+  GList* items = secret_service_search_sync(
+      service, quorvel_schema(), attributes.get(),
+      static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK |
+                                     SECRET_SEARCH_LOAD_SECRETS),
+      nullptr, &raw);
+  ErrorPtr error(raw);
+  if (error) {
+    g_list_free_full(items, g_object_unref);
+    return classify(error.get());
+  }
+  StoreStatus status;
+  bool kept = false;
+  for (GList* node = items; node != nullptr && !status; node = node->next) {
+    SecretItem* item = SECRET_ITEM(node->data);
+    if (!kept && !secret_item_get_locked(item) && is_own_item(item) && holds_secret(item, secret)) {
+      kept = true;
+      continue;
+    }
+    if (secret_item_get_locked(item)) {
+      status = no_access("the collection holding an item of the entry is locked");
+      break;
+    }
+    GError* delete_raw = nullptr;
+    if (!secret_item_delete_sync(item, nullptr, &delete_raw)) {
+      ErrorPtr delete_error(delete_raw);
+      status = item_failure(delete_error.get(), "an older item of the entry was not deleted");
+    }
+  }
+  g_list_free_full(items, g_object_unref);
+  return status;
+}
+
+// Stores the key as our item, replacing our own, then removes what other tools stored for the
+// same entry: nothing is deleted before the new key is in place.
 StoreStatus write_item(const Entry& entry, std::string_view secret) {
   std::optional<StoreError> failure;
   ServicePtr service = open_service(SECRET_SERVICE_OPEN_SESSION, failure);
@@ -129,10 +195,8 @@ StoreStatus write_item(const Entry& entry, std::string_view secret) {
                                                     attributes.get(), SECRET_COLLECTION_DEFAULT,
                                                     label.c_str(), value.get(), nullptr, &raw);
   ErrorPtr error(raw);
-  if (!stored)
-    return error ? classify(error.get())
-                 : StoreError{StoreErrorKind::PlatformFailure, "the item was not stored", {}};
-  return std::nullopt;
+  if (!stored) return item_failure(error.get(), "the item was not stored");
+  return remove_other_items(service.get(), entry, secret);
 }
 
 SecretRead read_item(const Entry& entry) {

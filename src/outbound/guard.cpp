@@ -50,13 +50,17 @@ namespace {
 struct Pinned {
   std::optional<PinnedHost> pin;
   std::vector<SocketAddress> allowed_peers;
+  bool lookup_cut = false;
 };
+
+using WaitUntil = std::optional<std::chrono::steady_clock::time_point>;
 
 // Resolves a domain host with `resolver`, refuses when any answer is a refused address, and pins
 // the sorted, de-duplicated answers. An IP host is not looked up: it becomes the one allowed
-// peer. The message on failure.
+// peer. With `wait_until`, the look-up is waited for until then at most. The message on failure.
 std::optional<std::string> resolve_and_pin_host(Pinned& pinned, const Url& checked,
-                                                const HostResolver& resolver) {
+                                                const OutboundSettings& settings,
+                                                WaitUntil wait_until) {
   if (!has_host(checked)) return std::string(kUrlNoHost);
   const std::uint16_t port = checked.port_or_known_default();
   if (checked.host->is_ip()) {
@@ -65,7 +69,20 @@ std::optional<std::string> resolve_and_pin_host(Pinned& pinned, const Url& check
     return std::nullopt;
   }
   const std::string& name = checked.host->text;
-  ResolveResult answer = resolver ? resolver(name, port) : system_resolve(name, port);
+  const HostResolver& resolver = settings.resolver;
+  ResolveResult answer;
+  if (wait_until) {
+    const auto limit =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*wait_until - settings.now());
+    std::optional<ResolveResult> answered = resolve_within(resolver, name, port, limit);
+    if (!answered) {
+      pinned.lookup_cut = true;
+      return timeout_failure().text();
+    }
+    answer = std::move(*answered);
+  } else {
+    answer = resolver ? resolver(name, port) : system_resolve(name, port);
+  }
   if (answer.error) return std::string(kLookupFailed) + *answer.error;
   std::vector<SocketAddress>& addresses = answer.addresses;
   if (addresses.empty()) return std::string(kLookupEmpty);
@@ -88,21 +105,22 @@ std::optional<std::string> resolve_and_pin_host(Pinned& pinned, const Url& check
 
 // The only maker of routes (a friend of Route).
 struct RouteBuilder {
-  static GuardedRequest guarded(std::string_view url, const OutboundSettings& settings) {
+  static GuardedRequest guarded(std::string_view url, const OutboundSettings& settings,
+                                WaitUntil wait_until) {
     UrlCheck checked = validate_remote_url(url);
-    if (!checked.url) return GuardedRequest{std::nullopt, std::move(checked.error)};
+    if (!checked.url) return GuardedRequest{std::nullopt, std::move(checked.error), false};
     Route route;
     route.ca_pem_ = settings.ca_pem;
     Pinned pinned;
     if (std::optional<std::string> error =
-            resolve_and_pin_host(pinned, *checked.url, settings.resolver)) {
-      return GuardedRequest{std::nullopt, std::move(*error)};
+            resolve_and_pin_host(pinned, *checked.url, settings, wait_until)) {
+      return GuardedRequest{std::nullopt, std::move(*error), pinned.lookup_cut};
     }
     route.pin_ = std::move(pinned.pin);
     route.allowed_peers_ = std::move(pinned.allowed_peers);
     HttpRequest request(std::move(route));
     request.url = checked.url->serialize();
-    return GuardedRequest{std::move(request), {}};
+    return GuardedRequest{std::move(request), {}, false};
   }
 
   static HttpRequest fixed(std::string url, std::string proxy, const OutboundSettings& settings) {
@@ -117,7 +135,12 @@ struct RouteBuilder {
 };
 
 GuardedRequest guarded_request(std::string_view url, const OutboundSettings& settings) {
-  return RouteBuilder::guarded(url, settings);
+  return RouteBuilder::guarded(url, settings, std::nullopt);
+}
+
+GuardedRequest guarded_request(std::string_view url, const OutboundSettings& settings,
+                               std::chrono::steady_clock::time_point wait_until) {
+  return RouteBuilder::guarded(url, settings, wait_until);
 }
 
 HttpRequest fixed_service_request(std::string url, std::string proxy,

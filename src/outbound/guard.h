@@ -3,6 +3,7 @@
 // service path onto a base address, and the shared wording of transport failures.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,8 @@ UrlCheck validate_remote_url(std::string_view text);
 
 struct GuardedRequest {
   std::optional<HttpRequest> request;
-  std::string error;  // set when `request` is empty
+  std::string error;        // set when `request` is empty
+  bool lookup_cut = false;  // the host look-up outlasted the wait it was given
 };
 
 // The one way to a request for an address that a caller gave. `url` is checked as
@@ -44,6 +46,12 @@ struct GuardedRequest {
 // The request trusts the settings' CA and goes through no proxy; its URL is the checked one,
 // which the caller may point at another path of the same origin. The first message on failure.
 GuardedRequest guarded_request(std::string_view url, const OutboundSettings& settings);
+
+// The same, with the host look-up waited for only until `wait_until` on the settings' clock
+// (resolve_within): past it, no request is made, `lookup_cut` is set and the error is the
+// client's time-out text.
+GuardedRequest guarded_request(std::string_view url, const OutboundSettings& settings,
+                               std::chrono::steady_clock::time_point wait_until);
 
 // A request to a fixed address of the build, never to one that a caller gave: no guard, by
 // design. The system resolves the host; `proxy` (empty: none) and the settings' CA apply.

@@ -57,6 +57,7 @@ struct Transfer {
   ResponseHead head;
   std::optional<std::string> pending_content_type;
   bool head_arrived = false;
+  bool connected = false;  // the connection and its TLS session stood
   bool peer_refused = false;
   int socket_errno = 0;  // why the last socket could not be opened
   bool stopped_by_handler = false;
@@ -141,6 +142,12 @@ std::size_t body_piece_work(char* data, std::size_t size, std::size_t count, voi
   return length;
 }
 
+// Called once the connection (and any TLS handshake) stands, before the request is sent.
+int connection_ready(void* clientp, char*, char*, int, int) {
+  static_cast<Transfer*>(clientp)->connected = true;
+  return CURL_PREREQFUNC_OK;
+}
+
 curl_socket_t open_socket(void* clientp, curlsocktype purpose, curl_sockaddr* address) {
   return caught_in_callback(static_cast<Transfer*>(clientp), curl_socket_t{CURL_SOCKET_BAD},
                             [&] { return open_socket_work(clientp, purpose, address); });
@@ -213,6 +220,8 @@ std::optional<std::string> configure(CurlHandle& handle, const HttpRequest& requ
   }
   set(curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, open_socket));
   set(curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &transfer));
+  set(curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, connection_ready));
+  set(curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer));
   set(curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header_line));
   set(curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer));
   set(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body_piece));
@@ -280,6 +289,7 @@ RequestFailure body_timeout_failure() {
   RequestFailure failure;
   failure.kind = OutboundError::Timeout;
   failure.head_arrived = true;
+  failure.connected = true;
   failure.chain = {std::string(kBodyFailed), curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)};
   return failure;
 }
@@ -427,6 +437,7 @@ TransferOutcome perform(const HttpRequest& request, ResponseHandlers& handlers) 
   CurlCodeMeaning meaning = classify_curl_code(code, request_bytes > 0 && !transfer.head_arrived);
   RequestFailure failure;
   failure.head_arrived = transfer.head_arrived;
+  failure.connected = transfer.connected || transfer.head_arrived;
   failure.kind = meaning.kind;
   failure.chain.emplace_back(transfer.head_arrived ? kBodyFailed : kSendFailed);
   if (transfer.peer_refused) {
@@ -470,6 +481,7 @@ WholeResult fetch_whole(const HttpRequest& request, std::size_t max_body_bytes,
     RequestFailure failure;
     failure.kind = OutboundError::TooLarge;
     failure.head_arrived = true;
+    failure.connected = true;
     failure.chain = {std::string(kBodyFailed), std::string(kTooLarge)};
     result.failure = std::move(failure);
     return result;

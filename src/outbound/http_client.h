@@ -29,7 +29,10 @@ enum class OutboundError {
 
 struct RequestFailure {
   OutboundError kind = OutboundError::Setup;
-  bool head_arrived = false;       // the final response head had been received
+  bool head_arrived = false;  // the final response head had been received
+  // The connection (with its TLS session) stood: a time-out after this is the total one's,
+  // before it the connect time-out's.
+  bool connected = false;
   std::vector<std::string> chain;  // the failure's own text first, then its causes
 
   // The client's error text: the chain joined by ": ".

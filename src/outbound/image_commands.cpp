@@ -99,8 +99,8 @@ void set_bearer(HttpRequest& request, const std::string& api_key) {
   if (!text::trim(api_key).empty()) request.headers.set("Authorization", "Bearer " + api_key);
 }
 
-ImageResult image_failure(std::string message, bool timed_out = false) {
-  return ImageResult{std::nullopt, std::move(message), timed_out};
+ImageResult image_failure(std::string message, bool at_limit = false) {
+  return ImageResult{std::nullopt, std::move(message), at_limit};
 }
 
 // At least 1 ms: a time-out of 0 would mean none.
@@ -111,12 +111,13 @@ std::chrono::milliseconds left_until(const OutboundSettings& settings, Clock::ti
 
 bool is_busy(long status) { return status == 503 || status == 429; }
 
-// The host look-up counts against `timeout`; the connection has a time-out of its own within it.
+// The host look-up counts against `timeout` and is not waited for past it; the connection has a
+// time-out of its own within it.
 ImageResult download_image(const std::string& url, std::chrono::milliseconds timeout,
                            const OutboundSettings& settings) {
   const Clock::time_point deadline = settings.now() + timeout;
-  GuardedRequest guarded = guarded_request(url, settings);
-  if (!guarded.request) return image_failure(std::move(guarded.error));
+  GuardedRequest guarded = guarded_request(url, settings, deadline);
+  if (!guarded.request) return image_failure(std::move(guarded.error), guarded.lookup_cut);
   HttpRequest& request = *guarded.request;
   if (settings.now() >= deadline) return image_failure(timeout_failure().text(), true);
   request.total_timeout = left_until(settings, deadline);
@@ -125,7 +126,11 @@ ImageResult download_image(const std::string& url, std::chrono::milliseconds tim
   if (!result.response) {
     if (result.failure->kind == OutboundError::TooLarge)
       return image_failure(std::string(kDownloadTooLarge));
-    return image_failure(result.failure->text(), result.failure->kind == OutboundError::Timeout);
+    const RequestFailure& failure = *result.failure;
+    const bool own_connect_cut =
+        !failure.connected && request.connect_timeout < request.total_timeout;
+    return image_failure(failure.text(),
+                         failure.kind == OutboundError::Timeout && !own_connect_cut);
   }
   const ResponseHead& head = result.response->head;
   const std::string type = head.has_content_type && is_visible_ascii(head.content_type)
@@ -202,9 +207,7 @@ ImageReplyParse parse_image_reply(std::string_view text) {
 ImageResult read_image_response(const WholeResult& reply, std::string_view label,
                                 std::chrono::milliseconds download_timeout,
                                 const OutboundSettings& settings) {
-  if (!reply.response) {
-    return image_failure(reply.failure->text(), reply.failure->kind == OutboundError::Timeout);
-  }
+  if (!reply.response) return image_failure(reply.failure->text());
   const WholeResponse& response = *reply.response;
   const std::string text = decode_body_text(response.body, response.head.content_type);
   if (response.head.status < 200 || response.head.status > 299) {
@@ -292,9 +295,7 @@ Answer body_image_generate(CommandArgs& args, const CommandContext& context) {
   };
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (past_deadline()) return cut();
-    // A time-out that the deadline set is the deadline's.
     const auto left = left_until(settings, deadline);
-    const bool deadline_bounds = left <= settings.scaled(kGenerateAttempt);
     request.connect_timeout = std::min(settings.scaled(kGenerateConnect), left);
     request.total_timeout = std::min(settings.scaled(kGenerateAttempt), left);
     // A busy reply that will be retried ends at its head: a body that never comes costs nothing.
@@ -302,9 +303,11 @@ Answer body_image_generate(CommandArgs& args, const CommandContext& context) {
     WholeResult reply = fetch_whole(request, kMaxReplyBytes, [may_retry](const ResponseHead& head) {
       return !(may_retry && is_busy(head.status));
     });
-    if (reply.failure && reply.failure->kind == OutboundError::Timeout &&
-        (deadline_bounds || past_deadline())) {
-      return cut();
+    if (reply.failure && reply.failure->kind == OutboundError::Timeout) {
+      // Only the time-out that the deadline set is the deadline's: the connect time-out before
+      // the connection stood, the attempt's total one after.
+      const auto fired = reply.failure->connected ? request.total_timeout : request.connect_timeout;
+      if (fired == left || past_deadline()) return cut();
     }
     if (reply.failure && !reply.failure->head_arrived) {
       request.headers.wipe_values();
@@ -325,7 +328,7 @@ Answer body_image_generate(CommandArgs& args, const CommandContext& context) {
     ImageResult result =
         read_image_response(reply, kGenerationLabel, left_until(settings, deadline), settings);
     // The download ran until the deadline; its connect time-out is its own.
-    if (!result.data_url && result.timed_out && past_deadline()) return cut();
+    if (!result.data_url && (result.at_limit || past_deadline())) return cut();
     if (!result.data_url) return Answer::error(std::move(result.error));
     return Answer::value(commands::json_string(*result.data_url));
   }

@@ -25,8 +25,10 @@ struct ImageEditData {
 
 struct ImageResult {
   std::optional<std::string> data_url;
-  std::string error;       // set when `data_url` is empty
-  bool timed_out = false;  // a download ran into its time limit
+  std::string error;  // set when `data_url` is empty
+  // The download was cut at the limit it was given: its look-up, connection or transfer
+  // outlasted it (its own connect time-out, when shorter, is not that limit).
+  bool at_limit = false;
 };
 
 // The first item of an image service's reply body, or the reader's message (strict record

@@ -2,6 +2,8 @@
 // name resolve to any address without touching the system's resolver.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -21,5 +23,18 @@ using HostResolver = std::function<ResolveResult(const std::string& host, std::u
 
 // getaddrinfo over TCP, every family.
 ResolveResult system_resolve(const std::string& host, std::uint16_t port);
+
+// At most this many look-ups that their callers stopped waiting for may still be running; a
+// look-up beyond them is refused.
+inline constexpr std::size_t kMaxLookupsInFlight = 16;
+
+// Runs `resolve` (empty: the system resolver) on a helper thread of its own and waits at most
+// `limit` for its answer; empty when the wait ran out. A look-up that is not waited for runs on
+// to its end with its own copies of everything it uses, and its answer is dropped.
+std::optional<ResolveResult> resolve_within(const HostResolver& resolve, const std::string& host,
+                                            std::uint16_t port, std::chrono::milliseconds limit);
+
+// The look-ups of resolve_within whose helper threads are still running.
+std::size_t lookups_in_flight();
 
 }  // namespace quorvel::outbound

@@ -115,9 +115,9 @@ GuardedRequest payment_request(const std::string& base_url, const std::string& p
                                const OutboundSettings& settings) {
   // The endpoint is joined before the base's host is looked up.
   UrlCheck checked = validate_remote_url(base_url);
-  if (!checked.url) return GuardedRequest{std::nullopt, std::move(checked.error)};
+  if (!checked.url) return GuardedRequest{std::nullopt, std::move(checked.error), false};
   UrlParseResult endpoint = join_endpoint_url(checked.url->serialize(), path);
-  if (!endpoint.url) return GuardedRequest{std::nullopt, std::move(endpoint.error)};
+  if (!endpoint.url) return GuardedRequest{std::nullopt, std::move(endpoint.error), false};
   GuardedRequest guarded = guarded_request(base_url, settings);
   if (!guarded.request) return guarded;
   guarded.request->url = endpoint.url->serialize();

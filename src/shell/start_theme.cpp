@@ -11,8 +11,8 @@
 namespace quorvel::shell {
 namespace {
 
-// A hint is one short word: a longer file is not ours.
-constexpr std::size_t kMaxHintBytes = 64;
+// A hint is one word on a line, "light\n" the longest: a longer file is not ours.
+constexpr std::size_t kMaxHintBytes = 6;
 
 constexpr StartColour rgb(unsigned value) {
   return {((value >> 16) & 0xff) / 255.0, ((value >> 8) & 0xff) / 255.0, (value & 0xff) / 255.0,

@@ -126,7 +126,8 @@ std::vector<Case> cases() {
        "for key `html` but the call used a raw bytes payload"},
       // Payloads that are not JSON.
       {"deep nesting", "gzh_render", R"({"args":)" + nested(300) + "}", false,
-       "invalid args for command `gzh_render`: JSON nesting deeper than 128 levels"},
+       "invalid args for command `gzh_render`: parse error at line 1, column 136: JSON nesting "
+       "deeper than 128 levels"},
       {"lone surrogate", "llm_save_key", R"({"provider":"openai","apiKey":"\uD800"})", false,
        "invalid args for command `llm_save_key`: parse error at line 1, column 32: invalid string: "
        "surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF"},

@@ -51,7 +51,12 @@ TEST(JsonParse, NestingLimit) {
   JsonParseResult deep = parse_json(nested_arrays(kMaxJsonDepth + 1));
   EXPECT_FALSE(deep.value);
   EXPECT_EQ(deep.kind, JsonError::TooDeep);
-  EXPECT_EQ(deep.error, "JSON nesting deeper than 128 levels");
+  EXPECT_EQ(deep.error, "parse error at line 1, column 129: JSON nesting deeper than 128 levels");
+  // The place is that of the first bracket too many, counted as for any other failure.
+  std::string lines;
+  for (std::size_t i = 0; i < kMaxJsonDepth; ++i) lines += i % 2 == 0 ? "[\n" : "{\"k\":\n";
+  EXPECT_EQ(parse_json(lines + "  [1]").error,
+            "parse error at line 129, column 3: JSON nesting deeper than 128 levels");
   // A syntax message that happens to begin with the same words is still a syntax error.
   JsonParseResult lookalike = parse_json("[" + nested_arrays(kMaxJsonDepth - 1) + "x");
   EXPECT_EQ(lookalike.kind, JsonError::Syntax);
@@ -126,9 +131,13 @@ TEST(JsonParse, ValueRecordBudget) {
   JsonParseResult refused = parse_json(dense);
   EXPECT_FALSE(refused.value);
   EXPECT_EQ(refused.kind, JsonError::TooManyValues);
-  EXPECT_EQ(refused.error, "JSON text of " + std::to_string(dense.size()) +
+  // At the value that no longer fits, as any failure met while reading.
+  EXPECT_EQ(refused.error.rfind("parse error at line 1, column ", 0), 0u) << refused.error;
+  EXPECT_NE(refused.error.find(": JSON text of " + std::to_string(dense.size()) +
                                " bytes holds more values than its size allows (records above " +
-                               std::to_string(json_record_budget(dense.size())) + " bytes)");
+                               std::to_string(json_record_budget(dense.size())) + " bytes)"),
+            std::string::npos)
+      << refused.error;
 
   // Objects count their members too.
   std::string members = "{";

@@ -114,6 +114,14 @@ check "too long: nothing stored" "" "$(lookup llm-key-deepseek)"
 printf '   ' | secret-tool store --label=blank service quorvel account llm-key-stepfun
 check "blank item: get" '{"ok":null}' "$(ask '{"cmd":"llm_get_key","args":{"provider":"stepfun"}}')"
 check "blank item: status" '{"ok":false}' "$(ask '{"cmd":"llm_key_status","args":{"provider":"stepfun"}}')"
+# A save over what another tool stored for the entry replaces it: one item, holding the new key.
+printf 'sk-outside' | secret-tool store --label=outside service quorvel account llm-key-stepfun
+check "outside item: save over it" '{"ok":null}' \
+  "$(ask '{"cmd":"llm_save_key","args":{"provider":"stepfun","apiKey":"sk-new"}}')"
+check "outside item: the new key is read" '{"ok":"sk-new"}' "$(ask '{"cmd":"llm_get_key","args":{"provider":"stepfun"}}')"
+check "outside item: one item left" "1" \
+  "$(secret-tool search --all service quorvel account llm-key-stepfun 2>&1 | grep -c '^label')"
+check "outside item: secret-tool reads the new key" "sk-new" "$(lookup llm-key-stepfun)"
 printf '  sk-spaced  ' | secret-tool store --label=spaced service quorvel account llm-key-minimax
 check "spaced item: get" '{"ok":"  sk-spaced  "}' "$(ask '{"cmd":"llm_get_key","args":{"provider":"minimax"}}')"
 printf '\xff\xfe' | secret-tool store --label=binary service quorvel account llm-key-nvidia

@@ -97,7 +97,7 @@ ScriptedServer reply_server(int status, std::string body,
 
 // A reply of the wrong shape is refused with the place of what is wrong, as a syntax error is.
 TEST(ImageReply, ShapeErrorsNameTheirLineAndColumn) {
-  const std::pair<const char*, const char*> cases[] = {
+  const std::pair<std::string, std::string> cases[] = {
       {R"({"images":[]})", "missing field `data` at line 1, column 1"},
       {"{\n  \"data\": [\n    {\"b64_json\": \"a\", \"b64_json\": \"b\"}\n  ]\n}",
        "duplicate field `b64_json` at line 3, column 35"},
@@ -110,6 +110,8 @@ TEST(ImageReply, ShapeErrorsNameTheirLineAndColumn) {
        "invalid length 1, expected struct ImageEditData with 2 elements at line 1, column 3"},
       {R"({"data":[]} x)",
        "parse error at line 1, column 13: unexpected content after the JSON value"},
+      {"{\"data\":\n" + std::string(200, '[') + std::string(200, ']') + "}",
+       "parse error at line 2, column 128: JSON nesting deeper than 128 levels"},
   };
   for (const auto& [body, message] : cases)
     EXPECT_EQ(parse_image_reply(body).error, message) << body;

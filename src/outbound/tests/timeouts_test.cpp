@@ -8,13 +8,17 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +26,7 @@
 #include "command_harness.h"
 #include "commands/key_commands.h"
 #include "outbound/image_commands.h"
+#include "outbound/resolver.h"
 #include "scripted_server.h"
 
 namespace quorvel::outbound {
@@ -75,8 +80,95 @@ class StalledListener {
   std::vector<int> fillers_;
 };
 
+// A loopback listener that answers `busy` connections with 503, each after `delay`; with the
+// last request read, it fills its accept queue as StalledListener does: every later connect
+// hangs.
+class BusyListener {
+ public:
+  BusyListener(int busy, std::chrono::milliseconds delay) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::listen(listener_, 0) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      ADD_FAILURE() << "no loopback listener";
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    server_ = std::thread([this, busy, delay, address, size] {
+      for (int i = 0; i < busy; ++i) serve(i + 1 == busy, delay, address, size);
+    });
+  }
+  ~BusyListener() {
+    if (server_.joinable()) server_.join();
+    for (int filler : fillers_) ::close(filler);
+    if (listener_ >= 0) ::close(listener_);
+  }
+  BusyListener(const BusyListener&) = delete;
+  BusyListener& operator=(const BusyListener&) = delete;
+
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+ private:
+  // Waits (bounded, so that a client that never comes fails the test instead of hanging it).
+  static bool ready(int fd) {
+    pollfd entry{fd, POLLIN, 0};
+    return ::poll(&entry, 1, 30'000) == 1;
+  }
+
+  void serve(bool last, std::chrono::milliseconds delay, sockaddr_in address, socklen_t size) {
+    if (!ready(listener_)) return;
+    const int client = ::accept(listener_, nullptr, nullptr);
+    if (client < 0) return;
+    // The whole request, so that closing leaves nothing unread to reset the connection.
+    std::string request;
+    char buffer[4096];
+    std::size_t wanted = std::string::npos;
+    while (request.size() < wanted && ready(client)) {
+      const ssize_t got = ::read(client, buffer, sizeof buffer);
+      if (got <= 0) break;
+      request.append(buffer, static_cast<std::size_t>(got));
+      const std::size_t end = request.find("\r\n\r\n");
+      if (end != std::string::npos && wanted == std::string::npos) {
+        const std::size_t length = request.find("Content-Length: ");
+        wanted = end + 4 + (length < end ? std::stoul(request.substr(length + 16)) : 0);
+      }
+    }
+    for (int i = 0; last && i < 4; ++i) {
+      const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      ::connect(filler, reinterpret_cast<const sockaddr*>(&address), size);
+      fillers_.push_back(filler);
+    }
+    std::this_thread::sleep_for(delay);  // the service takes this long to answer
+    const std::string reply =
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    (void)!::write(client, reply.data(), reply.size());
+    ::shutdown(client, SHUT_WR);
+    while (ready(client) && ::read(client, buffer, sizeof buffer) > 0) {
+    }
+    ::close(client);
+  }
+
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  std::vector<int> fillers_;
+  std::thread server_;
+};
+
 // ImageAtStalled: the reply names an image at an address that never accepts the connection.
-enum class Peer { Silent, Stalled, BusyThenSilent, ImageAtStalled };
+// BusyThenStalled: one 503 after 20 s, then a connect that hangs; TwiceBusyThenStalled: two,
+// each after 50 s.
+enum class Peer {
+  Silent,
+  Stalled,
+  BusyThenSilent,
+  ImageAtStalled,
+  BusyThenStalled,
+  TwiceBusyThenStalled
+};
 
 // libcurl's own words for the two cuts it makes; a connect is cut in one of two forms, by
 // where the wait stood.
@@ -140,6 +232,12 @@ const Case kCases[] = {
     // A 503 after 60 s, a 2 s wait, then a second attempt that the deadline cuts; the 503 and the
     // deadline each come some 50 s before the attempt's own 110 s time-out would.
     {"image_generate", Peer::BusyThenSilent, 120s, image, kGenerationDeadline},
+    // A 503 after 20 s, the 2 s wait, then a connect that hangs: its own 15 s time-out cuts it,
+    // at 37 s, some 80 s before the deadline, and that is what the answer says.
+    {"image_generate", Peer::BusyThenStalled, 37s, image, kConnectCut, kTimedOut},
+    // Two 503s at 50 s and 102 s, the waits of 2 s and 4 s: the third attempt starts with 14 s
+    // left, so its connect time-out is the deadline's.
+    {"image_generate", Peer::TwiceBusyThenStalled, 120s, image, kGenerationDeadline},
     {"image_generate", Peer::ImageAtStalled, 15s, image, kConnectCut},
     {"image_style_transfer", Peer::ImageAtStalled, 15s,
      [](const std::string& base) {
@@ -183,7 +281,14 @@ Outcome run(const Case& c) {
         }
         return Script().silence();
       });
-  const std::string base = c.peer == Peer::Stalled ? stalled.url() : server.url("/");
+  std::optional<BusyListener> busy;
+  if (c.peer == Peer::BusyThenStalled)
+    busy.emplace(1, std::chrono::duration_cast<std::chrono::milliseconds>(20s * kScale));
+  if (c.peer == Peer::TwiceBusyThenStalled)
+    busy.emplace(2, std::chrono::duration_cast<std::chrono::milliseconds>(50s * kScale));
+  const std::string base = c.peer == Peer::Stalled ? stalled.url()
+                           : busy                  ? busy->url()
+                                                   : server.url("/");
   Harness h;
   h.context.outbound.time_scale = kScale;
   h.context.outbound.weread_gateway = base.substr(0, base.size() - 1);
@@ -217,6 +322,138 @@ TEST(Timeouts, EachCommandIsCutAtItsOwnTimeOut) {
     EXPECT_NE(o.text.find(c.wording), std::string::npos);
     EXPECT_GE(o.took, due - 5ms);
   }
+}
+
+// A resolver that holds the look-up of one name until the test lets it go (or, so that a
+// command that waits for it fails the test instead of hanging it, for 30 s), and answers every
+// other name with the loopback address.
+class HeldResolver {
+ public:
+  explicit HeldResolver(std::string held) : held_(std::move(held)) {}
+  ~HeldResolver() { release(); }
+  HeldResolver(const HeldResolver&) = delete;
+  HeldResolver& operator=(const HeldResolver&) = delete;
+
+  HostResolver resolver() const {
+    return [gate = gate_, held = held_](const std::string& host, std::uint16_t port) {
+      ResolveResult result;
+      if (host == held) {
+        std::unique_lock lock(gate->mutex);
+        gate->changed.wait_for(lock, 30s, [&] { return gate->open; });
+        gate->ended = true;
+        result.error = "the held look-up was let go";
+        return result;
+      }
+      result.addresses = {SocketAddress{*parse_ip_literal("127.0.0.1"), port}};
+      return result;
+    };
+  }
+  // A held look-up has come to its end (let go, or at its own bound).
+  bool ended() const {
+    std::lock_guard lock(gate_->mutex);
+    return gate_->ended;
+  }
+  void release() const {
+    {
+      std::lock_guard lock(gate_->mutex);
+      gate_->open = true;
+    }
+    gate_->changed.notify_all();
+  }
+
+ private:
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    bool ended = false;
+  };
+  std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+  std::string held_;
+};
+
+// Waits until every helper of resolve_within has ended (bounded).
+bool no_lookups_left() {
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  while (lookups_in_flight() != 0) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// The reply names its image at a host whose look-up never answers: the command's limit stops the
+// wait for it, as for everything else, and the look-up ends on its own once let go.
+TEST(Timeouts, TheLimitStopsWaitingForTheLookUpOfAReturnedAddress) {
+  constexpr double kLookupScale = 0.01;  // 120 s -> 1.2 s, 300 s -> 3 s
+  struct Row {
+    const char* command;
+    json args;
+    std::chrono::seconds due;
+    std::string answer;
+  };
+  const json style = {{"apiKey", "k"},
+                      {"model", "agnes-image-1"},
+                      {"imageDataUrl", "data:image/png;base64,QUJD"},
+                      {"prompt", "水彩"}};
+  const json generate = {{"apiKey", "k"}, {"model", "gpt-image-1"}, {"prompt", "猫"}};
+  const Row rows[] = {
+      {"image_generate", generate, 120s, std::string(kGenerationDeadline)},
+      {"image_style_transfer", style, 300s, "Timeout was reached"},
+  };
+  ASSERT_TRUE(no_lookups_left());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.command);
+    HeldResolver held("held.test");
+    std::string body;
+    ScriptedServer server([&](const ReceivedRequest&) {
+      // The picture's address comes after 60 s, well inside the first attempt's 110 s.
+      return Script()
+          .delay(std::chrono::duration_cast<std::chrono::milliseconds>(60s * kLookupScale))
+          .send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                std::to_string(body.size()) + "\r\n\r\n" + body);
+    });
+    body = R"({"data":[{"url":"https://held.test:)" + std::to_string(server.port()) +
+           R"(/img.png"}]})";
+    Harness h;
+    h.context.outbound.time_scale = kLookupScale;
+    h.context.outbound.resolver = held.resolver();
+    json args = row.args;
+    args["baseUrl"] = server.url("/");
+    const auto start = std::chrono::steady_clock::now();
+    const commands::Answer answer = h.call(row.command, args);
+    const auto took = std::chrono::steady_clock::now() - start;
+    // Answered while the look-up was still held: the command did not wait for it.
+    EXPECT_FALSE(held.ended());
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.text, row.answer);
+    EXPECT_GE(took,
+              std::chrono::duration_cast<std::chrono::milliseconds>(row.due * kLookupScale) - 5ms);
+    EXPECT_EQ(server.requests().size(), 1u);
+    held.release();
+    EXPECT_TRUE(no_lookups_left());
+  }
+}
+
+// Look-ups that were not waited for and never end hold their helpers; past the bound a new one
+// is refused at once, and the bound frees up as they end.
+TEST(Timeouts, LookUpsLeftRunningAreBounded) {
+  ASSERT_TRUE(no_lookups_left());
+  HeldResolver held("held.test");
+  const HostResolver resolver = held.resolver();
+  for (std::size_t i = 0; i < kMaxLookupsInFlight; ++i) {
+    EXPECT_FALSE(resolve_within(resolver, "held.test", 443, 0ms)) << i;
+  }
+  EXPECT_EQ(lookups_in_flight(), kMaxLookupsInFlight);
+  std::optional<ResolveResult> refused = resolve_within(resolver, "other.test", 443, 30s);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->error, "too many host look-ups are still running");
+  held.release();
+  ASSERT_TRUE(no_lookups_left());
+  std::optional<ResolveResult> answered = resolve_within(resolver, "other.test", 443, 30s);
+  ASSERT_TRUE(answered);
+  EXPECT_FALSE(answered->error);
+  EXPECT_EQ(answered->addresses.size(), 1u);
 }
 
 }  // namespace

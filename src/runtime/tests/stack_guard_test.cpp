@@ -126,14 +126,18 @@ TEST_F(StackGuardDeathTest, OverALibrarysHandlerOverflowsAreReportedAndOtherFaul
       },
       testing::KilledBySignal(SIGSEGV),
       "^quorvel: thread 'gen-context' has overflowed its stack\n$");
-  // A fault of the library's own is the library's to answer: the program goes on.
+  // A fault of the library's own is the library's to answer, the second as the first: the
+  // program goes on.
   EXPECT_EXIT(
       {
         install_under_a_library();
-        *static_cast<volatile int*>(foreign_page) = 1;
+        for (int round = 0; round < 2; ++round) {
+          mprotect(foreign_page, static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), PROT_NONE);
+          *static_cast<volatile int*>(foreign_page) = 1;
+        }
         std::exit(*static_cast<volatile int*>(foreign_page) == 1 ? 7 : 1);
       },
-      testing::ExitedWithCode(7), "^foreign\n$");
+      testing::ExitedWithCode(7), "^foreign\nforeign\n$");
   // Any other goes to the library, which passes it back to ours: it ends the process, once.
   EXPECT_EXIT(
       {

@@ -8,6 +8,7 @@
 #include "commands/arguments.h"
 #include "config/menu_commands.h"
 #include "shell/plugins/menu_walk.h"
+#include "shell/plugins/window_geometry.h"
 
 namespace quorvel::shell {
 namespace {
@@ -570,8 +571,17 @@ std::optional<PopupRequest> parse_popup(const MenuTree& tree, const Json& args,
       read.fail("at", "expected a position {x, y} in logical pixels");
       return std::nullopt;
     }
-    request.x = (*point)["x"].get<double>();
-    request.y = (*point)["y"].get<double>();
+    const double x = (*point)["x"].get<double>();
+    const double y = (*point)["y"].get<double>();
+    // No point of the page lies beyond a window's largest side; the bound keeps it within int.
+    const auto in_reach = [](double v) { return v >= -kMaxWindowSide && v <= kMaxWindowSide; };
+    if (!in_reach(x) || !in_reach(y)) {
+      read.fail("at", "x and y must lie between -" + std::to_string(kMaxWindowSide) + " and " +
+                          std::to_string(kMaxWindowSide) + " logical pixels");
+      return std::nullopt;
+    }
+    request.x = x;
+    request.y = y;
   }
   return request;
 }

@@ -93,7 +93,7 @@ bool close_menu_resource(MenuTree& tree, std::uint32_t rid);
 namespace quorvel::shell {
 
 // Where plugin:menu|popup puts a menu: at the pointer, or at a point of the window's page in
-// logical pixels.
+// logical pixels, each coordinate within ±kMaxWindowSide.
 struct PopupRequest {
   std::uint32_t rid = 0;
   std::optional<double> x;

@@ -26,7 +26,7 @@ cat >"$work/expected" <<'LINES'
 {"ok":"sk-test"}
 {"err":"invalid input line: parse error at line 1, column 1: invalid literal"}
 {"err":"invalid input line: parse error at line 1, column 42: invalid string: ill-formed UTF-8 byte"}
-{"err":"invalid input line: JSON nesting deeper than 128 levels"}
+{"err":"invalid input line: parse error at line 1, column 160: JSON nesting deeper than 128 levels"}
 {"err":"Command Gzh_render not found"}
 {"ok":true}
 {"err":"invalid args `apiKey` for command `llm_save_key`: command `llm_save_key` missing required key `apiKey`"}

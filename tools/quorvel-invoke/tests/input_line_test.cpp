@@ -44,7 +44,8 @@ TEST(InputLine, RefusesBadLines) {
       {R"({"cmd":"x","args":[1]})", "invalid input line: `args` must be a JSON object"},
       {R"({"cmd":"x","args":"{}"})", "invalid input line: `args` must be a JSON object"},
       {std::string("{\"cmd\":\"\xFF\"}"), "invalid input line: parse error"},
-      {std::string(200, '[') + std::string(200, ']'), "invalid input line: JSON nesting deeper"},
+      {std::string(200, '[') + std::string(200, ']'),
+       "invalid input line: parse error at line 1, column 129: JSON nesting deeper"},
   };
   for (const Case& c : cases) {
     InputLineResult r = parse_input_line(c.line);

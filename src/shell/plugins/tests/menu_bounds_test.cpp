@@ -214,6 +214,16 @@ TEST_F(MenuBoundsTest, APopupBuildsAtMost1000ItemsEachPathCounted) {
   EXPECT_EQ(popup_error(twice, "Menu"), kPopupTooLarge);
   EXPECT_EQ(menu_size(tree, twice, kMenuMaxItems).items, 205U) << "the tree itself is small";
 
+  // Exactly at the bound, and one past it: five submenus of 199 items each show 1000.
+  std::uint32_t block = submenu_of(199);
+  Json five = Json::array();
+  for (int i = 0; i < 5; ++i) five.push_back(ref(block, "Submenu"));
+  std::uint32_t full = make("Menu", {{"items", five}});
+  ASSERT_EQ(popup_size(tree, full, kPopupMaxItems).items, 1000U);
+  EXPECT_EQ(popup_error(full, "Menu"), "") << "1000 items";
+  value("append", adding(full, "Menu", {ref(make("MenuItem"), "MenuItem")}));
+  EXPECT_EQ(popup_error(full, "Menu"), kPopupTooLarge) << "1001 items";
+
   // Past 32 levels, as no command builds it: a submenu in each of 40.
   for (std::uint32_t rid = 5001; rid <= 5040; ++rid) {
     tree.nodes[rid].kind = rid == 5001 ? MenuKind::Menu : MenuKind::Submenu;

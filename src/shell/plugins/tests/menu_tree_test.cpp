@@ -285,12 +285,23 @@ TEST_F(MenuTreeTest, PopupNeedsAMenuAndTakesALogicalPoint) {
   ASSERT_TRUE(placed) << error;
   EXPECT_EQ(placed->x, 12);
   EXPECT_EQ(placed->y, 30.5);
+  std::optional<PopupRequest> edge = parse_popup(
+      tree, {{"rid", menu}, {"kind", "Menu"}, {"at", {{"x", -32767}, {"y", 32767}}}}, error);
+  ASSERT_TRUE(edge) << error;
+  EXPECT_EQ(edge->x, -32767);
   const std::pair<Json, const char*> refused[] = {
       {{{"rid", menu}, {"kind", "Menu"}, {"window", "other"}}, "window not found"},
       {{{"rid", item}, {"kind", "MenuItem"}}, "only a Menu or a Submenu pops up"},
       {{{"rid", menu}, {"kind", "Menu"}, {"at", {{"x", 1}}}},
        "invalid args `at` for command `plugin:menu|popup`: expected a position {x, y} in "
        "logical pixels"},
+      // Beyond int: its conversion for the menu's place would be undefined.
+      {{{"rid", menu}, {"kind", "Menu"}, {"at", {{"Logical", {{"x", 1e300}, {"y", 0}}}}}},
+       "invalid args `at` for command `plugin:menu|popup`: x and y must lie between -32767 and "
+       "32767 logical pixels"},
+      {{{"rid", menu}, {"kind", "Menu"}, {"at", {{"x", 0}, {"y", -32767.5}}}},
+       "invalid args `at` for command `plugin:menu|popup`: x and y must lie between -32767 and "
+       "32767 logical pixels"},
   };
   for (const auto& [args, text] : refused) {
     error.clear();

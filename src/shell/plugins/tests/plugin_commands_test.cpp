@@ -37,6 +37,16 @@ namespace {
 
 using Json = nlohmann::json;
 
+// The descriptors of this process that are open on `path`.
+std::size_t descriptors_open_on(const std::string& path) {
+  std::size_t count = 0;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(fd.path(), error) == path && !error) ++count;
+  }
+  return count;
+}
+
 class PluginCommands : public testing::Test {
  protected:
   Shell shell{config::build_app_context(config::fixture_frontend_assets())};
@@ -303,6 +313,7 @@ TEST_F(PluginCommands, ImageFilesOnlyFromPickedPaths) {
   // The path's text is normalised before the scope and the file are looked at.
   const std::string roundabout = (folder / "." / "x" / ".." / "card.png").string();
   EXPECT_TRUE(later("plugin:image|from_path", {{"path", roundabout}}).ok);
+  EXPECT_EQ(descriptors_open_on(path), 0u) << "each read closes the file";
   std::filesystem::remove_all(folder);
   const commands::Answer gone = later("plugin:image|from_path", {{"path", path}});
   EXPECT_FALSE(gone.ok);
@@ -367,6 +378,9 @@ TEST_F(PluginCommands, APickedImageFileIsReadOnlyAsItWasPicked) {
   std::filesystem::resize_file(huge, std::uintmax_t{64} * 1024 * 1024);
   EXPECT_EQ(from_path(huge),
             commands::Answer::error("unsupported image format: expected PNG or ICO"));
+  // Read or refused, no file is left open.
+  EXPECT_EQ(descriptors_open_on(huge), 0u);
+  EXPECT_EQ(descriptors_open_on(card), 0u);
 }
 
 TEST_F(PluginCommands, AppQueries) {
