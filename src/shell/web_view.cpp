@@ -214,7 +214,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
 }
 
 gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
-  if (event->type == GDK_BUTTON_PRESS && event->button == 1) {
+  if (event->type == GDK_BUTTON_PRESS) {
     static_cast<Shell*>(data)->last_press = {event->button, event->x_root, event->y_root,
                                              event->time};
   }
