@@ -374,6 +374,7 @@ WebKitWebView* create_web_view(Shell& shell) {
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), &shell);
   keep_clicks_behind_keys(shell.content, view);
+  undo_in_fields(view);
   connect_script_dialogs(shell, view);
   guard_file_drops(view, window.drag_drop_enabled);
   shell.view = view;
