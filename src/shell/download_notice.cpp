@@ -37,7 +37,8 @@ std::map<guint32, std::string>& shown_folders() {
 
 void open_folder(const std::string& folder) {
   gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
-  if (uri != nullptr) g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
+  if (uri != nullptr)
+    g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
   g_free(uri);
 }
 
@@ -78,18 +79,17 @@ void on_window_response(GtkDialog* dialog, gint response, gpointer data) {
 void show_window(const Notice& notice) {
   Shell& shell = *notice.shell;
   if (shell.closed || shell.window == nullptr) return;
-  GtkWidget* dialog = gtk_message_dialog_new(shell.window, GTK_DIALOG_DESTROY_WITH_PARENT,
-                                             GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s",
-                                             notice.texts.summary.c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(shell.window, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO,
+                             GTK_BUTTONS_NONE, "%s", notice.texts.summary.c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
                                            notice.texts.body.c_str());
-  gtk_dialog_add_button(GTK_DIALOG(dialog), notice.texts.open_folder.c_str(),
-                        GTK_RESPONSE_ACCEPT);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), notice.texts.open_folder.c_str(), GTK_RESPONSE_ACCEPT);
   gtk_dialog_add_button(GTK_DIALOG(dialog), notice.texts.close.c_str(), GTK_RESPONSE_CLOSE);
   gtk_window_set_title(GTK_WINDOW(dialog), notice.app_name.c_str());
-  g_signal_connect_data(dialog, "response", G_CALLBACK(on_window_response),
-                        g_strdup(notice.folder.c_str()),
-                        [](gpointer data, GClosure*) { g_free(data); }, G_CONNECT_DEFAULT);
+  g_signal_connect_data(
+      dialog, "response", G_CALLBACK(on_window_response), g_strdup(notice.folder.c_str()),
+      [](gpointer data, GClosure*) { g_free(data); }, G_CONNECT_DEFAULT);
   gtk_widget_show(dialog);
 }
 
@@ -150,7 +150,8 @@ void on_capabilities(GObject* source, GAsyncResult* result, gpointer data) {
   GVariantIter* names = nullptr;
   g_variant_get(reply, "(as)", &names);
   const gchar* name = nullptr;
-  while (g_variant_iter_next(names, "&s", &name)) markup = markup || g_str_equal(name, "body-markup");
+  while (g_variant_iter_next(names, "&s", &name))
+    markup = markup || g_str_equal(name, "body-markup");
   g_variant_iter_free(names);
   g_variant_unref(reply);
   notify(notice, markup);

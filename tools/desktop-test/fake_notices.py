@@ -76,8 +76,12 @@ def main():
 
     Gio.bus_own_name_on_connection(bus, NAME, Gio.BusNameOwnerFlags.NONE, acquired, None)
     stdin = GLib.IOChannel.unix_new(sys.stdin.fileno())
-    GLib.io_add_watch(stdin, GLib.PRIORITY_DEFAULT, GLib.IOCondition.IN | GLib.IOCondition.HUP,
-                      lambda *_: loop.quit() if not sys.stdin.readline() else True)
+    GLib.io_add_watch(
+        stdin,
+        GLib.PRIORITY_DEFAULT,
+        GLib.IOCondition.IN | GLib.IOCondition.HUP,
+        lambda *_: loop.quit() if not sys.stdin.readline() else True,
+    )
     loop.run()
 
 

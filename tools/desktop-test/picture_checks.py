@@ -202,10 +202,23 @@ def start_notices(r):
 
 def invoke_notice(env, notice, action):
     subprocess.run(
-        ["gdbus", "call", "--session", "--dest", "org.freedesktop.Notifications",
-         "--object-path", "/org/freedesktop/Notifications",
-         "--method", "test.FakeNotices.Invoke", str(notice), action],
-        env=env, capture_output=True, timeout=30, check=True,
+        [
+            "gdbus",
+            "call",
+            "--session",
+            "--dest",
+            "org.freedesktop.Notifications",
+            "--object-path",
+            "/org/freedesktop/Notifications",
+            "--method",
+            "test.FakeNotices.Invoke",
+            str(notice),
+            action,
+        ],
+        env=env,
+        capture_output=True,
+        timeout=30,
+        check=True,
     )
 
 
@@ -342,8 +355,15 @@ def picture_checks(a, fake, work, downloads, shots, notice_log=None, opened=None
     for at, name in enumerate(names):
         shutil.copy(os.path.join(downloads, name), os.path.join(shots, f"card-export-{at + 1}.png"))
     notice_checks(
-        a.env, notice_log, opened, downloads, 3, f"01-{SAFE}-1080x1440 (2).png",
-        "下载完成", "打开文件夹", "已保存到 ",
+        a.env,
+        notice_log,
+        opened,
+        downloads,
+        3,
+        f"01-{SAFE}-1080x1440 (2).png",
+        "下载完成",
+        "打开文件夹",
+        "已保存到 ",
     )
 
     a.s.execute(
@@ -373,8 +393,15 @@ def picture_checks(a, fake, work, downloads, shots, notice_log=None, opened=None
     )
     a.click(".card-export-current")
     notice_checks(
-        a.env, notice_log, opened, downloads, 4, f"01-{SAFE}-1080x1440 (3).png",
-        "Download complete", "Open folder", " was saved to ",
+        a.env,
+        notice_log,
+        opened,
+        downloads,
+        4,
+        f"01-{SAFE}-1080x1440 (3).png",
+        "Download complete",
+        "Open folder",
+        " was saved to ",
     )
 
 
@@ -389,9 +416,7 @@ def picture_run(r):
             "return !!document.querySelector(\".page-rail [data-page='card']\");", timeout=30
         ),
     )
-    picture_checks(
-        a, fake, r.work, os.path.join(r.env["HOME"], "下载"), r.shots, notice_log, opened
-    )
+    picture_checks(a, fake, r.work, os.path.join(r.env["HOME"], "下载"), r.shots, notice_log, opened)
     r.close_window(a, "while pictures are made and exported")
 
 
