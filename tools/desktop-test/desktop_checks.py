@@ -785,8 +785,18 @@ def page_checks(build, env, work, screenshot):
             "the bridge is present",
             s.execute("return typeof window.__QUORVEL_BRIDGE__") == "object",
         )
-        time.sleep(1.0)
-        load_violations = policy_violations(program.output())
+        # The log keeps the page's messages in order: once a line written after the load shows,
+        # every refusal of the load has shown before it.
+        check(
+            "the page has loaded",
+            s.wait_for("return document.readyState === 'complete';", timeout=30),
+        )
+        marker = f"quorvel-load-marker-{nonce}"
+        s.execute("console.log(arguments[0]); return true;", marker)
+        logged = wait(lambda: marker in program.output(), timeout=30)
+        check("a line written after the load reaches the log", logged is not None)
+        loading = program.output().split(marker, 1)[0]
+        load_violations = policy_violations(loading)
         check("no policy violation while loading", not load_violations, "; ".join(load_violations))
 
         themes = s.execute_async(
