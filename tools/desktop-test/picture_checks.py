@@ -26,7 +26,7 @@ import html
 import subprocess
 
 import harness
-from driver import ArticleDriver, picture_png
+from driver import ArticleDriver, picture_png, visible_windows
 from harness import check, run, wait
 
 TITLE = "同名/卡片"
@@ -197,7 +197,7 @@ def start_notices(r):
         )
     with open(os.path.join(r.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w", encoding="utf-8") as f:
         f.write("[Default Applications]\ninode/directory=fake-folder-opener.desktop\n")
-    return log, opened
+    return log, opened, service
 
 
 def invoke_notice(env, notice, action):
@@ -222,11 +222,15 @@ def invoke_notice(env, notice, action):
     )
 
 
-def notice_checks(env, log, opened, downloads, count, name, summary, button, saved_to):
-    """The `count`th notice names the file `name` and the download folder, in the words given,
-    and its button opens the folder."""
-    shown = wait(lambda: len(notices(log)) >= count, timeout=30)
-    notice = notices(log)[count - 1] if shown else {}
+def notice_checks(env, log, opened, downloads, name, summary, button, saved_to):
+    """A notice names the file `name` and the download folder, in the words given, and its
+    button opens the folder."""
+
+    def of_file():
+        found = [n for n in notices(log) if f"“{name}”" in html.unescape(n.get("body", ""))]
+        return found[-1] if found else None
+
+    notice = wait(of_file, timeout=30) or {}
     body = html.unescape(notice.get("body", ""))
     check(
         f"a finished export shows a notice: {summary}",
@@ -359,7 +363,6 @@ def picture_checks(a, fake, work, downloads, shots, notice_log=None, opened=None
         notice_log,
         opened,
         downloads,
-        3,
         f"01-{SAFE}-1080x1440 (2).png",
         "下载完成",
         "打开文件夹",
@@ -391,23 +394,52 @@ def picture_checks(a, fake, work, downloads, shots, notice_log=None, opened=None
         "a screenshot of the picture block (en, light) is saved",
         a.shoot(os.path.join(shots, "card-pictures-en-light.png")),
     )
+    earlier = set(downloaded(downloads))
     a.click(".card-export-current")
+    new = wait(lambda: sorted(set(downloaded(downloads)) - earlier), timeout=30) or ["none"]
     notice_checks(
         a.env,
         notice_log,
         opened,
         downloads,
-        4,
-        f"01-{SAFE}-1080x1440 (3).png",
+        new[0],
         "Download complete",
         "Open folder",
         " was saved to ",
     )
 
 
+def without_notice_service(a, service, downloads, shots):
+    """Where the session has no notification service, a message window of the program's own
+    says the same, and goes with its close button."""
+    service.stdin.close()
+    service.wait(timeout=30)
+    earlier = set(downloaded(downloads))
+    a.click(".card-export-current")
+    check(
+        "an export without a notification service is saved",
+        wait(lambda: set(downloaded(downloads)) - earlier, timeout=30),
+    )
+    windows = wait(lambda: [w for w in visible_windows(a.program.process.pid) if w != a.wid])
+    names = [run("xdotool", "getwindowname", w).strip() for w in windows or []]
+    check(
+        "without a notification service the notice shows in a window of the program's own",
+        names == ["Quorvel"],
+        str(names),
+    )
+    if windows:
+        a.shoot(os.path.join(shots, "card-export-notice-window.png"), pause=0.5)
+        run("xdotool", "windowactivate", "--sync", windows[0])
+        run("xdotool", "key", "Escape")
+    check(
+        "the notice window closes",
+        wait(lambda: visible_windows(a.program.process.pid) == [a.wid], timeout=15) is not None,
+    )
+
+
 def picture_run(r):
     fake = r.fake("fakeImageServer.mjs")
-    notice_log, opened = start_notices(r)
+    notice_log, opened, service = start_notices(r)
     a = r.window(ArticleDriver, "pictures")
     a.env = r.env
     check(
@@ -417,6 +449,7 @@ def picture_run(r):
         ),
     )
     picture_checks(a, fake, r.work, os.path.join(r.env["HOME"], "下载"), r.shots, notice_log, opened)
+    without_notice_service(a, service, os.path.join(r.env["HOME"], "下载"), r.shots)
     r.close_window(a, "while pictures are made and exported")
 
 
