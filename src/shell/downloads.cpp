@@ -1,6 +1,7 @@
 // Downloads that the page starts (a link with a download name, such as a card's PNG): saved
-// without a dialog into the user's download folder under a safe, free name; a failure is
-// shown in a message dialog with the file's name and the reason.
+// without a dialog into the user's download folder under a safe, free name; a finished one gets
+// a notice with its name and folder, a failure a message dialog with the file's name and the
+// reason.
 #include <glib/gstdio.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@ namespace {
 
 constexpr const char* kSavedName = "quorvel-saved-name";
 constexpr const char* kClaimedPath = "quorvel-claimed-path";
+constexpr const char* kFailed = "quorvel-failed";
 
 // The user's download folder (xdg-user-dirs), else ~/Downloads.
 std::string download_folder() {
@@ -73,6 +75,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
 }
 
 void on_failed(WebKitDownload* download, GError* error, gpointer data) {
+  g_object_set_data(G_OBJECT(download), kFailed, GINT_TO_POINTER(1));
   const auto* claimed =
       static_cast<const char*>(g_object_get_data(G_OBJECT(download), kClaimedPath));
   if (claimed != nullptr) release_download_claim(claimed);
@@ -83,9 +86,18 @@ void on_failed(WebKitDownload* download, GError* error, gpointer data) {
                error != nullptr ? error->message : "");
 }
 
+// Also after a failure, which has had its own message.
+void on_finished(WebKitDownload* download, gpointer data) {
+  if (g_object_get_data(G_OBJECT(download), kFailed) != nullptr) return;
+  const auto* claimed =
+      static_cast<const char*>(g_object_get_data(G_OBJECT(download), kClaimedPath));
+  if (claimed != nullptr) show_download_notice(*static_cast<Shell*>(data), claimed);
+}
+
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), data);
   g_signal_connect(download, "failed", G_CALLBACK(on_failed), data);
+  g_signal_connect(download, "finished", G_CALLBACK(on_finished), data);
 }
 
 }  // namespace

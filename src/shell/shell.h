@@ -80,6 +80,9 @@ std::string profile_folder();
 
 // downloads.cpp: downloads the page starts go into the download folder without a dialog.
 void save_page_downloads(Shell& shell);
+// download_notice.cpp: a finished download's notice, in the page's language, with a button that
+// opens its folder.
+void show_download_notice(Shell& shell, const std::string& path);
 
 // dialog_commands.cpp: the web view's own alert, confirm and prompt dialogs never show.
 void connect_script_dialogs(Shell& shell, WebKitWebView* view);
@@ -99,6 +102,10 @@ void follow_page_theme(Shell& shell, PageTheme theme);
 // key_order_gate.cpp: a pointer button event waits until the page has seen the keys handed to
 // the view before it (KeyOrder).
 void keep_clicks_behind_keys(WebKitUserContentManager* content, WebKitWebView* view);
+
+// undo_keys.cpp: ctrl+z, ctrl+shift+z and ctrl+y that the page leaves unhandled undo and redo
+// in the focused editable field.
+void undo_in_fields(WebKitWebView* view);
 
 // main_window.cpp: the window of WindowSettings with resize edges of its own.
 void create_main_window(Shell& shell, const config::WindowSettings& settings);

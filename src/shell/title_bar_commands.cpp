@@ -8,30 +8,37 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Whether the primary button is held now. The page asks for a drag after its press arrived; a
-// quick click is over by then, and a move begun without a held button would follow the pointer
-// until the next click.
-bool primary_button_held(Shell& shell, GdkDevice* pointer) {
+// The modifier bit of a pointer button (GDK has bits for the first five), 0 for any other.
+GdkModifierType button_mask(guint button) {
+  if (button < 1 || button > 5) return static_cast<GdkModifierType>(0);
+  return static_cast<GdkModifierType>(GDK_BUTTON1_MASK << (button - 1));
+}
+
+// Whether `button` is held now. The page asks for a drag after its press arrived; a quick
+// click is over by then, and a move begun without a held button would follow the pointer until
+// the next click.
+bool button_held(Shell& shell, GdkDevice* pointer, guint button) {
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(shell.window));
   if (gdk == nullptr) return false;
   GdkModifierType mask = static_cast<GdkModifierType>(0);
   gdk_window_get_device_position(gdk, pointer, nullptr, nullptr, &mask);
-  return (mask & GDK_BUTTON1_MASK) != 0;
+  return (mask & button_mask(button)) != 0;
 }
 
+// A drag by whichever button pressed last on the view, while that button is still held.
 void start_dragging(Shell& shell, const Json&, commands::Resolver& resolve) {
   GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(shell.window)));
   GdkDevice* pointer = gdk_seat_get_pointer(seat);
-  if (!primary_button_held(shell, pointer)) {
-    answer_json(resolve, nullptr);
-    return;
-  }
   PointerPress press = shell.last_press;
   if (press.button == 0) {
     gint x = 0;
     gint y = 0;
     gdk_device_get_position(pointer, nullptr, &x, &y);
     press = {1, static_cast<double>(x), static_cast<double>(y), GDK_CURRENT_TIME};
+  }
+  if (!button_held(shell, pointer, press.button)) {
+    answer_json(resolve, nullptr);
+    return;
   }
   gtk_window_begin_move_drag(shell.window, static_cast<gint>(press.button),
                              static_cast<gint>(press.x_root), static_cast<gint>(press.y_root),

@@ -214,7 +214,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
 }
 
 gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
-  if (event->type == GDK_BUTTON_PRESS && event->button == 1) {
+  if (event->type == GDK_BUTTON_PRESS) {
     static_cast<Shell*>(data)->last_press = {event->button, event->x_root, event->y_root,
                                              event->time};
   }
@@ -374,6 +374,7 @@ WebKitWebView* create_web_view(Shell& shell) {
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), &shell);
   keep_clicks_behind_keys(shell.content, view);
+  undo_in_fields(view);
   connect_script_dialogs(shell, view);
   guard_file_drops(view, window.drag_drop_enabled);
   shell.view = view;

@@ -210,9 +210,11 @@ def chat_checks(a, shots, fake):
     field_share = cpu_share(a.program.process.pid)
     s.execute("document.getElementById('no-star-layer').remove();")
     print(f"INFO without the flying star's layer: {field_share:.1f} %", flush=True)
+    # A moving field is capped in its frames and a still one draws nothing more: either way
+    # the idle field stays light, and a field that moves on the CPU fails here.
     check(
         "the idle star field stays light on the CPU",
-        mode == "on" or field_share < 25,
+        field_share < 25,
         f"{mode}, {field_share:.1f} %",
     )
     motion_checks(a)

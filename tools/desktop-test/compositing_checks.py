@@ -54,6 +54,26 @@ def composites(r, w, name):
     return border_rows(path) >= BORDER_ROWS
 
 
+# What the home view's still field and its blurs show: the share of each canvas's pixels that
+# are drawn (not transparent), the field's own and that of every frost under a control.
+STILL_LOOK = """
+    const drawnShare = (c) => {
+      const two = c && c.width && c.height && c.getContext('2d', { willReadFrequently: true });
+      if (!two) return 0;
+      const d = two.getImageData(0, 0, c.width, c.height).data;
+      let n = 0;
+      for (let i = 3; i < d.length; i += 4) if (d[i]) n += 1;
+      return n / (c.width * c.height);
+    };
+    const field = document.querySelector('.deep-space-background');
+    return {
+      field: field ? field.dataset.field : null,
+      stars: drawnShare(field && field.querySelector('canvas')),
+      frosts: [...document.querySelectorAll('.chat-home-drawn .still-frost canvas')].map(drawnShare),
+    };
+"""
+
+
 def kept_theme(r):
     """The colour theme the shell keeps for the next start's window colour, or None."""
     path = os.path.join(r.env["XDG_CONFIG_HOME"], "com.quorvel.app", "window-theme")
@@ -90,14 +110,21 @@ def compositing_run(r):
         print("a web view drawing on a GPU composites throughout: the other checks are skipped")
         r.close_window(w, "in the compositing checks")
         return
+    shown = {}
+
+    def drawn():
+        shown.update(w.js(STILL_LOOK) or {})
+        return (
+            shown.get("field") == "still"
+            and (shown.get("stars") or 0) > 0.5
+            and shown.get("frosts")
+            and all(share > 0.5 for share in shown["frosts"])
+        )
+
     check(
         "the home view shows its still star field and the blurs under its controls",
-        w.s.wait_for(
-            "return !!document.querySelector('.chat-home-drawn .still-frost')"
-            " && document.querySelector('.deep-space-background').dataset.field === 'still'"
-            " && !!document.querySelector('.deep-space-background canvas');",
-            timeout=60,
-        ),
+        wait(drawn, timeout=60, step=0.5) is not None,
+        str(shown),
     )
     check(
         "the home view, its still field and its blurs drawn, draws without compositing",

@@ -627,8 +627,8 @@ def scale_checks(build, env, work):
 
 
 def title_bar_checks(build, env, work):
-    """A quick click on the empty part of the title bar leaves the window where it is; only a
-    press that is held drags it."""
+    """A quick click on the empty part of the title bar leaves the window where it is; a press
+    that is held drags it, whichever button pressed."""
     program, wid, driver, s = page_session(build, env, work, free_port_pair(), "titlebar")
     try:
         check(
@@ -639,47 +639,54 @@ def title_bar_checks(build, env, work):
             " window.__downs += 1; }, true); return true;"
         )
         run("xdotool", "windowactivate", "--sync", wid)
-        at, error = read_geometry(wid)
-        if not check("the window can be located", at, error):
-            return
-        x, y, _, _ = at
         box = s.execute(
             "const r = document.querySelector('.titlebar-drag').getBoundingClientRect();"
             " return [r.left, r.top, r.width, r.height];"
         )
-        grab = (x + int(box[0] + box[2] / 2), y + int(box[1] + box[3] / 2))
+        downs = 0
 
-        def pressed(count):
+        def pressed():
             # The page saw the press, and the drag request it sent then has been handled: the
             # shell answers the page's calls in order.
-            ok = s.wait_for(f"return window.__downs >= {count}")
+            ok = s.wait_for(f"return window.__downs >= {downs}")
             s.execute_async(
                 "return await window.__QUORVEL_BRIDGE__.invoke('plugin:app|version', {});"
             )
             return ok
 
-        run("xdotool", "mousemove", str(grab[0]), str(grab[1]))
-        run("xdotool", "click", "1")
-        check("the quick click reaches the page", pressed(1))
-        run("xdotool", "mousemove", str(grab[0] + 150), str(grab[1] + 100))
-        moved, read = wait_geometry(wid, lambda g: g[:2] != (x, y), timeout=3)
-        check(
-            "after a quick click the window does not follow the pointer",
-            not moved and wait_geometry(wid, lambda g: g[:2] == (x, y))[0],
-            f"{read}, from {(x, y)}",
-        )
+        for button, name in (("1", "left"), ("2", "middle"), ("3", "right")):
+            at, error = read_geometry(wid)
+            if not check(f"the window can be located ({name})", at, error):
+                return
+            x, y, _, _ = at
+            grab = (x + int(box[0] + box[2] / 2), y + int(box[1] + box[3] / 2))
+            run("xdotool", "mousemove", str(grab[0]), str(grab[1]))
+            run("xdotool", "click", button)
+            downs += 1
+            check(f"the quick {name} click reaches the page", pressed())
+            run("xdotool", "mousemove", str(grab[0] + 150), str(grab[1] + 100))
+            moved, read = wait_geometry(wid, lambda g: g[:2] != (x, y), timeout=3)
+            check(
+                f"after a quick {name} click the window does not follow the pointer",
+                not moved and wait_geometry(wid, lambda g: g[:2] == (x, y))[0],
+                f"{read}, from {(x, y)}",
+            )
 
-        run("xdotool", "mousemove", str(grab[0]), str(grab[1]))
-        run("xdotool", "mousedown", "1")
-        check("the held press reaches the page", pressed(2))
-        run("xdotool", "mousemove", str(grab[0] + 80), str(grab[1] + 50))
-        dragged, read = wait_geometry(wid, lambda g: g[:2] == (x + 80, y + 50))
-        run("xdotool", "mouseup", "1")
-        check(
-            "a held press drags the window with the pointer",
-            dragged,
-            f"{read}, expected at {(x + 80, y + 50)}",
-        )
+            run("xdotool", "mousemove", str(grab[0]), str(grab[1]))
+            run("xdotool", "mousedown", button)
+            downs += 1
+            check(f"the held {name} press reaches the page", pressed())
+            run("xdotool", "mousemove", str(grab[0] + 80), str(grab[1] + 50))
+            dragged, read = wait_geometry(wid, lambda g: g[:2] == (x + 80, y + 50))
+            run("xdotool", "mouseup", button)
+            check(
+                f"a held {name} press drags the window with the pointer",
+                dragged,
+                f"{read}, expected at {(x + 80, y + 50)}",
+            )
+            # The window's way back, so that each button starts from the same place.
+            run("xdotool", "windowmove", "--sync", wid, str(x), str(y))
+            wait_geometry(wid, lambda g: g[:2] == (x, y))
     finally:
         end_session(program, driver, s)
 
@@ -778,8 +785,18 @@ def page_checks(build, env, work, screenshot):
             "the bridge is present",
             s.execute("return typeof window.__QUORVEL_BRIDGE__") == "object",
         )
-        time.sleep(1.0)
-        load_violations = policy_violations(program.output())
+        # The log keeps the page's messages in order: once a line written after the load shows,
+        # every refusal of the load has shown before it.
+        check(
+            "the page has loaded",
+            s.wait_for("return document.readyState === 'complete';", timeout=30),
+        )
+        marker = f"quorvel-load-marker-{nonce}"
+        s.execute("console.log(arguments[0]); return true;", marker)
+        logged = wait(lambda: marker in program.output(), timeout=30)
+        check("a line written after the load reaches the log", logged is not None)
+        loading = program.output().split(marker, 1)[0]
+        load_violations = policy_violations(loading)
         check("no policy violation while loading", not load_violations, "; ".join(load_violations))
 
         themes = s.execute_async(

@@ -5,7 +5,9 @@ temporary folder; the user's download folder is "$HOME/下载" as xdg-user-dirs 
 A writer with two cards of the same title and an image model on the fake image service
 uploads a picture, has one generated and converts it, then exports both cards and the current
 card again: the download folder holds three PNG files of the canvas size, the last one under a
-numbered name, each with the palette's background in its corner. Saves
+numbered name, each with the palette's background in its corner. Each finished export shows a
+notice with the file's name and folder in the interface language, through a fake notification
+service on a session bus of the run's own, and its button opens the folder. Saves
 SCREENSHOT_DIR/card-pictures-*.png (zh-dark, en-light) and the exported files as
 SCREENSHOT_DIR/card-export-*.png.
 
@@ -17,10 +19,14 @@ import shutil
 import stat
 import struct
 import sys
+import urllib.parse
 import zlib
 
+import html
+import subprocess
+
 import harness
-from driver import ArticleDriver, picture_png
+from driver import ArticleDriver, picture_png, visible_windows
 from harness import check, run, wait
 
 TITLE = "同名/卡片"
@@ -153,7 +159,106 @@ def downloaded(folder):
     return sorted(n for n in os.listdir(folder) if n.endswith(".png") and written(n))
 
 
-def picture_checks(a, fake, work, downloads, shots):
+def notices(log):
+    """The notices the fake notification service was asked to show, in order."""
+    if not os.path.exists(log):
+        return []
+    with open(log, encoding="utf-8") as f:
+        return [json.loads(line) for line in f if line.strip()]
+
+
+def start_notices(r):
+    """A session bus of the run's own with the fake notification service on it, and a folder
+    opener that writes each address it is given to a file; gives (notice log, opened file)."""
+    bus = subprocess.Popen(
+        ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+        stdout=subprocess.PIPE,
+        text=True,
+    )
+    r.at_end(bus.kill)
+    r.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+    log = os.path.join(r.work, "notices.jsonl")
+    service = subprocess.Popen(
+        ["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "fake_notices.py"), log],
+        stdin=subprocess.PIPE,
+        stdout=subprocess.PIPE,
+        env=r.env,
+        text=True,
+    )
+    r.at_end(service.kill)
+    check("the fake notification service runs", service.stdout.readline().strip() == "ready")
+    opened = os.path.join(r.work, "opened-folders")
+    apps = os.path.join(r.env["XDG_DATA_HOME"], "applications")
+    os.makedirs(apps, exist_ok=True)
+    with open(os.path.join(apps, "fake-folder-opener.desktop"), "w", encoding="utf-8") as f:
+        f.write(
+            "[Desktop Entry]\nType=Application\nName=Fake folders\nMimeType=inode/directory;\n"
+            f"Exec=sh -c 'echo \"$1\" >> {opened}' sh %u\n"
+        )
+    with open(os.path.join(r.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w", encoding="utf-8") as f:
+        f.write("[Default Applications]\ninode/directory=fake-folder-opener.desktop\n")
+    return log, opened, service
+
+
+def invoke_notice(env, notice, action):
+    subprocess.run(
+        [
+            "gdbus",
+            "call",
+            "--session",
+            "--dest",
+            "org.freedesktop.Notifications",
+            "--object-path",
+            "/org/freedesktop/Notifications",
+            "--method",
+            "test.FakeNotices.Invoke",
+            str(notice),
+            action,
+        ],
+        env=env,
+        capture_output=True,
+        timeout=30,
+        check=True,
+    )
+
+
+def notice_checks(env, log, opened, downloads, name, summary, button, saved_to):
+    """A notice names the file `name` and the download folder, in the words given, and its
+    button opens the folder."""
+
+    def of_file():
+        found = [n for n in notices(log) if f"“{name}”" in html.unescape(n.get("body", ""))]
+        return found[-1] if found else None
+
+    notice = wait(of_file, timeout=30) or {}
+    body = html.unescape(notice.get("body", ""))
+    check(
+        f"a finished export shows a notice: {summary}",
+        notice.get("summary") == summary
+        and body == f"“{name}”{saved_to}{downloads}"
+        and "open-folder" in notice.get("actions", [])
+        and button in notice.get("actions", []),
+        json.dumps(notice, ensure_ascii=False),
+    )
+    if not notice:
+        return
+    before = open(opened).read() if os.path.exists(opened) else ""
+    invoke_notice(env, notice["id"], "open-folder")
+    # The opener is given the folder as an address or, being a local one, as its path.
+    folders = (downloads, "file://" + urllib.parse.quote(downloads))
+
+    def opened_now():
+        lines = open(opened).read()[len(before) :].splitlines() if os.path.exists(opened) else []
+        return any(line in folders for line in lines)
+
+    check(
+        "the notice's button opens the download folder",
+        wait(opened_now, timeout=30),
+        open(opened).read() if os.path.exists(opened) else "nothing opened",
+    )
+
+
+def picture_checks(a, fake, work, downloads, shots, notice_log=None, opened=None):
     seed(a, fake)
     run("xdotool", "windowsize", a.wid, "900", "600")
     a.click(".page-rail [data-page='card']")
@@ -253,6 +358,16 @@ def picture_checks(a, fake, work, downloads, shots):
     )
     for at, name in enumerate(names):
         shutil.copy(os.path.join(downloads, name), os.path.join(shots, f"card-export-{at + 1}.png"))
+    notice_checks(
+        a.env,
+        notice_log,
+        opened,
+        downloads,
+        f"01-{SAFE}-1080x1440 (2).png",
+        "下载完成",
+        "打开文件夹",
+        "已保存到 ",
+    )
 
     a.s.execute(
         """
@@ -279,18 +394,62 @@ def picture_checks(a, fake, work, downloads, shots):
         "a screenshot of the picture block (en, light) is saved",
         a.shoot(os.path.join(shots, "card-pictures-en-light.png")),
     )
+    earlier = set(downloaded(downloads))
+    a.click(".card-export-current")
+    new = wait(lambda: sorted(set(downloaded(downloads)) - earlier), timeout=30) or ["none"]
+    notice_checks(
+        a.env,
+        notice_log,
+        opened,
+        downloads,
+        new[0],
+        "Download complete",
+        "Open folder",
+        " was saved to ",
+    )
+
+
+def without_notice_service(a, service, downloads, shots):
+    """Where the session has no notification service, a message window of the program's own
+    says the same, and goes with its close button."""
+    service.stdin.close()
+    service.wait(timeout=30)
+    earlier = set(downloaded(downloads))
+    a.click(".card-export-current")
+    check(
+        "an export without a notification service is saved",
+        wait(lambda: set(downloaded(downloads)) - earlier, timeout=30),
+    )
+    windows = wait(lambda: [w for w in visible_windows(a.program.process.pid) if w != a.wid])
+    names = [run("xdotool", "getwindowname", w).strip() for w in windows or []]
+    check(
+        "without a notification service the notice shows in a window of the program's own",
+        names == ["Quorvel"],
+        str(names),
+    )
+    if windows:
+        a.shoot(os.path.join(shots, "card-export-notice-window.png"), pause=0.5)
+        run("xdotool", "windowactivate", "--sync", windows[0])
+        run("xdotool", "key", "Escape")
+    check(
+        "the notice window closes",
+        wait(lambda: visible_windows(a.program.process.pid) == [a.wid], timeout=15) is not None,
+    )
 
 
 def picture_run(r):
     fake = r.fake("fakeImageServer.mjs")
+    notice_log, opened, service = start_notices(r)
     a = r.window(ArticleDriver, "pictures")
+    a.env = r.env
     check(
         "the page rail is there",
         a.s.wait_for(
             "return !!document.querySelector(\".page-rail [data-page='card']\");", timeout=30
         ),
     )
-    picture_checks(a, fake, r.work, os.path.join(r.env["HOME"], "下载"), r.shots)
+    picture_checks(a, fake, r.work, os.path.join(r.env["HOME"], "下载"), r.shots, notice_log, opened)
+    without_notice_service(a, service, os.path.join(r.env["HOME"], "下载"), r.shots)
     r.close_window(a, "while pictures are made and exported")
 
 

@@ -5,17 +5,15 @@
 namespace quorvel::shell {
 namespace {
 
-TEST(WebProcessMemoryPressure, CarriesTheNamedLimitsInAnOrderWebKitTakes) {
-  WebKitMemoryPressureSettings* settings = web_process_memory_pressure();
-  EXPECT_EQ(webkit_memory_pressure_settings_get_memory_limit(settings), kWebProcessMemoryLimitMb);
-  // WebKit keeps its default for a threshold out of order; each must be the one named.
-  EXPECT_DOUBLE_EQ(webkit_memory_pressure_settings_get_conservative_threshold(settings),
-                   kWebProcessConservativeThreshold);
-  EXPECT_DOUBLE_EQ(webkit_memory_pressure_settings_get_strict_threshold(settings),
-                   kWebProcessStrictThreshold);
+// Settings that start from a kill threshold and a poll of their own, so that each value the
+// shell must set shows whether it was set.
+TEST(WebProcessMemoryPressure, NoKillAndNoPollWithinADay) {
+  WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_kill_threshold(settings, 0.9);
+  webkit_memory_pressure_settings_set_poll_interval(settings, 10);
+  keep_memory_poll_out_of_session(settings);
   EXPECT_DOUBLE_EQ(webkit_memory_pressure_settings_get_kill_threshold(settings), 0);
-  EXPECT_DOUBLE_EQ(webkit_memory_pressure_settings_get_poll_interval(settings),
-                   kWebProcessMemoryPollSeconds);
+  EXPECT_GE(webkit_memory_pressure_settings_get_poll_interval(settings), 24.0 * 60 * 60);
   webkit_memory_pressure_settings_free(settings);
 }
 

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { appTextsFor, enTexts, zhTexts } from './appTexts';
-import { createLangStore, LANG_STORAGE_KEY } from './langStore';
+import { createLangStore, LANG_STORAGE_KEY, useLangStore } from './langStore';
 
 beforeEach(() => localStorage.clear());
 afterEach(() => vi.restoreAllMocks());
@@ -107,5 +107,18 @@ describe('app dictionary', () => {
     [zhTexts.settings.optional, '（可选）'],
   ])('renders %j', (actual, expected) => {
     expect(actual).toBe(expected);
+  });
+});
+
+describe("the document's language", () => {
+  it('follows the interface language', () => {
+    useLangStore.setState({ lang: 'zh' });
+    expect(document.documentElement.lang).toBe('zh-CN');
+    useLangStore.getState().toggleLang();
+    expect(document.documentElement.lang).toBe('en');
+    useLangStore.setState({ lang: 'fr' });
+    expect(document.documentElement.lang).toBe('en');
+    useLangStore.setState({ lang: 'zh' });
+    expect(document.documentElement.lang).toBe('zh-CN');
   });
 });

@@ -38,3 +38,17 @@ export const useLangStore = createLangStore();
 export function useLang(): Lang {
   return useLangStore((state) => state.lang);
 }
+
+/** The document's language attribute for `lang`: "zh" is Chinese, any other value English, as
+ * the app's texts choose. The shell reads it for its own notices. */
+export function documentLanguage(lang: Lang): string {
+  return lang === 'zh' ? 'zh-CN' : 'en';
+}
+
+if (typeof document !== 'undefined') {
+  const mark = (lang: Lang) => {
+    document.documentElement.lang = documentLanguage(lang);
+  };
+  mark(useLangStore.getState().lang);
+  useLangStore.subscribe((state) => mark(state.lang));
+}

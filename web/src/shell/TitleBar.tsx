@@ -66,9 +66,9 @@ export function TitleBar({ updateVersion, onOpenTip, onOpenSettings }: TitleBarP
       <div
         className="titlebar-drag"
         style={dragStyle}
-        onMouseDown={(event) => {
-          if (event.button === 0) startDragging();
-        }}
+        onMouseDown={() => startDragging()}
+        // A right-button press drags too; the view's own menu would take the pointer from it.
+        onContextMenu={(event) => event.preventDefault()}
       >
         <img src="/quorvel.svg" alt="" width={16} height={16} draggable={false} />
         <span style={titleStyle}>{t.app.title}</span>

@@ -37,7 +37,7 @@ import {
   MIN_EDITOR_WIDTH,
 } from './editorWidth';
 import { AuthorPanel, OptionsPanel, TabBar } from './EditorPanels';
-import { formatLines, insertRule, wrapSelection } from './markdownEdits';
+import { changedSpan, formatLines, insertRule, wrapSelection } from './markdownEdits';
 import { MarkdownEditor } from './MarkdownEditor';
 import { MarkdownToolbar, type ToolAction } from './MarkdownToolbar';
 import { MessageBox } from './MessageBox';
@@ -127,6 +127,20 @@ export function ArticlePage() {
             select: (start, end) => {
               area.focus();
               area.setSelectionRange(start, end);
+            },
+            replace: (before, after) => {
+              if (area.value !== before) return false;
+              if (before === after) return true;
+              const span = changedSpan(before, after);
+              area.focus();
+              area.setSelectionRange(span.start, span.end);
+              // The editing commands keep the field's undo history; a text set by script
+              // would leave the edit out of it.
+              const done =
+                span.text === ''
+                  ? document.execCommand('delete')
+                  : document.execCommand('insertText', false, span.text);
+              return done && area.value === after;
             },
           };
         },

@@ -57,6 +57,9 @@ export function initialState(text: string, savedText = text): ArticleState {
 export interface ArticleEditor {
   selection(): { start: number; end: number } | null;
   select(start: number, end: number): void;
+  /** Turns the field's text `before` into `after` as an edit of the field's own, which its undo
+   * takes back in one step; false where the field holds another text or cannot edit so. */
+  replace(before: string, after: string): boolean;
 }
 
 /** What the open page provides to the actions. */

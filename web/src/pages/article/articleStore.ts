@@ -195,10 +195,13 @@ export function createArticleStore(outside: ArticleStoreDeps) {
     set({ message });
   }
 
-  /** Replaces the text and, on the next animation frame, selects the edit's range. */
+  /** Replaces the text through the field's own editing where it can (so that one undo takes
+   * the edit back) and, on the next animation frame, selects the edit's range. */
   function applyEdit(edit: TextEdit): void {
-    set({ text: edit.text });
     const editor = deps?.editor;
+    editor?.()?.replace(get().text, edit.text);
+    // The field's input event has handed the text over; otherwise it is set here.
+    if (get().text !== edit.text) set({ text: edit.text });
     requestAnimationFrame(() => editor?.()?.select(edit.start, edit.end));
   }
 

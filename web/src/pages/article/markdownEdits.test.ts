@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
+  changedSpan,
   formatLines,
   insertImageMarkdown,
   insertRule,
@@ -76,5 +77,34 @@ describe('insertImageMarkdown', () => {
   ])('%s', (_name, input, expected) => {
     const { text, start, end } = marked(input);
     expect(insertImageMarkdown(text, start, end, 'p', ref)).toEqual(marked(expected));
+  });
+});
+
+const LONE_SURROGATE = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/;
+
+describe('changedSpan', () => {
+  it.each([
+    ['a wrap around a word', 'a word b', 'a **word** b'],
+    ['a wrap at the very start', 'word', '**word**'],
+    ['repeated characters around the edit', 'aaa', 'aaaa'],
+    ['a removal', 'a - x\n- y', 'a x\ny'],
+    ['nothing changed', 'same', 'same'],
+    ['from empty', '', '# 正文内容'],
+    ['to empty', 'gone', ''],
+    ['emoji sharing a high surrogate', 'x😀y', 'x😁y'],
+    ['emoji sharing a low surrogate', 'x\u{1F600}', 'x\u{1F400}'],
+  ])('%s', (_name, before, after) => {
+    const span = changedSpan(before, after);
+    expect(before.slice(0, span.start) + span.text + before.slice(span.end)).toBe(after);
+    expect(span.start).toBeLessThanOrEqual(span.end);
+    // No lone half of a pair in what is inserted or replaced.
+    expect(span.text).not.toMatch(LONE_SURROGATE);
+    expect(before.slice(span.start, span.end)).not.toMatch(LONE_SURROGATE);
+  });
+
+  it('keeps the longest common head and tail', () => {
+    expect(changedSpan('a word b', 'a **word** b')).toEqual({ start: 2, end: 6, text: '**word**' });
+    expect(changedSpan('ab', 'a**b')).toEqual({ start: 1, end: 1, text: '**' });
+    expect(changedSpan('a - x', 'a x')).toEqual({ start: 2, end: 4, text: '' });
   });
 });

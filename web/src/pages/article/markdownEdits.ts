@@ -86,3 +86,26 @@ export function insertImageMarkdown(
   const caret = start + inserted.length;
   return { text: text.slice(0, start) + inserted + text.slice(end), start: caret, end: caret };
 }
+
+/** The one span that turns `before` into `after`: `before`'s range [start, end) replaced by
+ * `text`, the longest common head and tail kept; never inside a surrogate pair. */
+export function changedSpan(
+  before: string,
+  after: string,
+): { start: number; end: number; text: string } {
+  const shorter = Math.min(before.length, after.length);
+  let head = 0;
+  while (head < shorter && before[head] === after[head]) head += 1;
+  if (head > 0 && isHighSurrogate(before.charCodeAt(head - 1))) head -= 1;
+  let tail = 0;
+  while (
+    tail < shorter - head &&
+    before[before.length - 1 - tail] === after[after.length - 1 - tail]
+  )
+    tail += 1;
+  if (tail > 0 && isLowSurrogate(before.charCodeAt(before.length - tail))) tail -= 1;
+  return { start: head, end: before.length - tail, text: after.slice(head, after.length - tail) };
+}
+
+const isHighSurrogate = (code: number) => code >= 0xd800 && code <= 0xdbff;
+const isLowSurrogate = (code: number) => code >= 0xdc00 && code <= 0xdfff;

@@ -1,0 +1,229 @@
+"""Undo and redo in the real program's editable fields under an X server with openbox (run by
+scripts/test-desktop inside xvfb-run), with real key events: ctrl+z undoes, ctrl+shift+z and
+ctrl+y redo, after typing, after a toolbar action of the article editor (one undo takes it back)
+and after a paste, in the article editor, the settings dialog, the chat composer and the card
+studio. A key the page handles itself, or one typed where nothing is editable, undoes nothing.
+The article editor is checked with its preview collapsed: WebKit empties the page's whole undo
+history whenever a frame's document is replaced or a frame goes, and the preview frame's
+document is replaced at every render.
+
+  python3 undo_checks.py BUILD_DIR SCREENSHOT_DIR
+"""
+import json
+import subprocess
+import sys
+
+import harness
+from driver import ArticleDriver, geometry
+from harness import check, run, wait
+
+EDITOR = "textarea.article-markdown"
+
+
+class Editor(ArticleDriver):
+    def point(self, css):
+        """The middle of the element's box in screen coordinates, after scrolling it into view."""
+        box = self.js(
+            "const e = document.querySelector(arguments[0]);"
+            " if (!e) return null;"
+            " e.scrollIntoView({block: 'nearest'});"
+            " const r = e.getBoundingClientRect();"
+            " return [r.left + r.width / 2, r.top + r.height / 2];",
+            css,
+        )
+        if box is None:
+            raise RuntimeError(f"no element {css}")
+        x, y, _, _ = geometry(self.wid)
+        return x + int(box[0]), y + int(box[1])
+
+    def real_click(self, css):
+        x, y = self.point(css)
+        run("xdotool", "mousemove", str(x), str(y), "click", "1")
+
+    def focus_by_click(self, css, at_end=True):
+        """A real click into the field, its caret then at the end; True once the page has it
+        focused."""
+        self.real_click(css)
+        focused = self.s.wait_for(
+            f"return document.activeElement === document.querySelector({json.dumps(css)});",
+            timeout=10,
+        )
+        if focused and at_end:
+            run("xdotool", "key", "ctrl+End")
+        return focused
+
+    def value(self, css):
+        return self.js(
+            "const e = document.querySelector(arguments[0]); return e ? e.value : null;", css
+        )
+
+    def settles(self, css, expected, timeout=10):
+        """Waits for the field to show `expected`; the last value read."""
+        last = [None]
+
+        def probe():
+            last[0] = self.value(css)
+            return last[0] == expected
+
+        wait(probe, timeout=timeout, step=0.1)
+        return last[0]
+
+
+def key(name):
+    subprocess.run(["xdotool", "key", "--clearmodifiers", name], timeout=30, check=True)
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--delay", "20", text], timeout=60, check=True)
+
+
+def undo_redo_round(w, css, label, typed):
+    """Typing into the focused field, then undo, redo by both keys."""
+    before = w.value(css)
+    type_text(typed)
+    after = before + typed
+    check(f"{label}: the typed text shows", w.settles(css, after) == after, repr(w.value(css)))
+    key("ctrl+z")
+    shown = w.settles(css, before)
+    check(f"{label}: ctrl+z takes the typing back", shown == before, repr(shown))
+    key("ctrl+shift+z")
+    shown = w.settles(css, after)
+    check(f"{label}: ctrl+shift+z brings it again", shown == after, repr(shown))
+    key("ctrl+z")
+    w.settles(css, before)
+    key("ctrl+y")
+    shown = w.settles(css, after)
+    check(f"{label}: ctrl+y brings it again", shown == after, repr(shown))
+    return after
+
+
+def article_editor(w):
+    check("the article page opens", w.open_article_page())
+    w.click(".article-preview [data-action='collapse'], [data-action='collapse']")
+    check(
+        "the preview collapses",
+        w.s.wait_for("return !document.querySelector('iframe[title=preview]');"),
+    )
+    check("the article editor takes the focus", w.focus_by_click(EDITOR))
+    text = undo_redo_round(w, EDITOR, "article editor", " undo me please")
+
+    # A toolbar action: the last word in bold, then one undo.
+    w.js(
+        "const a = document.querySelector(arguments[0]);"
+        " a.setSelectionRange(a.value.length - 6, a.value.length); return true;",
+        EDITOR,
+    )
+    w.real_click(".markdown-tool[aria-label='粗体']")
+    bold = text[:-6] + "**please**"
+    shown = w.settles(EDITOR, bold)
+    check("the bold tool wraps the selected word", shown == bold, repr(shown[-40:]))
+    key("ctrl+z")
+    shown = w.settles(EDITOR, text)
+    check("one ctrl+z takes the bold tool's edit back", shown == text, repr(shown[-40:]))
+    key("ctrl+y")
+    shown = w.settles(EDITOR, bold)
+    check("ctrl+y brings the bold tool's edit again", shown == bold, repr(shown[-40:]))
+    key("ctrl+z")
+    shown = w.settles(EDITOR, text)
+    key("ctrl+z")
+    shown = w.settles(EDITOR, text[: -len(" undo me please")])
+    check(
+        "the typing before the toolbar action is undone next",
+        shown == text[: -len(" undo me please")],
+        repr(shown[-40:]),
+    )
+    key("ctrl+shift+z")
+    w.settles(EDITOR, text)
+
+    # A paste: the word copied, pasted at the end, then undone.
+    w.js(
+        "const a = document.querySelector(arguments[0]);"
+        " a.setSelectionRange(a.value.length - 6, a.value.length); return true;",
+        EDITOR,
+    )
+    key("ctrl+c")
+    key("ctrl+End")
+    key("ctrl+v")
+    pasted = text + "please"
+    shown = w.settles(EDITOR, pasted)
+    check("the paste lands at the end", shown == pasted, repr(shown[-40:]))
+    key("ctrl+z")
+    shown = w.settles(EDITOR, text)
+    check("ctrl+z takes the paste back", shown == text, repr(shown[-40:]))
+    key("ctrl+shift+z")
+    shown = w.settles(EDITOR, pasted)
+    check("ctrl+shift+z brings the paste again", shown == pasted, repr(shown[-40:]))
+
+    # A page that handles ctrl+z itself keeps it: nothing is undone.
+    w.js(
+        "window.__pageUndo = 0; const own = (e) => {"
+        " if (e.ctrlKey && e.key === 'z') { e.preventDefault(); window.__pageUndo += 1;"
+        " removeEventListener('keydown', own, true); } };"
+        " addEventListener('keydown', own, true); return true;"
+    )
+    key("ctrl+z")
+    check("the page's own handler has the key", w.s.wait_for("return window.__pageUndo === 1;"))
+    # The next key reaches the page after the first was done with: an undo the shell ran for
+    # the first would show by then.
+    type_text("x")
+    shown = w.settles(EDITOR, pasted + "x")
+    check("a ctrl+z the page handled undoes nothing", shown == pasted + "x", repr(shown[-40:]))
+    key("BackSpace")
+    w.settles(EDITOR, pasted)
+
+    # Where nothing is editable, ctrl+z leaves the article alone.
+    w.real_click(".titlebar-drag span")
+    check(
+        "the focus leaves the editor",
+        w.s.wait_for(f"return document.activeElement !== document.querySelector('{EDITOR}');"),
+    )
+    w.js(
+        "window.__keys = 0; addEventListener('keydown', () => { window.__keys += 1; }, true);"
+        " return true;"
+    )
+    key("ctrl+z")
+    check("the page sees the ctrl+z", w.s.wait_for("return window.__keys >= 1;"))
+    # A round trip to the page after the key: an undo sent for it would have run by then.
+    w.focus_by_click(EDITOR)
+    shown = w.value(EDITOR)
+    check("ctrl+z outside a field undoes nothing", shown == pasted, repr(shown[-40:]))
+
+
+def settings_fields(w):
+    w.real_click(".titlebar-button[data-action='settings']")
+    check("the settings dialog opens", w.wait_css(".settings-panel .settings-base-url"))
+    check("the Base URL field takes the focus", w.focus_by_click(".settings-base-url"))
+    undo_redo_round(w, ".settings-base-url", "settings Base URL", "http://127.0.0.1:9/v1")
+    w.click(".settings-close")
+    w.s.wait_for("return !document.querySelector('.settings-panel');")
+
+
+def chat_composer(w):
+    w.click(".page-rail [data-page='inspiration']")
+    check("the chat page opens", w.wait_css(".chat-input", timeout=20))
+    check("the composer takes the focus", w.focus_by_click(".chat-input"))
+    undo_redo_round(w, ".chat-input", "chat composer", "a question to undo")
+
+
+def card_studio(w):
+    w.click(".page-rail [data-page='card']")
+    check("the card studio opens", w.wait_css(".manual-title", timeout=20))
+    check("the card title takes the focus", w.focus_by_click(".manual-title"))
+    undo_redo_round(w, ".manual-title", "card title", " undone")
+    check("the card subtitle takes the focus", w.focus_by_click(".manual-subtitle"))
+    undo_redo_round(w, ".manual-subtitle", "card subtitle", " undone too")
+
+
+def undo_run(r):
+    w = r.window(Editor, "undo")
+    w.s.wait_for("return !!document.querySelector('.titlebar');", timeout=30)
+    run("xdotool", "windowactivate", "--sync", w.wid)
+    article_editor(w)
+    settings_fields(w)
+    chat_composer(w)
+    card_studio(w)
+    r.close_window(w, "while undoing")
+
+
+if __name__ == "__main__":
+    sys.exit(harness.main("undo", undo_run, secret_service=True))
