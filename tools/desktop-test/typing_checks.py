@@ -416,22 +416,24 @@ def key_after_fields(w, bare, fake):
     check("the Base URL typed after select-all", w.value(".settings-base-url") == address)
     check("the Model ID typed after select-all", w.value(".settings-model-id") == model)
 
+    # The control waits for each field's text before the next click: a bare web view lets a click
+    # overtake the keys before it, which is what the program's key gate mends.
     bare.activate()
-    bare_steps = [
-        [*at(bare.point("a")), "click", "1", "key", "ctrl+a"],
-        ["type", "--delay", DELAY_MS, address],
-        [*at(bare.point("b")), "click", "1", "key", "ctrl+a"],
-        ["type", "--delay", DELAY_MS, model],
-        [*at(bare.point("c")), "click", "1"],
-        ["type", "--delay", DELAY_MS, key],
-        [*at(bare.point("go")), "click", "1"],
-    ]
-    for step in bare_steps:
-        xdo(*step)
-    got = bare.settled({"a": address, "b": model, "c": key})
+    wanted = {}
+    for name, keys, text in (
+        ("a", ["key", "ctrl+a"], address),
+        ("b", ["key", "ctrl+a"], model),
+        ("c", [], key),
+    ):
+        xdo(*at(bare.point(name)), "click", "1", *keys)
+        xdo("type", "--delay", DELAY_MS, text)
+        wanted[name] = text
+        bare.settled(wanted)
+    xdo(*at(bare.point("go")), "click", "1")
+    got = bare.settled(wanted)
     check(
         "the key typed right after a click is whole (bare web view, the control)",
-        got == {"a": address, "b": model, "c": key},
+        got == wanted,
         repr(got),
     )
     run("xdotool", "windowactivate", "--sync", w.wid)
@@ -458,6 +460,7 @@ def select_all_after_test(w, bare, fake):
         address = f"{fake.origin}/v1/{round_}"
         xdo(*at(bare.point("a")), "click", "1", "key", "ctrl+a", "BackSpace")
         xdo("type", "--delay", DELAY_MS, address)
+        bare.settled({"a": address})
         xdo(*at(bare.point("go")), "click", "1")
         got = bare.settled({"a": address, "clicks": 1 + round_})
         check(
@@ -500,8 +503,8 @@ def keys_before_page_switch(w, bare):
         xdo(*at(bare.point("t")), "click", "1", "key", "ctrl+End")
         time.sleep(0.3)
         xdo("type", "--delay", DELAY_MS, sentence)
-        xdo(*at(bare.point("go")), "click", "1")
         got = bare.settled({"t": typed})
+        xdo(*at(bare.point("go")), "click", "1")
         check(
             f"a sentence typed right after a click is kept (round {round_}, bare web view, the control)",
             got == {"t": typed},
