@@ -11,6 +11,7 @@
 #include <deque>
 
 #include "shell/key_order.h"
+#include "shell/keycode_watch.h"
 #include "shell/shell.h"
 
 namespace quorvel::shell {
@@ -169,6 +170,7 @@ void ask(Gate& gate) {
 gboolean on_event(GtkWidget*, GdkEvent* event, gpointer data) {
   auto& gate = *static_cast<Gate*>(data);
   if (gate.replaying || !keeps_order(event)) return FALSE;
+  if (is_key(event)) read_as_mapped(event->key);
   // A key handed back is no new input: it goes on at once, to the view's parents.
   if (is_key(event) && gate.order.handed_back(identity(event))) return FALSE;
   if (!gate.held.empty()) {
@@ -202,6 +204,7 @@ void keep_clicks_behind_keys(WebKitUserContentManager* content, WebKitWebView* v
   g_object_set_data_full(G_OBJECT(view), "quorvel-key-order", gate,
                          [](gpointer data) { delete static_cast<Gate*>(data); });
   g_signal_connect(view, "event", G_CALLBACK(on_event), gate);
+  watch_keycodes(gtk_widget_get_display(GTK_WIDGET(view)));
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), gate);
 }
 
