@@ -90,6 +90,17 @@ def settled(read, expected, timeout=10):
     return last[0]
 
 
+def close_settings(w):
+    """Closes the settings dialog once its close button takes clicks: it is disabled while a key
+    is being saved or checked, which under load outlasts the key's arrival in the keyring."""
+    w.s.wait_for(
+        "const b = document.querySelector('.settings-close'); return !!b && !b.disabled;",
+        timeout=30,
+    )
+    w.click(".settings-close")
+    w.s.wait_for("return !document.querySelector('.settings-panel');")
+
+
 def settings_fields(w, fake):
     w.click(".titlebar-button[data-action='settings']")
     check("the settings dialog opens", w.wait_css(".settings-panel .settings-base-url"))
@@ -167,8 +178,7 @@ def settings_fields(w, fake):
         timeout=15,
     )
     check("the whole WeChat Read key is saved", saved)
-    w.click(".settings-close")
-    w.s.wait_for("return !document.querySelector('.settings-panel');")
+    close_settings(w)
 
 
 def article_editor(w):
@@ -452,8 +462,7 @@ def select_all_after_test(w, bare, fake):
             settled(lambda: w.value(".settings-base-url"), address) == address,
             repr(w.value(".settings-base-url")),
         )
-    w.click(".settings-close")
-    w.s.wait_for("return !document.querySelector('.settings-panel');")
+    close_settings(w)
 
     bare.activate()
     for round_ in range(1, 4):
@@ -575,8 +584,7 @@ def click_after_shifted_keys(w):
     log = w.program.output()
     held = [line for line in log.splitlines() if HELD_FOR_NOTHING in line]
     check("no click is held for keys the page never reported", not held, "; ".join(held[:3]))
-    w.click(".settings-close")
-    w.s.wait_for("return !document.querySelector('.settings-panel');")
+    close_settings(w)
 
 
 def typing_run(r):
