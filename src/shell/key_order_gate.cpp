@@ -1,15 +1,17 @@
 // The web view's side of KeyOrder: the key events handed to the view are counted, the page's
-// own count is kept by a script in a world of its own (the page cannot change it), and pointer
+// own counts are kept by a script in a world of its own (the page cannot change them), and
 // events that must wait are copied into a queue, then handed to the view in order once the page
-// has seen the keys before them.
+// has seen the keys before them, and the keys behind a release once it has seen the release.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
 
 #include "shell/key_order.h"
+#include "shell/keycode_watch.h"
 #include "shell/shell.h"
 
 namespace quorvel::shell {
@@ -17,34 +19,28 @@ namespace {
 
 constexpr char kWorld[] = "quorvel-key-order";
 constexpr char kCounter[] = R"JS((function () {
-  let seen = 0;
-  const count = () => { seen += 1; };
+  let keys = 0;
+  let releases = 0;
+  const count = () => { keys += 1; };
   addEventListener('keydown', count, true);
   addEventListener('keyup', count, true);
-  globalThis.quorvelKeysSeen = () => seen;
+  addEventListener('pointerup', (event) => {
+    if (event.pointerType === 'mouse') releases += 1;
+  }, true);
+  globalThis.quorvelEventsSeen = () => keys + ' ' + releases;
 })();)JS";
 constexpr char kAsk[] =
-    "(globalThis.quorvelKeysSeen ? globalThis.quorvelKeysSeen() : 0) + ' ' +"
+    "(globalThis.quorvelEventsSeen ? globalThis.quorvelEventsSeen() : '0 0') + ' ' +"
     " (document.activeElement instanceof HTMLIFrameElement)";
 // Between two questions to a page that has not yet seen every key.
 constexpr guint kAskAgainMs = 2;
-
-struct KeyIdentity {
-  GdkEventType type = GDK_NOTHING;
-  guint32 time = 0;
-  guint16 keycode = 0;
-  bool operator==(const KeyIdentity&) const = default;
-};
 
 struct Gate {
   WebKitWebView* view = nullptr;
   KeyOrder order;
   std::deque<GdkEvent*> held;
-  // The last key events handed over: WebKit hands a key that the page left unhandled to the
-  // view's parents again, through the view's own signal, and that is no new key.
-  KeyIdentity recent[4];
-  unsigned next_recent = 0;
   bool replaying = false;
+  std::int64_t wait_started_ms = 0;
   bool asking = false;  // a question to the page is on its way
   guint ask_timer = 0;
   // Cancelled with the view: an answer that comes later touches nothing.
@@ -80,36 +76,35 @@ bool keeps_order(const GdkEvent* event) {
          event->type == GDK_SCROLL;
 }
 
-KeyIdentity identity(const GdkEvent* event) {
+KeyOrder::Key identity(const GdkEvent* event) {
   return {event->type, event->key.time, event->key.hardware_keycode};
 }
 
-bool seen_before(const Gate& gate, const KeyIdentity& key) {
-  for (const KeyIdentity& recent : gate.recent) {
-    if (recent == key) return true;
-  }
-  return false;
-}
-
-void count_key(Gate& gate, const GdkEvent* event) {
-  gate.recent[gate.next_recent] = identity(event);
-  gate.next_recent = (gate.next_recent + 1) % std::size(gate.recent);
-  gate.order.key_sent();
-}
-
 void ask(Gate& gate);
+
+void start_wait(Gate& gate) {
+  gate.wait_started_ms = now_ms();
+  gate.order.start_wait(gate.wait_started_ms);
+  ask(gate);
+}
 
 // Hands the held events to the view in order, until one must wait again.
 void release(Gate& gate) {
   while (!gate.held.empty()) {
     GdkEvent* event = gate.held.front();
-    if (is_button(event) && gate.order.keys_in_flight()) {
-      gate.order.start_wait(now_ms());
-      ask(gate);
+    if ((is_button(event) && gate.order.keys_in_flight()) ||
+        (is_key(event) && gate.order.releases_in_flight())) {
+      start_wait(gate);
       return;
     }
     gate.held.pop_front();
-    if (is_key(event)) count_key(gate, event);
+    if (is_key(event)) {
+      // A key handed back while it waited here goes on as it came, uncounted.
+      gate.order.key_sent(identity(event));
+    } else if (event->type == GDK_BUTTON_RELEASE &&
+               std::any_of(gate.held.begin(), gate.held.end(), is_key)) {
+      gate.order.release_sent();
+    }
     gate.replaying = true;
     gtk_widget_event(GTK_WIDGET(gate.view), event);
     gate.replaying = false;
@@ -125,7 +120,8 @@ gboolean on_ask_again(gpointer data) {
 }
 
 void on_count(GObject* view, GAsyncResult* result, gpointer data) {
-  unsigned long long seen = 0;
+  unsigned long long keys = 0;
+  unsigned long long releases = 0;
   bool frame_focused = false;
   GError* error = nullptr;
   JSCValue* value =
@@ -139,7 +135,7 @@ void on_count(GObject* view, GAsyncResult* result, gpointer data) {
   if (value != nullptr) {
     gchar* text = jsc_value_to_string(value);
     char focus[8] = {};
-    if (std::sscanf(text, "%llu %7s", &seen, focus) == 2)
+    if (std::sscanf(text, "%llu %llu %7s", &keys, &releases, focus) == 3)
       frame_focused = g_str_equal(focus, "true");
     g_free(text);
     g_object_unref(value);
@@ -148,7 +144,16 @@ void on_count(GObject* view, GAsyncResult* result, gpointer data) {
     g_error_free(error);
     gate.order.page_replaced();
   }
-  if (gate.order.page_count(seen, frame_focused, now_ms()) == KeyOrder::Verdict::Release) {
+  const std::int64_t now = now_ms();
+  const KeyOrder::Verdict verdict = gate.order.page_count(keys, releases, frame_focused, now);
+  if (verdict == KeyOrder::Verdict::Stalled) {
+    // Rare and worth knowing of: a click held this long feels like a hung window.
+    std::fprintf(stderr,
+                 "quorvel: input held %lld ms for events the page did not report (%llu keys, "
+                 "%llu releases seen); handed on\n",
+                 static_cast<long long>(now - gate.wait_started_ms), keys, releases);
+  }
+  if (verdict != KeyOrder::Verdict::Wait) {
     release(gate);
   } else {
     gate.ask_timer = g_timeout_add(kAskAgainMs, on_ask_again, &gate);
@@ -165,19 +170,20 @@ void ask(Gate& gate) {
 gboolean on_event(GtkWidget*, GdkEvent* event, gpointer data) {
   auto& gate = *static_cast<Gate*>(data);
   if (gate.replaying || !keeps_order(event)) return FALSE;
-  if (is_key(event) && seen_before(gate, identity(event))) return FALSE;
+  if (is_key(event)) read_as_mapped(event->key);
+  // A key handed back is no new input: it goes on at once, to the view's parents.
+  if (is_key(event) && gate.order.handed_back(identity(event))) return FALSE;
   if (!gate.held.empty()) {
     gate.held.push_back(gdk_event_copy(event));
     return TRUE;
   }
   if (is_key(event)) {
-    count_key(gate, event);
+    gate.order.key_sent(identity(event));
     return FALSE;
   }
   if (!is_button(event) || !gate.order.keys_in_flight()) return FALSE;
   gate.held.push_back(gdk_event_copy(event));
-  gate.order.start_wait(now_ms());
-  ask(gate);
+  start_wait(gate);
   return TRUE;
 }
 
@@ -198,6 +204,7 @@ void keep_clicks_behind_keys(WebKitUserContentManager* content, WebKitWebView* v
   g_object_set_data_full(G_OBJECT(view), "quorvel-key-order", gate,
                          [](gpointer data) { delete static_cast<Gate*>(data); });
   g_signal_connect(view, "event", G_CALLBACK(on_event), gate);
+  watch_keycodes(gtk_widget_get_display(GTK_WIDGET(view)));
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), gate);
 }
 
