@@ -311,7 +311,7 @@ def clipboard(target):
 # long runs and the scroll keeper.
 SCROLL_KEEPER = re.compile(
     r"<style>body\{overflow-wrap:break-word\}</style>"
-    r'<script src="/preview-scroll\.js" defer data-scroll-top="\d+"></script>(?=</body>)'
+    r'<script src="/preview-scroll\.js" defer data-scroll-top="\d+" data-document="\d+"></script>(?=</body>)'
 )
 
 

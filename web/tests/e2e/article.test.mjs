@@ -111,7 +111,7 @@ describe('article page against the command layer', () => {
     const wrapped = await harness.relay.call('gzh_wrap_preview', wrap.args);
     assert.ok(wrapped.ok, wrapped.error);
     const keeper =
-      /<style>body\{overflow-wrap:break-word\}<\/style><script src="\/preview-scroll\.js" defer data-scroll-top="\d+"><\/script>(?=<\/body>)/g;
+      /<style>body\{overflow-wrap:break-word\}<\/style><script src="\/preview-scroll\.js" defer data-scroll-top="\d+" data-document="\d+"><\/script>(?=<\/body>)/g;
     const shown = await frame.getAttribute('srcdoc');
     assert.equal(shown.match(keeper)?.length, 1);
     assert.equal(shown.replace(keeper, ''), wrapped.value);

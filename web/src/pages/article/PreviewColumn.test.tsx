@@ -3,7 +3,7 @@ import { act, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { $, mount, unmount } from '../../testing/componentHost';
 import { zhArticleTexts } from './articleTexts';
-import { LOAD_DRAWN_WAIT_MS, PreviewColumn } from './PreviewColumn';
+import { DRAWN_WAIT_MS, PreviewColumn } from './PreviewColumn';
 
 // The page's animation frames, run when a test draws one.
 let frames: FrameRequestCallback[] = [];
@@ -48,7 +48,15 @@ function Host({ initial }: { initial: string }) {
 
 const frame = () => $<HTMLIFrameElement>('.article-preview iframe')!;
 const shown = () => frame().getAttribute('srcdoc') ?? '';
+const shownNumber = () => Number(/data-document="(\d+)"/.exec(shown())?.[1]);
+const shownTop = () => Number(/data-scroll-top="(\d+)"/.exec(shown())?.[1]);
 const offer = (previewDocument: string) => act(() => setHostDocument(previewDocument));
+/** A message to the page from `source`, as the frame's script posts it. */
+const post = (data: unknown, source: Window | null = frame().contentWindow) =>
+  act(() => void window.dispatchEvent(new MessageEvent('message', { data, source })));
+/** The frame's script reports that it has parsed the document it shows. */
+const parsed = () => post({ previewDocument: shownNumber() });
+/** The frame's load event, which waits for every picture of its document. */
 const loadEvent = () => act(() => void frame().dispatchEvent(new Event('load')));
 /** The page draws its next frame, and its thread is free after it. */
 const drawFrame = () =>
@@ -56,9 +64,9 @@ const drawFrame = () =>
     for (const run of frames.splice(0)) run(performance.now());
     vi.advanceTimersByTime(0);
   });
-/** The frame loaded its document and the page drew it at once. */
-const frameLoaded = () => {
-  loadEvent();
+/** The frame parsed its document and the page drew it at once. */
+const frameDrawn = () => {
+  parsed();
   drawFrame();
 };
 const key = () =>
@@ -71,9 +79,9 @@ describe('the preview column', () => {
   it('keeps a long document out of the frame while keys come faster than its load', () => {
     mount(<Host initial={article('a')} />);
     expect(shown()).toContain('aaaa');
-    // The frame took 1500 ms to load its first document.
+    // The frame took 1500 ms to parse and draw its first document.
     wait(1500);
-    frameLoaded();
+    frameDrawn();
     for (const mark of ['b', 'c', 'd']) {
       key();
       wait(420);
@@ -91,18 +99,18 @@ describe('the preview column', () => {
   it('shows a document at once after a pause longer than the last load', () => {
     mount(<Host initial={article('a')} />);
     wait(200);
-    frameLoaded();
+    frameDrawn();
     key();
     wait(400);
     offer(article('b'));
     expect(shown()).toContain('bbbb');
   });
 
-  // A long document's layout and paint follow its load event and hold the page thread further.
-  it('counts the load until the page drew the frame after it', () => {
+  // A long document's layout and paint follow its parse and hold the page thread further.
+  it('counts the load until the page drew the frame after the parse', () => {
     mount(<Host initial={article('a')} />);
     wait(200);
-    loadEvent();
+    parsed();
     wait(700);
     drawFrame();
     key();
@@ -116,20 +124,99 @@ describe('the preview column', () => {
   it('counts the load without a drawn frame once the wait for one ends', () => {
     mount(<Host initial={article('a')} />);
     wait(200);
-    loadEvent();
-    wait(LOAD_DRAWN_WAIT_MS);
+    parsed();
+    wait(DRAWN_WAIT_MS);
     key();
-    wait(LOAD_DRAWN_WAIT_MS + 100);
+    wait(DRAWN_WAIT_MS + 100);
     offer(article('b'));
     expect(shown()).toContain('aaaa');
     wait(100);
     expect(shown()).toContain('bbbb');
   });
 
+  // The article's pictures load after the parse, each from its own host: what they do is never
+  // counted. The frame's load event comes once the last of them has loaded or failed.
+  it.each([
+    ['come at once', 0],
+    ['fail after 5 s', 5000],
+    ['come after 10 s', 10_000],
+    ['never come', null],
+  ])('follows the writer when the pictures %s', (_, loadAfter) => {
+    mount(<Host initial={article('a')} />);
+    wait(300);
+    frameDrawn();
+    if (loadAfter !== null) {
+      wait(loadAfter);
+      loadEvent();
+      drawFrame();
+    }
+    key();
+    wait(200);
+    offer(article('b'));
+    expect(shown()).toContain('aaaa');
+    wait(100);
+    expect(shown()).toContain('bbbb');
+    // The next document's cost is measured as well, pictures or not.
+    wait(50);
+    frameDrawn();
+    key();
+    wait(20);
+    offer(article('c'));
+    expect(shown()).toContain('bbbb');
+    wait(30);
+    expect(shown()).toContain('cccc');
+  });
+
+  // Text changes without a key (a paste from the menu, a drop, an input method's text) count as
+  // the writer's input as keys do.
+  it.each([
+    ['a key', () => key()],
+    [
+      'a change of the text without a key',
+      () =>
+        act(() => {
+          frame().ownerDocument.dispatchEvent(new Event('input', { bubbles: true }));
+        }),
+    ],
+  ])('keeps a long document out while the writer goes on with %s', (_, writes) => {
+    mount(<Host initial={article('a')} />);
+    wait(1500);
+    frameDrawn();
+    writes();
+    wait(420);
+    offer(article('b'));
+    for (let i = 0; i < 3; i += 1) {
+      writes();
+      wait(420);
+      expect(shown()).toContain('aaaa');
+    }
+    wait(1080);
+    expect(shown()).toContain('bbbb');
+  });
+
+  it('takes the reading position and the parse reports from its own frame only', () => {
+    mount(<Host initial={article('a')} />);
+    wait(300);
+    // Another window posts what the frame would: neither counts.
+    post({ previewScrollTop: 900 }, window);
+    post({ previewDocument: shownNumber() }, window);
+    drawFrame();
+    key();
+    offer(article('b'));
+    // Nothing was measured: the document goes over at once, at the old position.
+    expect(shown()).toContain('bbbb');
+    expect(shownTop()).toBe(0);
+    post({ previewScrollTop: 640 });
+    wait(10);
+    frameDrawn();
+    offer(article('c'));
+    expect(shownTop()).toBe(640);
+  });
+
   it('hands nothing to the frame once the column is gone', () => {
     mount(<Host initial={article('a')} />);
     wait(1500);
-    frameLoaded();
+    frameDrawn();
     key();
     offer(article('b'));
     unmount();

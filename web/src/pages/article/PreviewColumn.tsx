@@ -1,10 +1,19 @@
-import { memo, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import {
+  memo,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type CSSProperties,
+} from 'react';
 import { afterNextFrame } from '../../services/afterNextFrame';
 import type { ArticleTexts } from './articleTexts';
 import { buttonStyle } from './articleStyles';
 import { createPreviewHandover, type HandoverClock, type PreviewHandover } from './previewHandover';
 import { frameDocument } from './previewFrame';
-import { reportedScrollTop } from './previewScroll';
+import { reportedDocument, reportedScrollTop } from './previewScroll';
+import { markRender, RENDER_MARKS } from './previewRenderer';
 import type { GzhRenderResult } from '../../services/themeTypes';
 
 export type Toast = { message: string; error: boolean } | null;
@@ -15,16 +24,16 @@ const pageClock: HandoverClock = {
   clearTimer: (id) => window.clearTimeout(id),
 };
 
-/** Waited for at most when no frame is drawn after a load (a view that does not paint). */
-export const LOAD_DRAWN_WAIT_MS = 1000;
+/** Waited for at most when no frame is drawn after a report (a view that does not paint). */
+export const DRAWN_WAIT_MS = 1000;
 
 /**
- * Runs `then` once the page thread is free after the frame's loaded document was first drawn:
- * its style, layout and paint come after the load event, in the next rendering, on this same
- * thread, and for a long document they hold it longer than the load itself. Answers the
- * function that cancels it.
+ * Runs `then` once the page thread is free after the frame's parsed document was first drawn:
+ * its style, layout and paint come after the parse, in the next rendering, on this same thread,
+ * and for a long document they hold it longer than the parse itself. Answers the function that
+ * cancels it.
  */
-function afterLoadDrawn(then: () => void): () => void {
+function afterDocumentDrawn(then: () => void): () => void {
   const cancel = () => {
     cancelFrame();
     window.clearTimeout(fallback);
@@ -34,20 +43,27 @@ function afterLoadDrawn(then: () => void): () => void {
     then();
   };
   const cancelFrame = afterNextFrame(finish);
-  const fallback = window.setTimeout(finish, LOAD_DRAWN_WAIT_MS);
+  const fallback = window.setTimeout(finish, DRAWN_WAIT_MS);
   return cancel;
 }
 
+type Handed = { document: string; number: number };
+
 /**
- * The document the frame shows: the newest preview document, taken up at the writer's next
- * pause that is long enough for its load (see previewHandover).
+ * The document the frame shows, with its number: the newest preview document, taken up at the
+ * writer's next pause that is long enough for it (see previewHandover). `onParsed` takes the
+ * number the frame reports once it has parsed a document.
  */
-function useHandedDocument(previewDocument: string): [string, () => void] {
-  const [shown, setShown] = useState(previewDocument);
+function useHandedDocument(previewDocument: string): [Handed, (number: number) => void] {
+  // Every document, the first too, goes through the handover, which numbers it; layout effects,
+  // so that the first document is in the frame when the column is first drawn.
+  const [shown, setShown] = useState<Handed>({ document: '', number: 0 });
   const handover = useRef<PreviewHandover | null>(null);
   const cancelDrawnWait = useRef<(() => void) | null>(null);
-  useEffect(() => {
-    const own = createPreviewHandover(pageClock, setShown);
+  useLayoutEffect(() => {
+    const own = createPreviewHandover(pageClock, (document, number) =>
+      setShown({ document, number }),
+    );
     handover.current = own;
     const onInput = () => own.input();
     window.addEventListener('keydown', onInput, true);
@@ -60,14 +76,17 @@ function useHandedDocument(previewDocument: string): [string, () => void] {
       handover.current = null;
     };
   }, []);
-  useEffect(() => {
+  useLayoutEffect(() => {
     handover.current?.offer(previewDocument);
   }, [previewDocument]);
-  const onLoad = () => {
+  const onParsed = (number: number) => {
     cancelDrawnWait.current?.();
-    cancelDrawnWait.current = afterLoadDrawn(() => handover.current?.loaded());
+    cancelDrawnWait.current = afterDocumentDrawn(() => {
+      markRender(RENDER_MARKS.drawn);
+      handover.current?.drawn(number);
+    });
   };
-  return [shown, onLoad];
+  return [shown, onParsed];
 }
 
 // A narrow preview wraps the header onto further rows; no control breaks its own label.
@@ -105,22 +124,30 @@ export const PreviewColumn = memo(function PreviewColumn({
   onCollapse: () => void;
 }) {
   const findings = result ? result.errors.length + result.warnings.length : 0;
-  // The reading position that the frame reported last; each new document starts there.
+  const [handed, onParsed] = useHandedDocument(previewDocument);
+  // The reading position that the frame reported last; each new document starts there. Only the
+  // frame's own messages count: any other window may post to this one.
   const frameRef = useRef<HTMLIFrameElement>(null);
   const scrollTop = useRef(0);
+  const parsed = useRef(onParsed);
+  parsed.current = onParsed;
   useEffect(() => {
     const onMessage = (event: MessageEvent) => {
       if (!frameRef.current || event.source !== frameRef.current.contentWindow) return;
       const top = reportedScrollTop(event.data);
       if (top !== null) scrollTop.current = top;
+      const number = reportedDocument(event.data);
+      if (number !== null) parsed.current(number);
     };
     window.addEventListener('message', onMessage);
     return () => window.removeEventListener('message', onMessage);
   }, []);
-  const [handedDocument, onFrameLoad] = useHandedDocument(previewDocument);
   const frameText = useMemo(
-    () => (handedDocument === '' ? '' : frameDocument(handedDocument, scrollTop.current)),
-    [handedDocument],
+    () =>
+      handed.document === ''
+        ? ''
+        : frameDocument(handed.document, scrollTop.current, handed.number),
+    [handed],
   );
   return (
     <section
@@ -214,7 +241,6 @@ export const PreviewColumn = memo(function PreviewColumn({
             title="preview"
             sandbox="allow-scripts"
             srcDoc={frameText}
-            onLoad={onFrameLoad}
             // Flexed to the area's height, not sized by a percentage of it: inside the contained
             // column the web view could leave such a frame at its default 150 px.
             style={{
