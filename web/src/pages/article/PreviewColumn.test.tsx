@@ -1,19 +1,19 @@
 // @vitest-environment jsdom
 import { act, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { $, mount, unmount } from '../../testing/componentHost';
+import { mount, unmount } from '../../testing/componentHost';
 import { zhArticleTexts } from './articleTexts';
-import { DRAWN_WAIT_MS, PreviewColumn } from './PreviewColumn';
+import { DRAWN_WAIT_MS, PreviewColumn, REVEAL_WAIT_MS } from './PreviewColumn';
 
 // The page's animation frames, run when a test draws one.
-let frames: FrameRequestCallback[] = [];
+let animationFrames: FrameRequestCallback[] = [];
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
-  frames = [];
-  vi.stubGlobal('requestAnimationFrame', (run: FrameRequestCallback) => frames.push(run));
+  animationFrames = [];
+  vi.stubGlobal('requestAnimationFrame', (run: FrameRequestCallback) => animationFrames.push(run));
   vi.stubGlobal('cancelAnimationFrame', (id: number) => {
-    frames[id - 1] = () => {};
+    animationFrames[id - 1] = () => {};
   });
 });
 afterEach(() => {
@@ -46,22 +46,31 @@ function Host({ initial }: { initial: string }) {
   );
 }
 
-const frame = () => $<HTMLIFrameElement>('.article-preview iframe')!;
+const frames = () => [...document.querySelectorAll<HTMLIFrameElement>('.article-preview iframe')];
+/** The frame of the document handed over last. */
+const frame = () => frames().at(-1)!;
+const visible = (f: HTMLIFrameElement) => f.style.visibility === 'visible';
+/** The document handed over last, shown or still hidden in its frame. */
 const shown = () => frame().getAttribute('srcdoc') ?? '';
+/** The document the writer sees. */
+const seen = () =>
+  frames()
+    .filter(visible)
+    .map((f) => f.getAttribute('srcdoc') ?? '');
 const shownNumber = () => Number(/data-document="(\d+)"/.exec(shown())?.[1]);
 const shownTop = () => Number(/data-scroll-top="(\d+)"/.exec(shown())?.[1]);
 const offer = (previewDocument: string) => act(() => setHostDocument(previewDocument));
-/** A message to the page from `source`, as the frame's script posts it. */
+/** A message to the page from `source`, as a frame's script posts it. */
 const post = (data: unknown, source: Window | null = frame().contentWindow) =>
   act(() => void window.dispatchEvent(new MessageEvent('message', { data, source })));
-/** The frame's script reports that it has parsed the document it shows. */
+/** The newest frame's script reports that it has parsed its document. */
 const parsed = () => post({ previewDocument: shownNumber() });
 /** The frame's load event, which waits for every picture of its document. */
 const loadEvent = () => act(() => void frame().dispatchEvent(new Event('load')));
 /** The page draws its next frame, and its thread is free after it. */
 const drawFrame = () =>
   act(() => {
-    for (const run of frames.splice(0)) run(performance.now());
+    for (const run of animationFrames.splice(0)) run(performance.now());
     vi.advanceTimersByTime(0);
   });
 /** The frame parsed its document and the page drew it at once. */
@@ -211,6 +220,53 @@ describe('the preview column', () => {
     frameDrawn();
     offer(article('c'));
     expect(shownTop()).toBe(640);
+  });
+
+  it('lays a new document out in a hidden frame of its own and shows it once it is parsed', () => {
+    mount(<Host initial={article('a')} />);
+    expect(seen()).toEqual([shown()]);
+    wait(100);
+    frameDrawn();
+    key();
+    wait(200);
+    offer(article('b'));
+    // The first document stays in sight while the next one is parsed.
+    expect(frames()).toHaveLength(2);
+    expect(seen()).toHaveLength(1);
+    expect(seen()[0]).toContain('aaaa');
+    expect(shown()).toContain('bbbb');
+    const next = frame();
+    expect(next.style.visibility).toBe('hidden');
+    expect(next.style.position).toBe('absolute');
+    parsed();
+    expect(frames()).toEqual([next]);
+    expect(visible(next)).toBe(true);
+  });
+
+  // Without the report (the frame's script did not run) the new frame is shown once it waited
+  // for that too long; the frame's load event waits for every picture, and is not waited for.
+  it('shows a new frame whose document reports nothing after a while', () => {
+    mount(<Host initial={article('a')} />);
+    wait(100);
+    frameDrawn();
+    key();
+    wait(200);
+    offer(article('b'));
+    loadEvent();
+    wait(REVEAL_WAIT_MS - 1);
+    expect(seen()[0]).toContain('aaaa');
+    wait(1);
+    expect(frames()).toHaveLength(1);
+    expect(seen()[0]).toContain('bbbb');
+  });
+
+  it('replaces a hidden frame not yet parsed by a newer document', () => {
+    mount(<Host initial={article('a')} />);
+    wait(100);
+    frameDrawn();
+    offer(article('b'));
+    offer(article('c'));
+    expect(frames().map((f) => f.getAttribute('srcdoc')?.slice(60, 64))).toEqual(['aaaa', 'cccc']);
   });
 
   it('hands nothing to the frame once the column is gone', () => {
