@@ -790,7 +790,7 @@ def type_and_follow(a, marker, what):
     )
     a.type(area, keys(f"\n\n{marker}"))
     followed = a.wait_preview(
-        lambda doc: marker in article_html(doc), timeout=PICTURE_DELAY_S / 2
+        lambda doc: marker in doc, timeout=PICTURE_DELAY_S / 2
     ) and wait(
         lambda: a.in_frame(
             "return document.getElementById('content')?.textContent.includes(arguments[0]);",
