@@ -789,9 +789,7 @@ def type_and_follow(a, marker, what):
         " t.setSelectionRange(t.value.length, t.value.length); return true;"
     )
     a.type(area, keys(f"\n\n{marker}"))
-    followed = a.wait_preview(
-        lambda doc: marker in doc, timeout=PICTURE_DELAY_S / 2
-    ) and wait(
+    followed = a.wait_preview(lambda doc: marker in doc, timeout=PICTURE_DELAY_S / 2) and wait(
         lambda: a.in_frame(
             "return document.getElementById('content')?.textContent.includes(arguments[0]);",
             marker,

@@ -107,7 +107,9 @@ class PictureHost:
 def start_hosts(work, png, delays):
     """One host per entry of `delays` ({answer: seconds}); answers {answer: host}."""
     certificate = make_certificate(work)
-    return {answer: PictureHost(answer, delay, certificate, png) for answer, delay in delays.items()}
+    return {
+        answer: PictureHost(answer, delay, certificate, png) for answer, delay in delays.items()
+    }
 
 
 def wait_connections(hosts, at_least, timeout=20):
