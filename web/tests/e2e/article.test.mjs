@@ -104,7 +104,7 @@ describe('article page against the command layer', () => {
     const [wrap] = await waitForCalls(page, 'gzh_wrap_preview', 1);
     assert.deepEqual(wrap.args, { html: direct.html, title: '公众号文章预览' });
 
-    const frame = page.locator('.article-preview-area iframe');
+    const frame = page.locator('.article-preview-area iframe[data-frame="shown"]');
     assert.equal(await frame.getAttribute('sandbox'), 'allow-scripts');
     // The frame's document is the command's answer byte for byte, with only the wrap rule for
     // long runs and the scroll keeper added before its closing body tag.

@@ -241,6 +241,7 @@ export const PreviewColumn = memo(function PreviewColumn({
                 key={frame.number}
                 ref={frame === frames.shown ? shownRef : nextRef}
                 title="preview"
+                data-frame={frame === frames.shown ? 'shown' : 'next'}
                 sandbox="allow-scripts"
                 srcDoc={frame.text}
                 // Both frames fill the area, the next one hidden: it is laid out at the size at
