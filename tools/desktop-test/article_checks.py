@@ -5,7 +5,10 @@ a temporary folder.
 A writer opens the page, types an article with every block kind, inserts a local picture, waits
 for the preview, scrolls it and types on, copies the article, shrinks and maximizes the window,
 collapses the preview, picks and edits a theme, types a last word and closes the window at once
-from the title bar, and finds it after a restart, and the same with the window manager's close. Saves screenshots: SCREENSHOT_DIR/article-page.png
+from the title bar, and finds it after a restart, and the same with the window manager's close.
+Then, in a window of its own, an article whose remote pictures sit on loopback HTTPS hosts that
+answer late, fail late and never answer: the preview follows each edit all the same. Saves
+screenshots: SCREENSHOT_DIR/article-page.png
 (the text tab), article-theme.png (the theme tab), article-900.png (the window at its minimum
 size) and article-collapsed.png (the collapsed preview strip).
 

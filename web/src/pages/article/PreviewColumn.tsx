@@ -66,8 +66,10 @@ function usePreviewFrames(previewDocument: string) {
   // Layout effects, so that the first document is in its frame when the column is first drawn.
   useLayoutEffect(() => {
     const own = createPreviewHandover(pageClock, (document, number) => {
-      const frame = document === '' ? null : { number, text: '' };
-      if (frame) frame.text = frameDocument(document, scrollTop.current, number);
+      const frame =
+        document === ''
+          ? null
+          : { number, text: frameDocument(document, scrollTop.current, number) };
       setFrames((f) => (!frame || !f.shown ? { shown: frame, next: null } : { ...f, next: frame }));
     });
     handover.current = own;
