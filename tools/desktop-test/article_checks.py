@@ -877,7 +877,25 @@ def picture_host_run(r):
         str({k: h.connections for k, h in hosts.items()}),
     )
     times.append(type_and_follow(a, "qzneverx", "a picture never answers"))
+    # The reading position carries over to a document that replaced one still loading pictures.
+    a.js(
+        "window.__reportedTops = []; window.addEventListener('message', (e) =>"
+        " window.__reportedTops.push(e.data && e.data.previewScrollTop)); return true;"
+    )
+    top = a.in_frame("window.scrollTo(0, 1500); return Math.round(scrollY);")
+    check(
+        "the frame reports its reading position while its pictures load",
+        top > 1000
+        and a.s.wait_for(f"return window.__reportedTops.includes({int(top)});", timeout=20),
+        f"scrolled to {top}, reported {a.js('return window.__reportedTops;')}",
+    )
     times.append(type_and_follow(a, "qzagainx", "the pictures come late, fail late and never"))
+    kept = wait(lambda: a.in_frame("return Math.round(scrollY);") == top, timeout=10)
+    check(
+        "the next document keeps the reading position while pictures are pending",
+        kept is not None,
+        f"scrolled to {top}, after the render at {a.in_frame('return Math.round(scrollY);')}",
+    )
     print(f"  key to preview drawn with slow pictures: {times} ms", flush=True)
     r.close_window(a, "on the article page with remote pictures")
 
