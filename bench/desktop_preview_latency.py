@@ -1,15 +1,20 @@
 """Preview latency of the article page in the desktop program, for a 50 KB article (or KB): the time
 from the render request (the page's render timer, fired 350 ms after the last keystroke; that
-wait is excluded) to the preview frame drawn with the new document. Runs by hand, not as a test:
+wait is excluded) to the preview frame drawn with the new document, and from the last key to
+that. Runs by hand, not as a test:
 
-  xvfb-run -a python3 bench/desktop_preview_latency.py BUILD_DIR [ROUNDS] [KB]
+  xvfb-run -a python3 bench/desktop_preview_latency.py BUILD_DIR [ROUNDS] [KB] [pictures]
+
+With `pictures` the article holds remote pictures on loopback HTTPS hosts that answer late,
+fail late and never answer (tools/desktop-test/picture_hosts.py), a few per section.
 
 The page's own path is timed inside the page: the render timer's callback (which sends
 `gzh_render` at once), the page's marks around its two commands (when the build has them), the
-preview frame getting its new document, that frame's load event, and the second animation frame
-after it (the first one's drawing is done by then). The bridge calls are then timed on their own
+preview frame getting its new document, and the page's mark of that document parsed and drawn
+(never the frame's load event, which waits for every picture). The bridge calls are then timed on their own
 through the same bridge, and on the command-line driver's pipe for comparison.
 """
+import base64
 import json
 import os
 import shutil
@@ -22,16 +27,20 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools", "desktop-test"))
 
-from driver import STATUS, ArticleDriver, keys  # noqa: E402
+import picture_hosts  # noqa: E402
+from driver import STATUS, ArticleDriver, keys, picture_png  # noqa: E402
 from harness import free_port_pair, test_env  # noqa: E402
+
+PICTURE_DELAY_S = 12
 
 TARGET_BYTES = 50 * 1024
 WARM_UP = 3
 PREVIEW_TITLE = "公众号文章预览"
 
 
-def bench_article(target=TARGET_BYTES):
-    """Every common block kind, section after section, up to `target` bytes of UTF-8."""
+def bench_article(target=TARGET_BYTES, hosts=()):
+    """Every common block kind, section after section, up to `target` bytes of UTF-8; with a
+    picture of each of `hosts` in every section."""
     parts = ["# 基准测试文章：五十千字节的排版", "> 这是一段导语，用来检验引言框的渲染。"]
     i = 0
     while len("\n\n".join(parts).encode()) < target:
@@ -46,6 +55,7 @@ def bench_article(target=TARGET_BYTES):
             f"> 第 {i} 节的引用：好的工具让人专注于内容本身。",
             "```js\nconst section = " + str(i) + ";\nconsole.log(`section ${section}`);\n```",
             f"| 项目 | 说明 |\n| --- | --- |\n| 主题 | 第 {i} 套配色 |\n| 字号 | 十五像素 |",
+            *(f"![配图 {i}]({host.url(f's{i}')})" for host in hosts),
             "---",
         ]
     parts += ["## 总结", "排版是阅读的邀请。"]
@@ -69,6 +79,8 @@ def render_args(markdown):
 
 PAGE_PROBES = """
 window.__fired = []; window.__srcdoc = []; window.__loads = []; window.__drawn = [];
+window.__keys = [];
+window.addEventListener('keydown', () => window.__keys.push(performance.now()), true);
 const setTimer = window.setTimeout;
 window.setTimeout = function (callback, delay, ...rest) {
   if (delay !== 350 || typeof callback !== 'function') return setTimer.call(window, callback, delay, ...rest);
@@ -130,12 +142,15 @@ AWAIT_PREVIEW = """
 const marker = arguments[0];
 const frame = () => document.querySelector('.article-preview iframe');
 const shows = () => { const f = frame(); return !!f && (f.getAttribute('srcdoc') || '').includes(marker); };
+// The page marks each document drawn after its parse; the frame's load event waits for every
+// picture and may never come.
+const drawnMark = () => performance.getEntriesByName('preview-drawn', 'mark').at(-1)?.startTime ?? -1;
+const since = drawnMark();
 await new Promise((resolve, reject) => {
   const timer = setTimeout(() => reject('the preview never showed ' + marker), 120000);
-  const seen = window.__drawn.length;
   const poll = () => {
-    if (window.__drawn.length > seen && shows()) { clearTimeout(timer); resolve(); }
-    else requestAnimationFrame(poll);
+    if (drawnMark() > since && shows()) { clearTimeout(timer); resolve(); }
+    else setTimeout(poll, 5);
   };
   poll();
 });
@@ -144,7 +159,8 @@ for (const name of arguments[1]) {
   const entries = performance.getEntriesByName(name, 'mark');
   if (entries.length) marks[name] = entries[entries.length - 1].startTime;
 }
-return [window.__fired, window.__srcdoc, window.__loads, window.__drawn, marks];
+marks.drawn = drawnMark();
+return [window.__fired, window.__srcdoc, window.__loads, window.__keys, marks];
 """
 
 STAGES = [
@@ -152,8 +168,7 @@ STAGES = [
     ("gzh_render round trip", "preview-render-sent", "preview-rendered"),
     ("result kept, gzh_wrap_preview round trip", "preview-rendered", "preview-wrapped"),
     ("wrapped -> frame has the new document", "preview-wrapped", "document"),
-    ("new document -> frame load event", "document", "loaded"),
-    ("load event -> frame drawn", "loaded", "drawn"),
+    ("new document -> parsed and drawn", "document", "drawn"),
 ]
 
 
@@ -204,7 +219,7 @@ def page_rounds(a, rounds):
         f"const t = document.querySelector('{area}'); t.focus();"
         " t.setSelectionRange(t.value.length, t.value.length); return true;"
     )
-    figures = {"drawn": [], "loaded": [], "to_document": []}
+    figures = {"drawn": [], "key": [], "to_document": []}
     stages = {name: [] for name, _, _ in STAGES}
     program_pid = a.program.process.pid
     web_pid = web_process(program_pid)
@@ -221,29 +236,17 @@ def page_rounds(a, rounds):
         cpu_after = cpu_ms(program_pid, web_pid)
         if isinstance(result, dict):
             raise RuntimeError(f"round {round_no}: {result}")
-        fired, srcdoc, loads, drawn, marks = result
-        shown = a.in_frame(
-            "return document.getElementById('content').textContent.includes(arguments[0]);",
-            marker,
-        )
-        if not shown:
-            raise RuntimeError(f"round {round_no}: the frame's text lacks {marker}")
+        fired, srcdoc, loads, key_times, marks = result
         if round_no <= WARM_UP:
             continue
         extra_renders += len(fired) - fired_before - 1
         spent = cpu_spent(cpu_before, cpu_after)
         for key in cpu:
             cpu[key].append(spent[key])
-        times = {
-            "fired": fired[-1],
-            "document": srcdoc[-1],
-            "loaded": loads[-1],
-            "drawn": drawn[-1],
-            **marks,
-        }
+        times = {"fired": fired[-1], "document": srcdoc[-1], **marks}
         start = times["fired"]
         figures["drawn"].append(times["drawn"] - start)
-        figures["loaded"].append(times["loaded"] - start)
+        figures["key"].append(times["drawn"] - key_times[-1])
         figures["to_document"].append(times["document"] - start)
         for name, since, until in STAGES:
             if since in times and until in times:
@@ -310,6 +313,7 @@ def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 20
     size = int(sys.argv[3]) * 1024 if len(sys.argv) > 3 else TARGET_BYTES
+    with_pictures = len(sys.argv) > 4 and sys.argv[4] == "pictures"
     load_before = os.getloadavg()[0]
     work = tempfile.mkdtemp(prefix="quorvel-latency-")
     env = test_env(work)
@@ -319,11 +323,21 @@ def main():
     )
     time.sleep(1.0)
     a = None
+    hosts = {}
     try:
-        a = ArticleDriver(build, env, work, free_port_pair(), "latency")
+        capabilities = None
+        if with_pictures:
+            hosts = picture_hosts.start_hosts(
+                work,
+                base64.b64decode(picture_png(work)),
+                {"late": PICTURE_DELAY_S, "fails late": PICTURE_DELAY_S, "never": 0},
+            )
+            # The hosts' certificate is the run's own; no command waits for the frame's load.
+            capabilities = {"acceptInsecureCerts": True, "pageLoadStrategy": "none"}
+        a = ArticleDriver(build, env, work, free_port_pair(), "latency", capabilities=capabilities)
         # A round of a large article on a busy machine can outlast the default 30 s.
         a.s.command("POST", "/timeouts", {"script": 180000})
-        article = bench_article(size)
+        article = bench_article(size, list(hosts.values()))
         a.s.execute(
             "localStorage.setItem('quorvel-markdown-draft', arguments[0]); return true;",
             article,
@@ -344,11 +358,12 @@ def main():
         )
         print(
             f"rounds: {rounds} (after {WARM_UP} warm-up rounds); times in ms; "
+            f"{'with' if with_pictures else 'without'} slow pictures; "
             "target: drawn at a median of at most 70 and a p95 of at most 100"
         )
         print("desktop program, the page's own path:")
         print("  request -> preview frame drawn         ", summary(page["drawn"]))
-        print("  request -> preview frame loaded        ", summary(page["loaded"]))
+        print("  last key -> preview frame drawn        ", summary(page["key"]))
         print("  request -> frame has the new document  ", summary(page["to_document"]))
         for name, _, _ in STAGES:
             values = stages[name]
@@ -374,6 +389,8 @@ def main():
     finally:
         if a is not None:
             a.abandon()
+        for host in hosts.values():
+            host.stop()
         wm.kill()
         shutil.rmtree(work, ignore_errors=True)
 

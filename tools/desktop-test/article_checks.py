@@ -5,7 +5,10 @@ a temporary folder.
 A writer opens the page, types an article with every block kind, inserts a local picture, waits
 for the preview, scrolls it and types on, copies the article, shrinks and maximizes the window,
 collapses the preview, picks and edits a theme, types a last word and closes the window at once
-from the title bar, and finds it after a restart, and the same with the window manager's close. Saves screenshots: SCREENSHOT_DIR/article-page.png
+from the title bar, and finds it after a restart, and the same with the window manager's close.
+Then, in a window of its own, an article whose remote pictures sit on loopback HTTPS hosts that
+answer late, fail late and never answer: the preview follows each edit all the same. Saves
+screenshots: SCREENSHOT_DIR/article-page.png
 (the text tab), article-theme.png (the theme tab), article-900.png (the window at its minimum
 size) and article-collapsed.png (the collapsed preview strip).
 
@@ -18,6 +21,7 @@ import subprocess
 import sys
 
 import harness
+import picture_hosts
 import webdriver
 from driver import BACKSPACE, STATUS, ArticleDriver, keys, picture_png
 from harness import check, policy_violations, run, wait
@@ -311,7 +315,7 @@ def clipboard(target):
 # long runs and the scroll keeper.
 SCROLL_KEEPER = re.compile(
     r"<style>body\{overflow-wrap:break-word\}</style>"
-    r'<script src="/preview-scroll\.js" defer data-scroll-top="\d+"></script>(?=</body>)'
+    r'<script src="/preview-scroll\.js" defer data-scroll-top="\d+" data-document="\d+"></script>(?=</body>)'
 )
 
 
@@ -750,6 +754,149 @@ def window_manager_close_checks(r, a):
     r.close_window(b, "after the second restart")
 
 
+# How long the picture hosts take before they answer or fail; the preview must follow the
+# writer well within it (half of it), whatever the pictures do.
+PICTURE_DELAY_S = 12
+PICTURES_PER_HOST = 6
+
+# In the page: the time of the last key typed, and of the preview drawn after it.
+KEY_TO_DRAWN = """
+const drawn = performance.getEntriesByName('preview-drawn', 'mark').at(-1);
+return {key: window.__lastKey ?? null, drawn: drawn ? drawn.startTime : null};
+"""
+
+
+def pictured_article(hosts, answers):
+    """About 30 KB of article with PICTURES_PER_HOST pictures on each host of `answers`, spread
+    over its sections."""
+    lines = ["# 远程配图的文章", ""]
+    pictures = [hosts[answer].url(f"p{i}") for i in range(PICTURES_PER_HOST) for answer in answers]
+    section = 0
+    while len("\n".join(lines).encode()) < 30 * 1024:
+        section += 1
+        lines += [f"## 第 {section} 节", "", "这一节的正文讲写作与排版，" * 12, ""]
+        if pictures:
+            lines += [f"![配图 {section}]({pictures.pop()})", ""]
+    return "\n".join(lines + [f"![配图]({url})" for url in pictures])
+
+
+def type_and_follow(a, marker, what):
+    """Types `marker` at the end of the text with key events; the preview must show it within
+    half of the picture hosts' delay. Returns the key-to-drawn time in ms, or None."""
+    area = "textarea.article-markdown"
+    a.s.execute(
+        f"const t = document.querySelector('{area}'); t.focus();"
+        " t.setSelectionRange(t.value.length, t.value.length); return true;"
+    )
+    a.type(area, keys(f"\n\n{marker}"))
+    followed = a.wait_preview(lambda doc: marker in doc, timeout=PICTURE_DELAY_S / 2) and wait(
+        lambda: a.in_frame(
+            "return document.getElementById('content')?.textContent.includes(arguments[0]);",
+            marker,
+        ),
+        timeout=PICTURE_DELAY_S / 2,
+    )
+    check(
+        f"the preview follows the writer while {what}",
+        bool(followed),
+        f"status {a.status()!r}, marker shown: {marker in (a.preview_document() or '')}",
+    )
+    times = wait(
+        lambda: (lambda t: t if t["drawn"] and t["key"] and t["drawn"] > t["key"] else None)(
+            a.js(KEY_TO_DRAWN)
+        ),
+        timeout=10,
+    )
+    return round(times["drawn"] - times["key"]) if times else None
+
+
+def picture_host_run(r):
+    """The article's remote pictures on loopback HTTPS hosts that answer late, fail late and
+    never answer: the preview requests them (the content-security policy lets it, as for real
+    https pictures) and follows the writer all the same."""
+    png = base64.b64decode(picture_png(r.work))
+    hosts = picture_hosts.start_hosts(
+        r.work,
+        png,
+        {"late": PICTURE_DELAY_S, "fails late": PICTURE_DELAY_S, "never": 0},
+    )
+    for host in hosts.values():
+        r.at_end(host.stop)
+    # The hosts' certificate is the run's own, which the program takes only in this session. The
+    # session's commands do not wait for the frame's load, which waits for every picture.
+    a = r.window(
+        ArticleDriver,
+        "article-pictures",
+        capabilities={"acceptInsecureCerts": True, "pageLoadStrategy": "none"},
+    )
+    # The draft, and no working text of an earlier window, which the page would open instead.
+    a.s.execute(
+        "localStorage.setItem('quorvel-markdown-draft', arguments[0]);"
+        " localStorage.removeItem('quorvel-markdown-working'); return true;",
+        pictured_article(hosts, ["late", "fails late"]),
+    )
+    a.s.execute(
+        "window.addEventListener('keydown', () => { window.__lastKey = performance.now(); },"
+        " true); return true;"
+    )
+    check("the article page opens with the pictured draft", a.open_article_page())
+    check(
+        "the first render fills the preview",
+        a.wait_preview(lambda doc: "远程配图的文章" in doc, timeout=60),
+        str(a.status()),
+    )
+    check(
+        "the preview requests the pictures of both hosts",
+        picture_hosts.wait_connections([hosts["late"], hosts["fails late"]], 1),
+        str({k: h.connections for k, h in hosts.items()}),
+    )
+    # The frame's document is complete once every picture has come or failed.
+    complete = wait(
+        lambda: a.in_frame("return document.readyState;") == "complete",
+        timeout=PICTURE_DELAY_S * 4,
+    )
+    late = a.in_frame(
+        "return [...document.images].filter((i) => i.src.startsWith(arguments[0]))"
+        ".map((i) => i.complete && i.naturalWidth);",
+        f"https://127.0.0.1:{hosts['late'].port}/",
+    )
+    check(
+        "the late host's pictures are drawn in the preview once they come",
+        complete is not None and late == [320] * PICTURES_PER_HOST,
+        f"document complete: {complete is not None}, widths {late}",
+    )
+    times = [type_and_follow(a, "qzlatefailx", "its pictures came and failed late the last time")]
+    # Pictures on a host that never answers: the frame's document is never complete.
+    a.type("textarea.article-markdown", keys(f"\n\n![静默]({hosts['never'].url('n0')})"))
+    check(
+        "the preview requests the picture of the silent host",
+        picture_hosts.wait_connections([hosts["never"]], 1, timeout=30),
+        str({k: h.connections for k, h in hosts.items()}),
+    )
+    times.append(type_and_follow(a, "qzneverx", "a picture never answers"))
+    # The reading position carries over to a document that replaced one still loading pictures.
+    a.js(
+        "window.__reportedTops = []; window.addEventListener('message', (e) =>"
+        " window.__reportedTops.push(e.data && e.data.previewScrollTop)); return true;"
+    )
+    top = a.in_frame("window.scrollTo(0, 1500); return Math.round(scrollY);")
+    check(
+        "the frame reports its reading position while its pictures load",
+        top > 1000
+        and a.s.wait_for(f"return window.__reportedTops.includes({int(top)});", timeout=20),
+        f"scrolled to {top}, reported {a.js('return window.__reportedTops;')}",
+    )
+    times.append(type_and_follow(a, "qzagainx", "the pictures come late, fail late and never"))
+    kept = wait(lambda: a.in_frame("return Math.round(scrollY);") == top, timeout=10)
+    check(
+        "the next document keeps the reading position while pictures are pending",
+        kept is not None,
+        f"scrolled to {top}, after the render at {a.in_frame('return Math.round(scrollY);')}",
+    )
+    print(f"  key to preview drawn with slow pictures: {times} ms", flush=True)
+    r.close_window(a, "on the article page with remote pictures")
+
+
 def article_run(r):
     a = r.window(ArticleDriver, "article")
     check(
@@ -788,6 +935,7 @@ def article_run(r):
     refusal_checks(a, r.shots)
     check("no render failure in the log", "Article render failed" not in a.program.output())
     window_manager_close_checks(r, last_typing_checks(r, a))
+    picture_host_run(r)
 
 
 if __name__ == "__main__":

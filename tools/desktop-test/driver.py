@@ -160,11 +160,19 @@ class Program:
 
 
 def page_session(
-    build, env, work, port, name, extra_args=(), binary="quorvel-automation", on_map=None
+    build,
+    env,
+    work,
+    port,
+    name,
+    extra_args=(),
+    binary="quorvel-automation",
+    on_map=None,
+    capabilities=None,
 ):
     """The program under automation, logging to NAME.log, with a WebDriver session over port + 1:
     (program, window id, WebKitWebDriver process, session). `on_map(wid)` runs as soon as the
-    window is seen, before the session starts."""
+    window is seen, before the session starts; `capabilities` go into the session's request."""
     program = Program(
         os.path.join(build, binary),
         env,
@@ -183,7 +191,7 @@ def page_session(
     )
     session = webdriver.Session(
         driver_port,
-        {"alwaysMatch": {"webkitgtk:browserOptions": {}}},
+        {"alwaysMatch": {"webkitgtk:browserOptions": {}, **(capabilities or {})}},
         alive=lambda: program.process.poll() is None and driver.poll() is None,
     )
     return program, wid, driver, session
@@ -208,10 +216,19 @@ class ArticleDriver:
     """The automation program with a WebDriver session, and the article page's controls."""
 
     def __init__(
-        self, build, env, work, port, name, extra_args=(), binary="quorvel-automation", on_map=None
+        self,
+        build,
+        env,
+        work,
+        port,
+        name,
+        extra_args=(),
+        binary="quorvel-automation",
+        on_map=None,
+        capabilities=None,
     ):
         self.program, self.wid, self.driver, self.s = page_session(
-            build, env, work, port, name, extra_args, binary, on_map
+            build, env, work, port, name, extra_args, binary, on_map, capabilities
         )
 
     def element(self, css):

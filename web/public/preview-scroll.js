@@ -1,9 +1,12 @@
 // Runs inside the sandboxed article preview frame, in its own opaque origin. It takes up the
 // reading position that the page carried over from the previous render, and reports each new
-// position to the page, so that a new render keeps the writer's place.
+// position to the page, so that a new render keeps the writer's place. It runs once the document
+// is parsed and tells the page so, with the document's number: the page then knows what the
+// document itself cost, without waiting for its pictures.
 (() => {
   const script = document.currentScript;
   const start = Math.max(0, Number(script && script.dataset.scrollTop) || 0);
+  const number = Number(script && script.dataset.document);
   let userMoved = false;
   let pending = 0;
 
@@ -26,4 +29,5 @@
   // writer has scrolled in between.
   window.addEventListener('load', restore);
   restore();
+  if (Number.isSafeInteger(number)) window.parent.postMessage({ previewDocument: number }, '*');
 })();

@@ -104,14 +104,14 @@ describe('article page against the command layer', () => {
     const [wrap] = await waitForCalls(page, 'gzh_wrap_preview', 1);
     assert.deepEqual(wrap.args, { html: direct.html, title: '公众号文章预览' });
 
-    const frame = page.locator('.article-preview-area iframe');
+    const frame = page.locator('.article-preview-area iframe[data-frame="shown"]');
     assert.equal(await frame.getAttribute('sandbox'), 'allow-scripts');
     // The frame's document is the command's answer byte for byte, with only the wrap rule for
     // long runs and the scroll keeper added before its closing body tag.
     const wrapped = await harness.relay.call('gzh_wrap_preview', wrap.args);
     assert.ok(wrapped.ok, wrapped.error);
     const keeper =
-      /<style>body\{overflow-wrap:break-word\}<\/style><script src="\/preview-scroll\.js" defer data-scroll-top="\d+"><\/script>(?=<\/body>)/g;
+      /<style>body\{overflow-wrap:break-word\}<\/style><script src="\/preview-scroll\.js" defer data-scroll-top="\d+" data-document="\d+"><\/script>(?=<\/body>)/g;
     const shown = await frame.getAttribute('srcdoc');
     assert.equal(shown.match(keeper)?.length, 1);
     assert.equal(shown.replace(keeper, ''), wrapped.value);

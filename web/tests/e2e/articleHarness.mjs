@@ -127,8 +127,9 @@ export async function waitForStatus(page) {
   return page.locator('.article-status').innerText();
 }
 
+/** The preview frame in sight (a next document is laid out in a hidden frame beside it). */
 export const previewFrame = (page) =>
-  page.frameLocator('.article-preview-area iframe[title="preview"]');
+  page.frameLocator('.article-preview-area iframe[data-frame="shown"]');
 
 /** The article's own render of a request, straight from the command layer. */
 export async function renderDirect(harness, args) {

@@ -393,6 +393,52 @@ describe('inspiration chat page', () => {
     await page.close();
   });
 
+  // A key must not wait behind a transition: a transition of a composited property makes the view
+  // composite and leave compositing again, which holds the page thread for tens of milliseconds.
+  it('starts no transition when the first character turns the send button on, or the last off', async () => {
+    const { page, problems } = await openModelPage(harness, {
+      config: ollamaConfig(harness.fake.origin),
+    });
+    const send = page.locator('.chat-home .chat-send');
+    await send.waitFor();
+    await page.evaluate(() => {
+      window.__transitions = [];
+      document.addEventListener(
+        'transitionrun',
+        (e) =>
+          window.__transitions.push(`${e.target.className}${e.pseudoElement} ${e.propertyName}`),
+        true,
+      );
+    });
+    const transitions = async () => {
+      await animationFrames(page, 3);
+      return page.evaluate(() => window.__transitions.splice(0));
+    };
+    await page.locator('.chat-home .chat-input').focus();
+    assert.equal(await send.isDisabled(), true);
+    const disabledLook = await send.evaluate((b) => getComputedStyle(b).filter);
+    await page.keyboard.type('问');
+    assert.equal(await send.isDisabled(), false);
+    assert.deepEqual(await transitions(), [], 'after the first character');
+    await page.keyboard.press('Backspace');
+    assert.equal(await send.isDisabled(), true);
+    assert.deepEqual(await transitions(), [], 'after the last character went');
+    assert.equal(disabledLook, 'none', 'the disabled look is no filter');
+    // The pointer's own motion stays: the enabled button under the pointer lifts and brightens
+    // over time, and its sheen moves.
+    await page.keyboard.type('问');
+    await send.hover();
+    const hovered = await transitions();
+    for (const moved of ['transform', 'filter', '::after transform']) {
+      assert.ok(
+        hovered.includes(`chat-send ai-action-button${moved.startsWith(':') ? '' : ' '}${moved}`),
+        `${moved}: ${hovered.join(', ')}`,
+      );
+    }
+    await assertClean(problems);
+    await page.close();
+  });
+
   it('draws one still frame under reduced motion', async () => {
     const { page, problems } = await openModelPage(harness, {
       config: ollamaConfig(harness.fake.origin),

@@ -1,10 +1,11 @@
-import { memo, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { memo, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
 import { afterNextFrame } from '../../services/afterNextFrame';
 import type { ArticleTexts } from './articleTexts';
 import { buttonStyle } from './articleStyles';
 import { createPreviewHandover, type HandoverClock, type PreviewHandover } from './previewHandover';
 import { frameDocument } from './previewFrame';
-import { reportedScrollTop } from './previewScroll';
+import { reportedDocument, reportedScrollTop } from './previewScroll';
+import { markRender, RENDER_MARKS } from './previewRenderer';
 import type { GzhRenderResult } from '../../services/themeTypes';
 
 export type Toast = { message: string; error: boolean } | null;
@@ -15,16 +16,16 @@ const pageClock: HandoverClock = {
   clearTimer: (id) => window.clearTimeout(id),
 };
 
-/** Waited for at most when no frame is drawn after a load (a view that does not paint). */
-export const LOAD_DRAWN_WAIT_MS = 1000;
+/** Waited for at most when no frame is drawn after a report (a view that does not paint). */
+export const DRAWN_WAIT_MS = 1000;
 
 /**
- * Runs `then` once the page thread is free after the frame's loaded document was first drawn:
- * its style, layout and paint come after the load event, in the next rendering, on this same
- * thread, and for a long document they hold it longer than the load itself. Answers the
- * function that cancels it.
+ * Runs `then` once the page thread is free after the frame's parsed document was first drawn:
+ * its style, layout and paint come after the parse, in the next rendering, on this same thread,
+ * and for a long document they hold it longer than the parse itself. Answers the function that
+ * cancels it.
  */
-function afterLoadDrawn(then: () => void): () => void {
+function afterDocumentDrawn(then: () => void): () => void {
   const cancel = () => {
     cancelFrame();
     window.clearTimeout(fallback);
@@ -34,40 +35,84 @@ function afterLoadDrawn(then: () => void): () => void {
     then();
   };
   const cancelFrame = afterNextFrame(finish);
-  const fallback = window.setTimeout(finish, LOAD_DRAWN_WAIT_MS);
+  const fallback = window.setTimeout(finish, DRAWN_WAIT_MS);
   return cancel;
 }
 
+/** At most this long a new frame stays hidden when its document never reports its parse. */
+export const REVEAL_WAIT_MS = 5000;
+
+/** A frame of the preview: the number of its document and the document's text. */
+type Frame = { number: number; text: string };
+type Frames = { shown: Frame | null; next: Frame | null };
+
 /**
- * The document the frame shows: the newest preview document, taken up at the writer's next
- * pause that is long enough for its load (see previewHandover).
+ * The preview's frames. The newest preview document is taken up at the writer's next pause that
+ * is long enough for it (see previewHandover), into a new frame of its own, laid out hidden over
+ * the shown one and put in its place once it has parsed its document. A frame is never
+ * navigated to a new document: WebKit refuses the app's scripts to a document that replaces one
+ * still loading its pictures, so that its reading position would be lost.
  */
-function useHandedDocument(previewDocument: string): [string, () => void] {
-  const [shown, setShown] = useState(previewDocument);
+function usePreviewFrames(previewDocument: string) {
+  const [frames, setFrames] = useState<Frames>({ shown: null, next: null });
+  // The reading position that a frame reported last; each new document starts there.
+  const scrollTop = useRef(0);
+  const shownRef = useRef<HTMLIFrameElement>(null);
+  const nextRef = useRef<HTMLIFrameElement>(null);
   const handover = useRef<PreviewHandover | null>(null);
   const cancelDrawnWait = useRef<(() => void) | null>(null);
-  useEffect(() => {
-    const own = createPreviewHandover(pageClock, setShown);
+  const reveal = (number: number) =>
+    setFrames((f) => (f.next?.number === number ? { shown: f.next, next: null } : f));
+  // Layout effects, so that the first document is in its frame when the column is first drawn.
+  useLayoutEffect(() => {
+    const own = createPreviewHandover(pageClock, (document, number) => {
+      const frame =
+        document === ''
+          ? null
+          : { number, text: frameDocument(document, scrollTop.current, number) };
+      setFrames((f) => (!frame || !f.shown ? { shown: frame, next: null } : { ...f, next: frame }));
+    });
     handover.current = own;
     const onInput = () => own.input();
+    // Only the frames' own messages count: any other window may post to this one.
+    const onMessage = (event: MessageEvent) => {
+      const from = [shownRef.current, nextRef.current].find(
+        (frame) => frame && event.source === frame.contentWindow,
+      );
+      if (!from) return;
+      const top = reportedScrollTop(event.data);
+      if (top !== null) scrollTop.current = top;
+      const number = reportedDocument(event.data);
+      if (number === null) return;
+      reveal(number);
+      cancelDrawnWait.current?.();
+      cancelDrawnWait.current = afterDocumentDrawn(() => {
+        markRender(RENDER_MARKS.drawn);
+        own.drawn(number);
+      });
+    };
     window.addEventListener('keydown', onInput, true);
     window.addEventListener('input', onInput, true);
+    window.addEventListener('message', onMessage);
     return () => {
       window.removeEventListener('keydown', onInput, true);
       window.removeEventListener('input', onInput, true);
+      window.removeEventListener('message', onMessage);
       cancelDrawnWait.current?.();
       own.dispose();
       handover.current = null;
     };
   }, []);
-  useEffect(() => {
+  useLayoutEffect(() => {
     handover.current?.offer(previewDocument);
   }, [previewDocument]);
-  const onLoad = () => {
-    cancelDrawnWait.current?.();
-    cancelDrawnWait.current = afterLoadDrawn(() => handover.current?.loaded());
-  };
-  return [shown, onLoad];
+  const next = frames.next?.number;
+  useEffect(() => {
+    if (next === undefined) return undefined;
+    const timer = window.setTimeout(() => reveal(next), REVEAL_WAIT_MS);
+    return () => window.clearTimeout(timer);
+  }, [next]);
+  return { frames, shownRef, nextRef };
 }
 
 // A narrow preview wraps the header onto further rows; no control breaks its own label.
@@ -105,23 +150,7 @@ export const PreviewColumn = memo(function PreviewColumn({
   onCollapse: () => void;
 }) {
   const findings = result ? result.errors.length + result.warnings.length : 0;
-  // The reading position that the frame reported last; each new document starts there.
-  const frameRef = useRef<HTMLIFrameElement>(null);
-  const scrollTop = useRef(0);
-  useEffect(() => {
-    const onMessage = (event: MessageEvent) => {
-      if (!frameRef.current || event.source !== frameRef.current.contentWindow) return;
-      const top = reportedScrollTop(event.data);
-      if (top !== null) scrollTop.current = top;
-    };
-    window.addEventListener('message', onMessage);
-    return () => window.removeEventListener('message', onMessage);
-  }, []);
-  const [handedDocument, onFrameLoad] = useHandedDocument(previewDocument);
-  const frameText = useMemo(
-    () => (handedDocument === '' ? '' : frameDocument(handedDocument, scrollTop.current)),
-    [handedDocument],
-  );
+  const { frames, shownRef, nextRef } = usePreviewFrames(previewDocument);
   return (
     <section
       className="article-preview"
@@ -201,31 +230,37 @@ export const PreviewColumn = memo(function PreviewColumn({
       <div
         className="article-preview-area"
         style={{
+          position: 'relative',
           flex: 1,
           minHeight: 0,
           overflow: 'auto',
-          display: 'flex',
-          flexDirection: 'column',
         }}
       >
-        {frameText !== '' && (
-          <iframe
-            ref={frameRef}
-            title="preview"
-            sandbox="allow-scripts"
-            srcDoc={frameText}
-            onLoad={onFrameLoad}
-            // Flexed to the area's height, not sized by a percentage of it: inside the contained
-            // column the web view could leave such a frame at its default 150 px.
-            style={{
-              display: 'block',
-              flex: '1 1 0',
-              minHeight: 0,
-              width: '100%',
-              border: 'none',
-              background: '#fff',
-            }}
-          />
+        {[frames.shown, frames.next].map(
+          (frame) =>
+            frame && (
+              <iframe
+                key={frame.number}
+                ref={frame === frames.shown ? shownRef : nextRef}
+                title="preview"
+                data-frame={frame === frames.shown ? 'shown' : 'next'}
+                sandbox="allow-scripts"
+                srcDoc={frame.text}
+                // Both frames fill the area, the next one hidden: it is laid out at the size at
+                // which it is shown.
+                style={{
+                  position: 'absolute',
+                  top: 0,
+                  left: 0,
+                  display: 'block',
+                  width: '100%',
+                  height: '100%',
+                  border: 'none',
+                  background: '#fff',
+                  visibility: frame === frames.shown ? 'visible' : 'hidden',
+                }}
+              />
+            ),
         )}
       </div>
       {result && findings > 0 && (

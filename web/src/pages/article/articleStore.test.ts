@@ -74,52 +74,59 @@ describe('article store', () => {
   });
 });
 
+/** A store over fakes: every command is recorded and answered at once. */
+function fixture(own: Partial<ArticleStoreDeps> = {}) {
+  const calls: { cmd: string; args: Record<string, unknown> }[] = [];
+  const lang = createStore(() => ({ lang: 'zh' }));
+  const theme = createStore(() => ({
+    themeId: 'ruvo-green',
+    themeRecord: null as ThemeMeta | null,
+    edited: false,
+  }));
+  const deps: ArticleStoreDeps = {
+    invoke: async <T>(cmd: string, args: Record<string, unknown>) => {
+      calls.push({ cmd, args });
+      return (
+        cmd === 'gzh_render'
+          ? { html: '<p>a</p>', errors: [], warnings: [], leaf_count: 1 }
+          : '<html></html>'
+      ) as T;
+    },
+    lang,
+    theme,
+    beforeWindowClose: () => () => undefined,
+    keepWorkingText: () => undefined,
+    saveDraftText: () => undefined,
+    removeDraft: () => undefined,
+    removeWorkingText: () => undefined,
+    openTextFile: async () => null,
+    saveTextFile: async () => false,
+    inlineLocalImages: async (markdown) => markdown,
+    storeInlineImages: async (markdown) => markdown,
+    pickArticleImage: async () => null,
+    storeArticleImage: async (dataUrl) => dataUrl,
+    copyArticleHtml: async () => undefined,
+    resetAssists: () => undefined,
+    ...own,
+  };
+  const store = createArticleStore(deps);
+  /** The render requests so far: [markdown, theme id, theme override, preview title]. */
+  const renders = () =>
+    calls.flatMap(({ cmd, args }, at) => {
+      if (cmd !== 'gzh_render') return [];
+      const a = args.args as { markdown: string; theme_id: string; theme_override?: ThemeMeta };
+      const wrap = calls[at + 1];
+      return [[a.markdown, a.theme_id, a.theme_override?.primary, wrap?.args.title]];
+    });
+  return { store, lang, theme, renders };
+}
+type StoreFixture = ReturnType<typeof fixture>['store'];
+
+/** A store over fakes whose move of the draft's inline pictures is `storeInlineImages`. */
+const storeWithMove = (storeInlineImages: ArticleStoreDeps['storeInlineImages']) =>
+  fixture({ storeInlineImages });
+
 describe('the render loop of a session', () => {
-  /** A store over fakes: every command is recorded and answered at once. */
-  function fixture() {
-    const calls: { cmd: string; args: Record<string, unknown> }[] = [];
-    const lang = createStore(() => ({ lang: 'zh' }));
-    const theme = createStore(() => ({
-      themeId: 'ruvo-green',
-      themeRecord: null as ThemeMeta | null,
-      edited: false,
-    }));
-    const deps: ArticleStoreDeps = {
-      invoke: async <T>(cmd: string, args: Record<string, unknown>) => {
-        calls.push({ cmd, args });
-        return (
-          cmd === 'gzh_render'
-            ? { html: '<p>a</p>', errors: [], warnings: [], leaf_count: 1 }
-            : '<html></html>'
-        ) as T;
-      },
-      lang,
-      theme,
-      beforeWindowClose: () => () => undefined,
-      keepWorkingText: () => undefined,
-      saveDraftText: () => undefined,
-      removeDraft: () => undefined,
-      removeWorkingText: () => undefined,
-      openTextFile: async () => null,
-      saveTextFile: async () => false,
-      inlineLocalImages: async (markdown) => markdown,
-      storeInlineImages: async (markdown) => markdown,
-      pickArticleImage: async () => null,
-      storeArticleImage: async (dataUrl) => dataUrl,
-      copyArticleHtml: async () => undefined,
-      resetAssists: () => undefined,
-    };
-    const store = createArticleStore(deps);
-    /** The render requests so far: [markdown, theme id, theme override, preview title]. */
-    const renders = () =>
-      calls.flatMap(({ cmd, args }, at) => {
-        if (cmd !== 'gzh_render') return [];
-        const a = args.args as { markdown: string; theme_id: string; theme_override?: ThemeMeta };
-        const wrap = calls[at + 1];
-        return [[a.markdown, a.theme_id, a.theme_override?.primary, wrap?.args.title]];
-      });
-    return { store, lang, theme, renders };
-  }
   const wait = async (ms: number) => {
     await vi.advanceTimersByTimeAsync(ms);
   };
@@ -155,6 +162,48 @@ describe('the render loop of a session', () => {
     f.theme.setState({ themeId: 'tavin-cinnabar' });
     await wait(10 * RENDER_DELAY_MS);
     expect(f.renders()).toHaveLength(4);
+  });
+});
+
+describe("moving the draft's inline pictures into the store", () => {
+  const draft = '# 草稿\n\n![图](data:image/png;base64,AAAA)';
+  const moved = '# 草稿\n\n![图](qv-image://one)';
+
+  // The move answers after `meanwhile` has run in the open session.
+  it.each([
+    ['an untouched draft', () => undefined, moved, moved],
+    ['a key typed meanwhile', (s: StoreFixture) => s.setText(`${draft}续`), `${draft}续`, draft],
+    [
+      'a text typed and taken back meanwhile',
+      (s: StoreFixture) => {
+        s.setText(`${draft}续`);
+        s.setText(draft);
+      },
+      moved,
+      moved,
+    ],
+  ])('for %s', async (_, meanwhile, text, saved) => {
+    let answer: (markdown: string) => void = () => {};
+    const { store } = storeWithMove((markdown) => {
+      expect(markdown).toBe(draft);
+      return new Promise((resolve) => (answer = resolve));
+    });
+    const close = store.openArticleSession({ text: draft, saved: draft }, deps);
+    meanwhile(store);
+    answer(moved);
+    await flush();
+    expect(store.useStore.getState()).toMatchObject({ text, savedText: saved });
+    close();
+  });
+
+  it('changes nothing once the page is left', async () => {
+    let answer: (markdown: string) => void = () => {};
+    const { store } = storeWithMove(() => new Promise((resolve) => (answer = resolve)));
+    const close = store.openArticleSession({ text: draft, saved: draft }, deps);
+    close();
+    answer(moved);
+    await flush();
+    expect(store.useStore.getState().text).toBe('');
   });
 });
 

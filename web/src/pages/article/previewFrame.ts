@@ -7,7 +7,7 @@ import { withScrollKeeper } from './previewScroll';
 
 export const LONG_RUNS_WRAP = '<style>body{overflow-wrap:break-word}</style>';
 
-/** The frame's document for `previewDocument`, starting at `scrollTop`. */
-export function frameDocument(previewDocument: string, scrollTop: number): string {
-  return withScrollKeeper(previewDocument, scrollTop, LONG_RUNS_WRAP);
+/** The frame's document for `previewDocument`, starting at `scrollTop`, reporting `number`. */
+export function frameDocument(previewDocument: string, scrollTop: number, number = 0): string {
+  return withScrollKeeper(previewDocument, scrollTop, LONG_RUNS_WRAP, number);
 }

@@ -1,6 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { createPreviewHandover, expectedLoadMs, type HandoverClock } from './previewHandover';
 
+/** More timers than this in one advance is a handover that keeps setting them: it fails. */
+const TIMER_LIMIT = 1000;
+
 /** A clock whose time moves only when the test moves it; due timers run in order. */
 function fakeClock() {
   let time = 0;
@@ -16,7 +19,10 @@ function fakeClock() {
   };
   const advance = (ms: number) => {
     const end = time + ms;
-    for (;;) {
+    for (let run = 0; ; run += 1) {
+      if (run === TIMER_LIMIT) {
+        throw new Error(`more than ${TIMER_LIMIT} timers ran within ${ms} ms`);
+      }
       const due = [...timers.entries()]
         .filter(([, t]) => t.at <= end)
         .sort((a, b) => a[1].at - b[1].at)[0];
@@ -32,15 +38,19 @@ function fakeClock() {
 
 const doc = (length: number, mark = 'x') => mark.repeat(length);
 
-/** A handover whose frame has loaded a first document of `length` in `loadMs`. */
+/** A handover whose frame has drawn a first document of `length` in `loadMs`. */
 function measured(length: number, loadMs: number) {
   const c = fakeClock();
   const shown: string[] = [];
-  const handover = createPreviewHandover(c.clock, (d) => shown.push(d));
+  const numbers: number[] = [];
+  const handover = createPreviewHandover(c.clock, (d, n) => {
+    shown.push(d);
+    numbers.push(n);
+  });
   handover.offer(doc(length, 'a'));
   c.advance(loadMs);
-  handover.loaded();
-  return { ...c, shown, handover };
+  handover.drawn(numbers[0]);
+  return { ...c, shown, numbers, handover, drawnLast: () => handover.drawn(numbers.at(-1)!) };
 }
 
 describe('preview handover', () => {
@@ -90,11 +100,11 @@ describe('preview handover', () => {
   });
 
   it('learns from each load: a faster load lets the next document in sooner', () => {
-    const { shown, handover, advance } = measured(1000, 2000);
+    const { shown, handover, advance, drawnLast } = measured(1000, 2000);
     advance(3000);
     handover.offer(doc(1000, 'b'));
     advance(100);
-    handover.loaded();
+    drawnLast();
     handover.input();
     advance(150);
     handover.offer(doc(1000, 'c'));
@@ -102,14 +112,60 @@ describe('preview handover', () => {
   });
 
   it('measures only a load of a document it handed over', () => {
-    const { shown, handover, advance } = measured(1000, 100);
-    // A second load event of the same frame (none handed since) changes nothing.
+    const { shown, handover, advance, drawnLast } = measured(1000, 100);
+    // A second report of the same document (none handed since) changes nothing.
     advance(5000);
-    handover.loaded();
+    drawnLast();
     handover.input();
     advance(150);
     handover.offer(doc(1000, 'b'));
     expect(shown.at(-1)).toBe('b'.repeat(1000));
+  });
+
+  it('numbers the documents it hands over', () => {
+    const { numbers, handover, advance } = measured(10, 0);
+    for (const mark of ['b', 'c']) {
+      advance(10);
+      handover.offer(doc(10, mark));
+    }
+    expect(numbers).toEqual([1, 2, 3]);
+  });
+
+  // The frame took `ms` to parse and draw a document after it was handed over; the writer types
+  // on and stops: the next document comes `ms` after the last key, as long as that cost was.
+  it.each([
+    ['a short one', 100],
+    ['a long one', 1500],
+    ['a very long one', 10_000],
+  ])('waits after the last key for as long as the last document cost: %s', (_, ms) => {
+    const { shown, handover, advance, drawnLast } = measured(1000, 0);
+    handover.offer(doc(1000, 'b'));
+    advance(ms);
+    drawnLast();
+    handover.input();
+    handover.offer(doc(1000, 'c'));
+    advance(ms - 1);
+    expect(shown.at(-1)).toBe('b'.repeat(1000));
+    advance(1);
+    expect(shown.at(-1)).toBe('c'.repeat(1000));
+  });
+
+  // Reports that must not be taken as the cost of the document last handed over.
+  it.each([
+    ['a late report of the document before it', (numbers: number[]) => numbers.at(-2)!],
+    ['a number never handed', (numbers: number[]) => numbers.at(-1)! + 1],
+  ])('measures nothing from %s', (_, reported) => {
+    // The last document measured cost 200 ms.
+    const { shown, numbers, handover, advance } = measured(1000, 200);
+    handover.offer(doc(1000, 'b'));
+    advance(5000);
+    handover.drawn(reported(numbers));
+    handover.input();
+    handover.offer(doc(1000, 'c'));
+    advance(199);
+    expect(shown.at(-1)).toBe('b'.repeat(1000));
+    advance(1);
+    expect(shown.at(-1)).toBe('c'.repeat(1000));
   });
 
   it('hands nothing over after it is disposed', () => {

@@ -24,9 +24,11 @@ export const RENDER_MARKS = {
   sent: 'preview-render-sent',
   rendered: 'preview-rendered',
   wrapped: 'preview-wrapped',
+  /** The frame has parsed the document handed over last and the page has drawn it once. */
+  drawn: 'preview-drawn',
 } as const;
 
-function mark(name: string): void {
+export function markRender(name: string): void {
   if (typeof performance === 'undefined' || typeof performance.mark !== 'function') return;
   performance.clearMarks(name);
   performance.mark(name);
@@ -49,17 +51,17 @@ export function createPreviewRenderer(deps: RendererDeps, sink: RendererSink): P
       const markdown = await deps.inlineImages(inputs.markdown);
       if (!current()) return;
       const args = buildRenderArgs({ ...inputs, markdown });
-      mark(RENDER_MARKS.sent);
+      markRender(RENDER_MARKS.sent);
       const result = await deps.invoke<GzhRenderResult>('gzh_render', { args });
       if (!current()) return;
-      mark(RENDER_MARKS.rendered);
+      markRender(RENDER_MARKS.rendered);
       sink.setResult(result);
       const document = await deps.invoke<string>('gzh_wrap_preview', {
         html: result.html,
         title: previewTitle,
       });
       if (!current()) return;
-      mark(RENDER_MARKS.wrapped);
+      markRender(RENDER_MARKS.wrapped);
       sink.setPreviewDocument(document);
     } catch (error) {
       if (current()) deps.logFailure(error);

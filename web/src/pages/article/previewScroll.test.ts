@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { reportedScrollTop, withScrollKeeper } from './previewScroll';
+import { reportedDocument, reportedScrollTop, withScrollKeeper } from './previewScroll';
 
 describe('preview scroll keeper', () => {
-  const keeper = (top: number) =>
-    `<script src="/preview-scroll.js" defer data-scroll-top="${top}"></script>`;
+  const keeper = (top: number, number = 0) =>
+    `<script src="/preview-scroll.js" defer data-scroll-top="${top}" data-document="${number}"></script>`;
 
   it.each([
     [
@@ -45,6 +45,16 @@ describe('preview scroll keeper', () => {
   });
 
   it.each([
+    ['its number', 7, 7],
+    ['0 for a negative number', -3, 0],
+    ['0 for a number that is not a whole one', 1.5, 0],
+  ])('carries the document number: %s', (_name, number, want) => {
+    expect(withScrollKeeper('<body></body>', 10, '', number)).toBe(
+      `<body>${keeper(10, want)}</body>`,
+    );
+  });
+
+  it.each([
     [{ previewScrollTop: 340 }, 340],
     [{ previewScrollTop: 0 }, 0],
     [{ previewScrollTop: -1 }, null],
@@ -55,5 +65,17 @@ describe('preview scroll keeper', () => {
     [null, null],
   ])('reads %j as %j', (data, want) => {
     expect(reportedScrollTop(data)).toBe(want);
+  });
+
+  it.each([
+    [{ previewDocument: 3 }, 3],
+    [{ previewDocument: 0 }, 0],
+    [{ previewDocument: -1 }, null],
+    [{ previewDocument: 2.5 }, null],
+    [{ previewDocument: '3' }, null],
+    [{ previewScrollTop: 3 }, null],
+    [null, null],
+  ])('reads the parse report %j as %j', (data, want) => {
+    expect(reportedDocument(data)).toBe(want);
   });
 });
