@@ -11,6 +11,7 @@ SCREENSHOT_DIR/card-export-*.png.
 
   python3 picture_checks.py BUILD_DIR SCREENSHOT_DIR
 """
+import base64
 import json
 import os
 import shutil
@@ -59,7 +60,9 @@ def seed(a, fake):
             "imageProvider": "ollama",
             "imageModel": "fake-image",
         },
-        "providerConfigs": {"ollama": {"baseUrl": f"{fake.origin}/v1/", "model": "fake-image"}},
+        "providerConfigs": {
+            "ollama": {"baseUrl": f"{fake.origin}/v1/", "model": "fake-image"}
+        },
         "fallbacks": [],
         "theme": "dark",
     }
@@ -69,7 +72,12 @@ def seed(a, fake):
         "footer": "",
         "sections": [{"heading": "专注", "body": "二十五分钟只做一件事"}],
     }
-    plan = {"recipe_id": "M01", "recipe_label": "", "family": "editorial", "short_title": "同名"}
+    plan = {
+        "recipe_id": "M01",
+        "recipe_label": "",
+        "family": "editorial",
+        "short_title": "同名",
+    }
     cards = {
         "source": "",
         "themeId": "family-default",
@@ -96,7 +104,8 @@ def seed(a, fake):
     check(
         "the page rail is there",
         a.s.wait_for(
-            "return !!document.querySelector(\".page-rail [data-page='card']\");", timeout=30
+            "return !!document.querySelector(\".page-rail [data-page='card']\");",
+            timeout=30,
         ),
     )
 
@@ -187,7 +196,9 @@ def picture_checks(a, fake, work, downloads, shots):
     )
 
     a.click(".card-illustrate")
-    made = wait(lambda: (image_of(a) or {}).get("name") == f"AI-{TITLE}.png", timeout=30)
+    made = wait(
+        lambda: (image_of(a) or {}).get("name") == f"AI-{TITLE}.png", timeout=30
+    )
     gen = fake.requests("/v1/images/generations")
     check(
         "AI illustration posts to the image service and names the picture after the card",
@@ -199,7 +210,9 @@ def picture_checks(a, fake, work, downloads, shots):
     )
 
     a.click(".card-convert")
-    converted = wait(lambda: (image_of(a) or {}).get("name") == f"铅笔素描-AI-{TITLE}.png", timeout=30)
+    converted = wait(
+        lambda: (image_of(a) or {}).get("name") == f"铅笔素描-AI-{TITLE}.png", timeout=30
+    )
     edits = fake.requests("/v1/images/edits")
     check(
         "art conversion sends the original as a form file and keeps it",
@@ -218,7 +231,9 @@ def picture_checks(a, fake, work, downloads, shots):
     both = wait(lambda: len(downloaded(downloads)) == 2, timeout=30)
     check(
         "the export of the current card is enabled",
-        a.s.wait_for("return !document.querySelector('.card-export-current').disabled;"),
+        a.s.wait_for(
+            "return !document.querySelector('.card-export-current').disabled;"
+        ),
     )
     a.click(".card-export-current")
     three = wait(lambda: len(downloaded(downloads)) == 3, timeout=30)
@@ -235,7 +250,8 @@ def picture_checks(a, fake, work, downloads, shots):
     )
     check(
         "a dangling link in the download folder counts as taken and is not written through",
-        os.path.islink(dangling) and not os.path.exists(os.path.join(work, "nowhere.png")),
+        os.path.islink(dangling)
+        and not os.path.exists(os.path.join(work, "nowhere.png")),
         str(os.listdir(downloads)),
     )
     infos = {n: png_info(os.path.join(downloads, n)) for n in names}
@@ -252,7 +268,11 @@ def picture_checks(a, fake, work, downloads, shots):
         json.dumps(infos, ensure_ascii=False),
     )
     for at, name in enumerate(names):
-        shutil.copy(os.path.join(downloads, name), os.path.join(shots, f"card-export-{at + 1}.png"))
+        shutil.copy(
+            os.path.join(downloads, name),
+            os.path.join(shots, f"card-export-{at + 1}.png"),
+        )
+    first_export_of_fresh_picture(a, work, downloads, shots)
 
     a.s.execute(
         """
@@ -264,7 +284,8 @@ def picture_checks(a, fake, work, downloads, shots):
     check(
         "the page rail is there",
         a.s.wait_for(
-            "return !!document.querySelector(\".page-rail [data-page='card']\");", timeout=30
+            "return !!document.querySelector(\".page-rail [data-page='card']\");",
+            timeout=30,
         ),
     )
     a.click(".page-rail [data-page='card']")
@@ -281,13 +302,82 @@ def picture_checks(a, fake, work, downloads, shots):
     )
 
 
+def pixel(path, x, y):
+    """The RGB of one pixel of a picture file, read by ImageMagick."""
+    out = run(
+        "convert",
+        path,
+        "-crop",
+        f"1x1+{x}+{y}",
+        "-depth",
+        "8",
+        "-format",
+        "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]",
+        "info:",
+    )
+    return tuple(int(v) for v in out.strip().split(","))
+
+
+def first_export_of_fresh_picture(a, work, downloads, shots):
+    """A picture uploaded onto the second card and exported once: the file holds it. A fresh
+    picture of this size was left out of the first export (the capture drew the frame before the
+    picture was decoded into it)."""
+    a.click(".card-stage-next")
+    check(
+        "the arrow makes the second card current, which has no picture",
+        wait(
+            lambda: a.s.execute(
+                "return JSON.parse(localStorage.getItem('quorvel-card-results')).state.activeCardIndex;"
+            )
+            == 1,
+            timeout=10,
+        )
+        is not None
+        and image_of(a) is None,
+        str(image_of(a)),
+    )
+    path = os.path.join(work, "sunset.png")
+    run("convert", "-size", "480x300", "gradient:#1d4ed8-#f97316", path)
+    with open(path, "rb") as f:
+        hand_file(a, base64.b64encode(f.read()).decode(), "晚霞.png")
+    check(
+        "the fresh picture becomes the second card's picture",
+        wait(lambda: (image_of(a) or {}).get("name") == "晚霞.png", timeout=20)
+        is not None,
+        f"{image_of(a)} {error_line(a)}",
+    )
+    before = set(downloaded(downloads))
+    a.click(".card-export-current")
+    fresh = wait(
+        lambda: sorted(set(downloaded(downloads)) - before) or None, timeout=30
+    )
+    check(
+        "the export of the second card is written",
+        fresh is not None and len(fresh) == 1,
+        str(fresh),
+    )
+    if not fresh:
+        return
+    exported = os.path.join(downloads, fresh[0])
+    shutil.copy(exported, os.path.join(shots, "card-export-fresh-picture.png"))
+    # A new floating picture: 34 % of 1080 wide (367 px) at its 480 : 300 proportions (229 px
+    # high), centred at 72 % / 22 % (778, 317), at opacity 0.9: blue at its top, orange below.
+    top, bottom = pixel(exported, 778, 230), pixel(exported, 778, 404)
+    check(
+        "the first export of a card with a fresh picture holds the picture",
+        top[2] > top[0] + 60 and bottom[0] > bottom[2] + 60,
+        f"top {top} bottom {bottom}",
+    )
+
+
 def picture_run(r):
     fake = r.fake("fakeImageServer.mjs")
     a = r.window(ArticleDriver, "pictures")
     check(
         "the page rail is there",
         a.s.wait_for(
-            "return !!document.querySelector(\".page-rail [data-page='card']\");", timeout=30
+            "return !!document.querySelector(\".page-rail [data-page='card']\");",
+            timeout=30,
         ),
     )
     picture_checks(a, fake, r.work, os.path.join(r.env["HOME"], "下载"), r.shots)
@@ -295,4 +385,6 @@ def picture_run(r):
 
 
 if __name__ == "__main__":
-    sys.exit(harness.main("pictures", picture_run, user_dirs='XDG_DOWNLOAD_DIR="$HOME/下载"\n'))
+    sys.exit(
+        harness.main("pictures", picture_run, user_dirs='XDG_DOWNLOAD_DIR="$HOME/下载"\n')
+    )
