@@ -60,9 +60,7 @@ def seed(a, fake):
             "imageProvider": "ollama",
             "imageModel": "fake-image",
         },
-        "providerConfigs": {
-            "ollama": {"baseUrl": f"{fake.origin}/v1/", "model": "fake-image"}
-        },
+        "providerConfigs": {"ollama": {"baseUrl": f"{fake.origin}/v1/", "model": "fake-image"}},
         "fallbacks": [],
         "theme": "dark",
     }
@@ -196,9 +194,7 @@ def picture_checks(a, fake, work, downloads, shots):
     )
 
     a.click(".card-illustrate")
-    made = wait(
-        lambda: (image_of(a) or {}).get("name") == f"AI-{TITLE}.png", timeout=30
-    )
+    made = wait(lambda: (image_of(a) or {}).get("name") == f"AI-{TITLE}.png", timeout=30)
     gen = fake.requests("/v1/images/generations")
     check(
         "AI illustration posts to the image service and names the picture after the card",
@@ -210,9 +206,7 @@ def picture_checks(a, fake, work, downloads, shots):
     )
 
     a.click(".card-convert")
-    converted = wait(
-        lambda: (image_of(a) or {}).get("name") == f"铅笔素描-AI-{TITLE}.png", timeout=30
-    )
+    converted = wait(lambda: (image_of(a) or {}).get("name") == f"铅笔素描-AI-{TITLE}.png", timeout=30)
     edits = fake.requests("/v1/images/edits")
     check(
         "art conversion sends the original as a form file and keeps it",
@@ -231,9 +225,7 @@ def picture_checks(a, fake, work, downloads, shots):
     both = wait(lambda: len(downloaded(downloads)) == 2, timeout=30)
     check(
         "the export of the current card is enabled",
-        a.s.wait_for(
-            "return !document.querySelector('.card-export-current').disabled;"
-        ),
+        a.s.wait_for("return !document.querySelector('.card-export-current').disabled;"),
     )
     a.click(".card-export-current")
     three = wait(lambda: len(downloaded(downloads)) == 3, timeout=30)
@@ -250,8 +242,7 @@ def picture_checks(a, fake, work, downloads, shots):
     )
     check(
         "a dangling link in the download folder counts as taken and is not written through",
-        os.path.islink(dangling)
-        and not os.path.exists(os.path.join(work, "nowhere.png")),
+        os.path.islink(dangling) and not os.path.exists(os.path.join(work, "nowhere.png")),
         str(os.listdir(downloads)),
     )
     infos = {n: png_info(os.path.join(downloads, n)) for n in names}
@@ -342,15 +333,12 @@ def first_export_of_fresh_picture(a, work, downloads, shots):
         hand_file(a, base64.b64encode(f.read()).decode(), "晚霞.png")
     check(
         "the fresh picture becomes the second card's picture",
-        wait(lambda: (image_of(a) or {}).get("name") == "晚霞.png", timeout=20)
-        is not None,
+        wait(lambda: (image_of(a) or {}).get("name") == "晚霞.png", timeout=20) is not None,
         f"{image_of(a)} {error_line(a)}",
     )
     before = set(downloaded(downloads))
     a.click(".card-export-current")
-    fresh = wait(
-        lambda: sorted(set(downloaded(downloads)) - before) or None, timeout=30
-    )
+    fresh = wait(lambda: sorted(set(downloaded(downloads)) - before) or None, timeout=30)
     check(
         "the export of the second card is written",
         fresh is not None and len(fresh) == 1,
@@ -385,6 +373,4 @@ def picture_run(r):
 
 
 if __name__ == "__main__":
-    sys.exit(
-        harness.main("pictures", picture_run, user_dirs='XDG_DOWNLOAD_DIR="$HOME/下载"\n')
-    )
+    sys.exit(harness.main("pictures", picture_run, user_dirs='XDG_DOWNLOAD_DIR="$HOME/下载"\n'))
