@@ -313,6 +313,37 @@ describe('card studio', () => {
     }
   });
 
+  it('draws the card at the fit of the stage width from its first frame at 900 x 600', async () => {
+    // Every animation frame from the start records the stage's width and the shown card's.
+    const sampler = () => {
+      window.__stageFrames = [];
+      const sample = () => {
+        const stage = document.querySelector('.card-stage');
+        const canvas = stage?.querySelector('[data-card-canvas]');
+        if (canvas)
+          window.__stageFrames.push([
+            stage.getBoundingClientRect().width,
+            canvas.getBoundingClientRect().width,
+          ]);
+        if (window.__stageFrames.length < 20) requestAnimationFrame(sample);
+      };
+      requestAnimationFrame(sample);
+    };
+    const { page, problems } = await openStudio({
+      viewport: { width: 900, height: 600 },
+      initScript: sampler,
+    });
+    await page.waitForFunction(() => window.__stageFrames.length >= 20);
+    const frames = await page.evaluate(() => window.__stageFrames);
+    // The carousel's scale of a 1080 × 1440 card, kept 12 px inside each side of the stage.
+    const fitted = (stage) => 1080 * Math.min(0.48, 560 / 1080, 680 / 1440, (stage - 24) / 1080);
+    const off = frames.filter(([stage, shown]) => Math.abs(shown - fitted(stage)) > 0.5);
+    assert.deepEqual(off, [], `frames [stage width, card width] off the fit of the stage`);
+    assert.ok(frames[0][0] < 510 + 24, `the stage is narrower than the card: ${frames[0]}`);
+    await assertClean(problems);
+    await page.close();
+  });
+
   it('keeps both manual buttons whole inside the content panel at 900 x 600 in both languages', async () => {
     for (const lang of ['zh', 'en']) {
       const { page, problems } = await openStudio({ lang, viewport: { width: 900, height: 600 } });

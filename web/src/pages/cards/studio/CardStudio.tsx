@@ -29,7 +29,6 @@ import { configuredModels } from './modelOptions';
 import { PANEL_MIN } from './panelWidths';
 import { SAMPLE_CARD } from '../frame/sampleCard';
 import { SettingsPanel } from './SettingsPanel';
-import { resetStage } from '../stage/stageStore';
 import { studio, useStudio, type GenerationMode } from './studioStore';
 import { usePanelResize, type PanelWidthStore } from './usePanelResize';
 
@@ -111,12 +110,10 @@ export function CardStudio({
   // Before the first paint: every opening starts from the defaults.
   useLayoutEffect(() => {
     studio.openStudio(openMode);
-    resetStage();
     void loadCardThemes();
     return () => {
       studio.closeStudio();
       resetCardThemes();
-      resetStage();
     };
     // The mode applies only when the page opens.
   }, []);
