@@ -381,6 +381,56 @@ describe('card studio', () => {
     }
   });
 
+  it('reads a reply whose object follows a note in brackets, or stands inside an array', async () => {
+    const set = JSON.stringify({ highlights: '两张卡片的要点。', cards: [1, 2].map(cardJson) });
+    for (const reply of [`[注] ${set}`, `[${set}]`]) {
+      harness.fake.clear();
+      harness.fake.script('*', { reply });
+      const { page, problems } = await openStudio({ config: ollamaConfig(harness.fake.origin) });
+      await page.click("[data-mode='ai']");
+      await page.click('.card-main-button');
+      // The generation ends with the highlights shown or with a failure.
+      await page.waitForFunction(
+        () =>
+          document.querySelector('.card-error') ||
+          document.querySelector('.card-highlights-text')?.textContent === '两张卡片的要点。',
+      );
+      const error = await page.locator('.card-error').allInnerTexts();
+      assert.deepEqual(error, [], reply);
+      assert.equal(await page.locator('.card-stage-slot').count(), 2, reply);
+      await assertClean(problems);
+      await page.close();
+    }
+  });
+
+  it("fails on a reply with a JSON syntax error with the JSON reader's own text in both languages", async () => {
+    for (const [lang, label] of [
+      ['zh', '生成失败'],
+      ['en', 'Generation failed'],
+    ]) {
+      harness.fake.clear();
+      harness.fake.script('*', { reply: '{"cards": [}' });
+      const { page, problems } = await openStudio({
+        lang,
+        config: ollamaConfig(harness.fake.origin),
+      });
+      const unread = await page.evaluate(() => {
+        try {
+          JSON.parse('{"cards": [}');
+        } catch (error) {
+          return error.message;
+        }
+      });
+      await page.click("[data-mode='ai']");
+      await page.click('.card-main-button');
+      await page.locator('.card-error').waitFor();
+      assert.equal(await text(page, '.card-error'), `${label}: ${unread}`);
+      assert.equal(await page.locator('.card-stage-slot').count(), 0);
+      await assertClean(problems);
+      await page.close();
+    }
+  });
+
   it("shows the model's failure and keeps the set", async () => {
     harness.fake.clear();
     harness.fake.script('*', {

@@ -2,7 +2,8 @@
 // The parsers' messages are Chinese in both interface languages.
 import { isPlainObject } from '../../../store/persistence';
 import { cleanModelReply } from '../../../services/replyCleaners';
-import { parseReplyJsonText } from '../../../services/replyForm';
+import { parseJsonText } from '../../../services/jsonText';
+import { readReplyJson } from '../../../services/replyForm';
 import type { CardCopy, CardSection } from '../frame/cardTables';
 
 export interface WritingStyle {
@@ -156,13 +157,23 @@ function span(text: string, open: string, close: string): string | null {
 }
 
 /**
- * The JSON of a reply. The object span is taken first; a reply that is a bare array of cards
- * is read as that array (the object span would start inside it and fail to parse).
+ * The JSON of a reply, read from `readSpan` (the reply itself when it has none); a syntax error
+ * fails with the JSON reader's own text. A reply that starts with "[" and whose span does not
+ * parse is read by its "["…"]" span: a bare array of cards, which the "{"…"}" span cuts inside.
  */
-function parseReplyJson(text: string): unknown {
-  const arraySpan = span(text, '[', ']');
-  if (arraySpan !== null && text.startsWith('[')) return parseReplyJsonText(arraySpan, text);
-  return parseReplyJsonText(span(text, '{', '}') ?? arraySpan ?? text, text);
+function parseReplyJson(text: string, readSpan: string | null): unknown {
+  try {
+    return readReplyJson(readSpan ?? text);
+  } catch (error) {
+    const arraySpan = span(text, '[', ']');
+    const array =
+      error instanceof SyntaxError && text.startsWith('[') && arraySpan !== null
+        ? parseJsonText(arraySpan)
+        : null;
+    // When the array span is no JSON either, the failure is the one of the span read first.
+    if (!array) throw error;
+    return array.value;
+  }
 }
 
 export function normalizeCardCopy(value: unknown): CardCopy {
@@ -193,7 +204,8 @@ export function normalizeCardCopy(value: unknown): CardCopy {
 
 /** The cards of a reply: its `cards` list, or the reply itself when it is a list. */
 export function parseCardReply(reply: string, minimum: number, maximum = MAX_CARDS): CardCopy[] {
-  const parsed = parseReplyJson(cleanModelReply(reply));
+  const text = cleanModelReply(reply);
+  const parsed = parseReplyJson(text, span(text, '{', '}') ?? span(text, '[', ']'));
   const list = Array.isArray(parsed) ? parsed : isPlainObject(parsed) ? parsed.cards : undefined;
   if (!Array.isArray(list)) throw new Error('模型未返回卡片数组');
   const cards = list.map(normalizeCardCopy);
@@ -206,7 +218,8 @@ export function parseCardReply(reply: string, minimum: number, maximum = MAX_CAR
 
 /** The highlights of a reply, trimmed and cut to their first 1,000 code points. */
 export function parseHighlights(reply: string): string {
-  const parsed = parseReplyJson(cleanModelReply(reply));
+  const text = cleanModelReply(reply);
+  const parsed = parseReplyJson(text, span(text, '{', '}'));
   const highlights = isPlainObject(parsed) ? parsed.highlights : undefined;
   if (typeof highlights !== 'string' || highlights.trim() === '')
     throw new Error('模型返回内容缺少素材要点');
