@@ -594,6 +594,67 @@ describe('card studio', () => {
     await page.close();
   });
 
+  it('keeps the preset list as it was when full storage refuses an import, with the failure', async () => {
+    const { page, problems } = await openStudio();
+    const preset = {
+      id: 'p-1',
+      name: '导入的配置',
+      updatedAt: 1,
+      config: {
+        cardStyle: 'swiss',
+        emphasisMode: 'quote',
+        themeId: 'family-default',
+        customPalette: { background: '#000', foreground: '#fff', accent: '#f00', muted: '#888' },
+        width: 1080,
+        height: 1440,
+        titleFont: 64,
+        bodyFont: 28,
+        hasFooter: true,
+      },
+    };
+    const refusal = await page.evaluate(
+      (file) => {
+        window.__shell.files = { '/home/writer/presets.json': file };
+        window.__shell.openPath = '/home/writer/presets.json';
+        // Storage is filled to the last character it takes.
+        let chunk = 'x'.repeat(1 << 20);
+        for (let n = 0; chunk.length > 0;) {
+          try {
+            localStorage.setItem(`filler-${n}`, chunk);
+            n += 1;
+          } catch {
+            chunk = chunk.slice(0, chunk.length >> 1);
+          }
+        }
+        try {
+          localStorage.setItem(
+            'quorvel-card-results',
+            `${localStorage.getItem('quorvel-card-results')} `,
+          );
+        } catch (error) {
+          return error.message;
+        }
+        return 'the storage took the write';
+      },
+      JSON.stringify({ version: '1', exportedAt: 1, presets: [preset] }),
+    );
+    await page.click('.preset-import');
+    await page.waitForFunction(() =>
+      document.querySelector('.preset-status')?.textContent.startsWith('常用配置导入失败: '),
+    );
+    assert.equal(await text(page, '.preset-status'), `常用配置导入失败: ${refusal}`);
+    assert.deepEqual(await page.locator('.preset-select option').allInnerTexts(), ['选择常用配置']);
+    assert.deepEqual((await storedCards(page))?.state.layoutPresets ?? [], []);
+    // The list drawn on the next opening is the stored one.
+    await page.click(".page-rail [data-page='gzh']");
+    await page.click(".page-rail [data-page='card']");
+    await page.locator('.preset-select').waitFor();
+    assert.equal(await page.locator('.preset-select option').count(), 1);
+    await page.evaluate(() => localStorage.clear());
+    await assertClean(problems);
+    await page.close();
+  });
+
   it('a damaged stored set loads what fits and draws', async () => {
     const { page, problems } = await openModelPage(harness, {
       viewport: { width: 1440, height: 1000 },
