@@ -14,12 +14,7 @@ import { createCardFormSlice } from './cardFormSlice';
 import { createCardSettingsSlice } from './cardSettingsSlice';
 import { CardStore, quietly } from './cardStore';
 import { createLayoutPresetsSlice } from './layoutPresetsSlice';
-import {
-  initialStudioState,
-  type GenerationMode,
-  type PanelWidths,
-  type StudioState,
-} from './studioState';
+import { initialStudioState, type PanelWidths, type StudioState } from './studioState';
 import type { StudioDeps, StudioSliceContext } from './studioSlice';
 import { studioTexts } from './studioTexts';
 
@@ -48,9 +43,9 @@ export function createStudio(deps: StudioDeps) {
   const presets = createLayoutPresetsSlice(context);
 
   /** Opens the page afresh in `mode` (the materials hand-over opens it in AI mode). */
-  function openStudio(mode: GenerationMode = 'manual'): void {
+  function openStudio(): void {
     session.open();
-    useStore.setState({ ...initialStudioState(), mode }, true);
+    useStore.setState(initialStudioState(), true);
     // The form shows the copy of the card it edits: the active card's, the sample without one.
     loadActiveCopy();
     ai.syncTextModel();
