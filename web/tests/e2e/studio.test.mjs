@@ -290,6 +290,39 @@ describe('card studio', () => {
     }
   });
 
+  it("puts the active provider's model first once the settings saved its key", async () => {
+    const baseUrl = harness.fake.origin;
+    try {
+      const { page, problems } = await openStudio({
+        config: {
+          llmConfig: { provider: 'custom', baseUrl: 'http://127.0.0.1:11434', model: 'my-model' },
+          providerConfigs: {
+            ollama: { baseUrl, model: 'fake-small' },
+            custom: { baseUrl: `${baseUrl}/v1`, model: 'my-model' },
+          },
+          fallbacks: [],
+          theme: 'dark',
+        },
+      });
+      await page.click("[data-mode='ai']");
+      const offered = () =>
+        page.locator('.ai-model option').evaluateAll((options) => options.map((o) => o.value));
+      assert.deepEqual(await offered(), ['ollama::fake-small']);
+      await page.click('.titlebar-button[data-action="settings"]');
+      assert.equal(await page.locator('.settings-provider').inputValue(), 'custom');
+      await page.fill('input[name="llm-api-key"]', 'sk-custom-test');
+      await page.click('.settings-key-save');
+      await page.locator('.settings-key-stored').waitFor();
+      await page.click('.settings-close');
+      await page.waitForFunction(() => document.querySelectorAll('.ai-model option').length === 2);
+      assert.deepEqual(await offered(), ['custom::my-model', 'ollama::fake-small']);
+      await assertClean(problems);
+      await page.close();
+    } finally {
+      await harness.relay.call('llm_clear_key', { provider: 'custom' });
+    }
+  });
+
   it('fits the carousel card into a narrow stage at 900 x 600 and keeps the fixed scale at 1440 x 1000', async () => {
     for (const [viewport, fixed] of [
       [{ width: 900, height: 600 }, false],
