@@ -402,10 +402,10 @@ describe('card studio', () => {
     }
   });
 
-  it('names each card style in the interface language in its tooltip', async () => {
+  it('names each card style in the other language in its tooltip', async () => {
     for (const [lang, title] of [
-      ['en', 'European Minimal · 欧式简洁'],
-      ['zh', '欧式简洁 · European Minimal'],
+      ['en', '欧式简洁'],
+      ['zh', 'European Minimal'],
     ]) {
       const { page, problems } = await openStudio({ lang });
       assert.equal(await page.getAttribute("[data-card-style='swiss']", 'title'), title);
