@@ -51,6 +51,18 @@ describe('cardSystemPrompt', () => {
     expect(lines[6]).toBe(`Return only this JSON object with English content: ${SKELETON}`);
   });
 
+  const zhStart = '你是专业社交媒体卡片编辑。';
+  const enStart = 'You are a professional social media card editor.';
+  it.each<[string, string, string]>([
+    ['zh', 'zh', zhStart],
+    ['en', 'en', enStart],
+    ['an unknown value, hand-edited', 'fr', enStart],
+    ['a regional Chinese value, hand-edited', 'zh-CN', enStart],
+  ])('gives %s the prompt in its language', (_name, lang, start) => {
+    const inputs = { styleId: 'tech', density: 0.6, minCount: 1, instruction: '' };
+    expect(cardSystemPrompt({ lang, ...inputs }).startsWith(start)).toBe(true);
+  });
+
   it('keeps the Chinese default instruction in the English prompt', () => {
     const prompt = cardSystemPrompt({
       lang: 'en',

@@ -106,7 +106,7 @@ export interface CardPromptInputs {
   instruction: string;
 }
 
-/** The system prompt, one line per rule, in the interface language. */
+/** The system prompt, one line per rule: Chinese for "zh", English for any other language. */
 export function cardSystemPrompt({
   lang,
   styleId,
@@ -118,18 +118,8 @@ export function cardSystemPrompt({
   const d = density.toFixed(2);
   const extra = instruction.trim();
   const lines =
-    lang === 'en'
+    lang === 'zh'
       ? [
-          'You are a professional social media card editor. Decide the most suitable card count from the source length, number of themes, and information structure.',
-          `Writing style: ${style.nameEn}. Requirements: ${style.ruleEn}`,
-          `Target information density: ${d}. This style applies only to writing and expression; do not output visual, color, or layout suggestions.`,
-          'Stay faithful to the source and invent no facts. Use concise but informative English titles and subtitles.',
-          `Generate ${minCount}-10 cards. Each card must focus on one distinct theme or angle; do not repeat or dilute content merely to increase the count. Each card must contain 2-6 sections, with headings of 2-8 words and bodies of 24-60 words that fully express the point, support, and conclusion.`,
-          "First organize the source into key points of no more than 1,000 characters, expanding as needed for the actual card count. Cover the full card set: the core theme, essential context, each card's focus, and the logical relationship between cards. Summarize in card order without mechanically repeating titles.",
-          `Return only this JSON object with English content: ${SKELETON}`,
-          ...(extra ? [`Additional user instructions: ${extra}`] : []),
-        ]
-      : [
           '你是专业社交媒体卡片编辑。根据素材的篇幅、主题数量和信息结构，自主决定最合适的卡片页数。',
           `文案风格：${style.name}。具体要求：${style.rule}`,
           `目标信息密度：${d}。该风格仅约束文案的行文与表达，不要输出任何视觉、配色或排版建议。`,
@@ -138,6 +128,16 @@ export function cardSystemPrompt({
           '先将素材梳理为一段素材要点，按实际卡片数量充分展开但不超过 1000 字，用于清楚说明整组卡片的核心主题、关键背景、各张卡片分别解决的问题或表达的重点，以及它们之间的逻辑关系；按卡片顺序概括，但不要机械重复卡片标题。',
           `仅返回 JSON 对象，不要解释：${SKELETON}`,
           ...(extra ? [`用户补充要求：${extra}`] : []),
+        ]
+      : [
+          'You are a professional social media card editor. Decide the most suitable card count from the source length, number of themes, and information structure.',
+          `Writing style: ${style.nameEn}. Requirements: ${style.ruleEn}`,
+          `Target information density: ${d}. This style applies only to writing and expression; do not output visual, color, or layout suggestions.`,
+          'Stay faithful to the source and invent no facts. Use concise but informative English titles and subtitles.',
+          `Generate ${minCount}-10 cards. Each card must focus on one distinct theme or angle; do not repeat or dilute content merely to increase the count. Each card must contain 2-6 sections, with headings of 2-8 words and bodies of 24-60 words that fully express the point, support, and conclusion.`,
+          "First organize the source into key points of no more than 1,000 characters, expanding as needed for the actual card count. Cover the full card set: the core theme, essential context, each card's focus, and the logical relationship between cards. Summarize in card order without mechanically repeating titles.",
+          `Return only this JSON object with English content: ${SKELETON}`,
+          ...(extra ? [`Additional user instructions: ${extra}`] : []),
         ];
   return lines.join('\n');
 }
