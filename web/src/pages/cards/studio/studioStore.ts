@@ -42,7 +42,7 @@ export function createStudio(deps: StudioDeps) {
   const ai = createCardCopyAiSlice(context);
   const presets = createLayoutPresetsSlice(context);
 
-  /** Opens the page afresh in `mode` (the materials hand-over opens it in AI mode). */
+  /** Opens the page afresh: every opening starts from the defaults, in manual mode. */
   function openStudio(): void {
     session.open();
     useStore.setState(initialStudioState(), true);
