@@ -33,6 +33,12 @@ def canvas_look(a):
     )
 
 
+def carousel_shown(stage_width):
+    """The shown width of a 1080 x 1440 card in the carousel of a stage this wide: the fixed scale
+    (0.4722 for this canvas), or less where the stage keeps 12 px free beside the card."""
+    return 1080 * min(0.48, 560 / 1080, 680 / 1440, (stage_width - 24) / 1080)
+
+
 def caption(a):
     return a.s.execute("return document.querySelector('.card-stage-caption').textContent;")
 
@@ -55,6 +61,19 @@ def card_checks(a, shots):
         wait(lambda: geometry(a.wid)[2:] == (900, 600), timeout=10) is not None,
         str(geometry(a.wid)),
     )
+    # Every animation frame from the click on records the stage's width and the shown card's.
+    a.s.execute(
+        f"""window.__stageFrames = [];
+        const sample = () => {{
+          const stage = document.querySelector('.card-stage');
+          const canvas = stage && {CANVAS};
+          if (canvas) window.__stageFrames.push([stage.getBoundingClientRect().width,
+                                                 canvas.getBoundingClientRect().width]);
+          if (window.__stageFrames.length < 20) requestAnimationFrame(sample);
+        }};
+        requestAnimationFrame(sample);
+        return true;"""
+    )
     a.click(".page-rail [data-page='card']")
     check(
         "the rail entry 卡片 opens the card page with the stage and the gallery",
@@ -63,14 +82,28 @@ def card_checks(a, shots):
         ),
     )
     look = canvas_look(a)
+    stage = a.s.execute(
+        "return document.querySelector('.card-stage').getBoundingClientRect().width;"
+    )
     check(
-        "the stage draws the sample card at 1080 x 1440 in the key-figure layout, shown at 0.4722",
+        "the stage draws the sample card at 1080 x 1440 in the key-figure layout, fitted to the"
+        " 320 px stage (the carousel's 0.4722 would cut it off)",
         look["width"] == 1080
         and look["height"] == 1440
         and look["layout"] == "numbers"
         and look["figure"] == "03"
-        and abs(look["shown"] - 1080 * 680 / 1440) < 0.5,
-        str(look),
+        and abs(stage - 320) < 0.5
+        and abs(look["shown"] - carousel_shown(stage)) < 0.5,
+        f"{look} stage {stage}",
+    )
+    frames = wait(
+        lambda: a.s.execute("return window.__stageFrames.length >= 20 && window.__stageFrames;")
+    )
+    check(
+        "from its first frame the stage shows the card fitted to its own width",
+        frames is not None
+        and all(abs(shown - carousel_shown(width)) < 0.5 for width, shown in frames),
+        str(frames),
     )
     check(
         "the sample card has the editorial palette",

@@ -257,11 +257,11 @@ def materials_checks(a, gateway, shots):
         "the card studio's source holds the Markdown", source == RIVER_MARKDOWN, repr(source)[:200]
     )
     check(
-        "the card studio opens in AI mode where the notes are",
+        "the card studio opens in manual mode",
         a.s.execute(
             "return document.querySelector('.card-mode-switch [aria-pressed=\"true\"]')?.dataset.mode;"
         )
-        == "ai",
+        == "manual",
     )
     a.click(".card-mode-switch [data-mode='ai']")
     shown = a.s.wait_for("return !!document.querySelector('textarea.ai-source');")

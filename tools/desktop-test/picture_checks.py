@@ -13,6 +13,7 @@ SCREENSHOT_DIR/card-export-*.png.
 
   python3 picture_checks.py BUILD_DIR SCREENSHOT_DIR
 """
+import base64
 import json
 import os
 import shutil
@@ -65,7 +66,9 @@ def seed(a, fake):
             "imageProvider": "ollama",
             "imageModel": "fake-image",
         },
-        "providerConfigs": {"ollama": {"baseUrl": f"{fake.origin}/v1/", "model": "fake-image"}},
+        "providerConfigs": {
+            "ollama": {"baseUrl": f"{fake.origin}/v1/", "model": "fake-image"}
+        },
         "fallbacks": [],
         "theme": "dark",
     }
@@ -75,7 +78,12 @@ def seed(a, fake):
         "footer": "",
         "sections": [{"heading": "专注", "body": "二十五分钟只做一件事"}],
     }
-    plan = {"recipe_id": "M01", "recipe_label": "", "family": "editorial", "short_title": "同名"}
+    plan = {
+        "recipe_id": "M01",
+        "recipe_label": "",
+        "family": "editorial",
+        "short_title": "同名",
+    }
     cards = {
         "source": "",
         "themeId": "family-default",
@@ -102,7 +110,8 @@ def seed(a, fake):
     check(
         "the page rail is there",
         a.s.wait_for(
-            "return !!document.querySelector(\".page-rail [data-page='card']\");", timeout=30
+            "return !!document.querySelector(\".page-rail [data-page='card']\");",
+            timeout=30,
         ),
     )
 
@@ -169,7 +178,8 @@ def notices(log):
 
 def start_notices(r):
     """A session bus of the run's own with the fake notification service on it, and a folder
-    opener that writes each address it is given to a file; gives (notice log, opened file)."""
+    opener that writes each address it is given to a file; gives (notice log, opened file).
+    """
     bus = subprocess.Popen(
         ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
         stdout=subprocess.PIPE,
@@ -179,23 +189,34 @@ def start_notices(r):
     r.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
     log = os.path.join(r.work, "notices.jsonl")
     service = subprocess.Popen(
-        ["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "fake_notices.py"), log],
+        [
+            "/usr/bin/python3",
+            os.path.join(os.path.dirname(__file__), "fake_notices.py"),
+            log,
+        ],
         stdin=subprocess.PIPE,
         stdout=subprocess.PIPE,
         env=r.env,
         text=True,
     )
     r.at_end(service.kill)
-    check("the fake notification service runs", service.stdout.readline().strip() == "ready")
+    check(
+        "the fake notification service runs",
+        service.stdout.readline().strip() == "ready",
+    )
     opened = os.path.join(r.work, "opened-folders")
     apps = os.path.join(r.env["XDG_DATA_HOME"], "applications")
     os.makedirs(apps, exist_ok=True)
-    with open(os.path.join(apps, "fake-folder-opener.desktop"), "w", encoding="utf-8") as f:
+    with open(
+        os.path.join(apps, "fake-folder-opener.desktop"), "w", encoding="utf-8"
+    ) as f:
         f.write(
             "[Desktop Entry]\nType=Application\nName=Fake folders\nMimeType=inode/directory;\n"
             f"Exec=sh -c 'echo \"$1\" >> {opened}' sh %u\n"
         )
-    with open(os.path.join(r.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w", encoding="utf-8") as f:
+    with open(
+        os.path.join(r.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w", encoding="utf-8"
+    ) as f:
         f.write("[Default Applications]\ninode/directory=fake-folder-opener.desktop\n")
     return log, opened, service
 
@@ -227,7 +248,9 @@ def notice_checks(env, log, opened, downloads, name, summary, button, saved_to):
     button opens the folder."""
 
     def of_file():
-        found = [n for n in notices(log) if f"“{name}”" in html.unescape(n.get("body", ""))]
+        found = [
+            n for n in notices(log) if f"“{name}”" in html.unescape(n.get("body", ""))
+        ]
         return found[-1] if found else None
 
     notice = wait(of_file, timeout=30) or {}
@@ -248,7 +271,11 @@ def notice_checks(env, log, opened, downloads, name, summary, button, saved_to):
     folders = (downloads, "file://" + urllib.parse.quote(downloads))
 
     def opened_now():
-        lines = open(opened).read()[len(before) :].splitlines() if os.path.exists(opened) else []
+        lines = (
+            open(opened).read()[len(before) :].splitlines()
+            if os.path.exists(opened)
+            else []
+        )
         return any(line in folders for line in lines)
 
     check(
@@ -292,7 +319,9 @@ def picture_checks(a, fake, work, downloads, shots, notice_log=None, opened=None
     )
 
     a.click(".card-illustrate")
-    made = wait(lambda: (image_of(a) or {}).get("name") == f"AI-{TITLE}.png", timeout=30)
+    made = wait(
+        lambda: (image_of(a) or {}).get("name") == f"AI-{TITLE}.png", timeout=30
+    )
     gen = fake.requests("/v1/images/generations")
     check(
         "AI illustration posts to the image service and names the picture after the card",
@@ -304,7 +333,9 @@ def picture_checks(a, fake, work, downloads, shots, notice_log=None, opened=None
     )
 
     a.click(".card-convert")
-    converted = wait(lambda: (image_of(a) or {}).get("name") == f"铅笔素描-AI-{TITLE}.png", timeout=30)
+    converted = wait(
+        lambda: (image_of(a) or {}).get("name") == f"铅笔素描-AI-{TITLE}.png", timeout=30
+    )
     edits = fake.requests("/v1/images/edits")
     check(
         "art conversion sends the original as a form file and keeps it",
@@ -323,7 +354,9 @@ def picture_checks(a, fake, work, downloads, shots, notice_log=None, opened=None
     both = wait(lambda: len(downloaded(downloads)) == 2, timeout=30)
     check(
         "the export of the current card is enabled",
-        a.s.wait_for("return !document.querySelector('.card-export-current').disabled;"),
+        a.s.wait_for(
+            "return !document.querySelector('.card-export-current').disabled;"
+        ),
     )
     a.click(".card-export-current")
     three = wait(lambda: len(downloaded(downloads)) == 3, timeout=30)
@@ -340,7 +373,8 @@ def picture_checks(a, fake, work, downloads, shots, notice_log=None, opened=None
     )
     check(
         "a dangling link in the download folder counts as taken and is not written through",
-        os.path.islink(dangling) and not os.path.exists(os.path.join(work, "nowhere.png")),
+        os.path.islink(dangling)
+        and not os.path.exists(os.path.join(work, "nowhere.png")),
         str(os.listdir(downloads)),
     )
     infos = {n: png_info(os.path.join(downloads, n)) for n in names}
@@ -357,7 +391,10 @@ def picture_checks(a, fake, work, downloads, shots, notice_log=None, opened=None
         json.dumps(infos, ensure_ascii=False),
     )
     for at, name in enumerate(names):
-        shutil.copy(os.path.join(downloads, name), os.path.join(shots, f"card-export-{at + 1}.png"))
+        shutil.copy(
+            os.path.join(downloads, name),
+            os.path.join(shots, f"card-export-{at + 1}.png"),
+        )
     notice_checks(
         a.env,
         notice_log,
@@ -368,6 +405,7 @@ def picture_checks(a, fake, work, downloads, shots, notice_log=None, opened=None
         "打开文件夹",
         "已保存到 ",
     )
+    first_export_of_fresh_picture(a, work, downloads, shots)
 
     a.s.execute(
         """
@@ -379,7 +417,8 @@ def picture_checks(a, fake, work, downloads, shots, notice_log=None, opened=None
     check(
         "the page rail is there",
         a.s.wait_for(
-            "return !!document.querySelector(\".page-rail [data-page='card']\");", timeout=30
+            "return !!document.querySelector(\".page-rail [data-page='card']\");",
+            timeout=30,
         ),
     )
     a.click(".page-rail [data-page='card']")
@@ -396,7 +435,9 @@ def picture_checks(a, fake, work, downloads, shots, notice_log=None, opened=None
     )
     earlier = set(downloaded(downloads))
     a.click(".card-export-current")
-    new = wait(lambda: sorted(set(downloaded(downloads)) - earlier), timeout=30) or ["none"]
+    new = wait(lambda: sorted(set(downloaded(downloads)) - earlier), timeout=30) or [
+        "none"
+    ]
     notice_checks(
         a.env,
         notice_log,
@@ -420,7 +461,9 @@ def without_notice_service(a, service, downloads, shots):
         "an export without a notification service is saved",
         wait(lambda: set(downloaded(downloads)) - earlier, timeout=30),
     )
-    windows = wait(lambda: [w for w in visible_windows(a.program.process.pid) if w != a.wid])
+    windows = wait(
+        lambda: [w for w in visible_windows(a.program.process.pid) if w != a.wid]
+    )
     names = [run("xdotool", "getwindowname", w).strip() for w in windows or []]
     check(
         "without a notification service the notice shows in a window of the program's own",
@@ -433,7 +476,76 @@ def without_notice_service(a, service, downloads, shots):
         run("xdotool", "key", "Escape")
     check(
         "the notice window closes",
-        wait(lambda: visible_windows(a.program.process.pid) == [a.wid], timeout=15) is not None,
+        wait(lambda: visible_windows(a.program.process.pid) == [a.wid], timeout=15)
+        is not None,
+    )
+
+
+def pixel(path, x, y):
+    """The RGB of one pixel of a picture file, read by ImageMagick."""
+    out = run(
+        "convert",
+        path,
+        "-crop",
+        f"1x1+{x}+{y}",
+        "-depth",
+        "8",
+        "-format",
+        "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]",
+        "info:",
+    )
+    return tuple(int(v) for v in out.strip().split(","))
+
+
+def first_export_of_fresh_picture(a, work, downloads, shots):
+    """A picture uploaded onto the second card and exported once: the file holds it. A fresh
+    picture of this size was left out of the first export (the capture drew the frame before the
+    picture was decoded into it)."""
+    a.click(".card-stage-next")
+    check(
+        "the arrow makes the second card current, which has no picture",
+        wait(
+            lambda: a.s.execute(
+                "return JSON.parse(localStorage.getItem('quorvel-card-results')).state.activeCardIndex;"
+            )
+            == 1,
+            timeout=10,
+        )
+        is not None
+        and image_of(a) is None,
+        str(image_of(a)),
+    )
+    path = os.path.join(work, "sunset.png")
+    run("convert", "-size", "480x300", "gradient:#1d4ed8-#f97316", path)
+    with open(path, "rb") as f:
+        hand_file(a, base64.b64encode(f.read()).decode(), "晚霞.png")
+    check(
+        "the fresh picture becomes the second card's picture",
+        wait(lambda: (image_of(a) or {}).get("name") == "晚霞.png", timeout=20)
+        is not None,
+        f"{image_of(a)} {error_line(a)}",
+    )
+    before = set(downloaded(downloads))
+    a.click(".card-export-current")
+    fresh = wait(
+        lambda: sorted(set(downloaded(downloads)) - before) or None, timeout=30
+    )
+    check(
+        "the export of the second card is written",
+        fresh is not None and len(fresh) == 1,
+        str(fresh),
+    )
+    if not fresh:
+        return
+    exported = os.path.join(downloads, fresh[0])
+    shutil.copy(exported, os.path.join(shots, "card-export-fresh-picture.png"))
+    # A new floating picture: 34 % of 1080 wide (367 px) at its 480 : 300 proportions (229 px
+    # high), centred at 72 % / 22 % (778, 317), at opacity 0.9: blue at its top, orange below.
+    top, bottom = pixel(exported, 778, 230), pixel(exported, 778, 404)
+    check(
+        "the first export of a card with a fresh picture holds the picture",
+        top[2] > top[0] + 60 and bottom[0] > bottom[2] + 60,
+        f"top {top} bottom {bottom}",
     )
 
 
@@ -445,13 +557,18 @@ def picture_run(r):
     check(
         "the page rail is there",
         a.s.wait_for(
-            "return !!document.querySelector(\".page-rail [data-page='card']\");", timeout=30
+            "return !!document.querySelector(\".page-rail [data-page='card']\");",
+            timeout=30,
         ),
     )
-    picture_checks(a, fake, r.work, os.path.join(r.env["HOME"], "下载"), r.shots, notice_log, opened)
+    picture_checks(
+        a, fake, r.work, os.path.join(r.env["HOME"], "下载"), r.shots, notice_log, opened
+    )
     without_notice_service(a, service, os.path.join(r.env["HOME"], "下载"), r.shots)
     r.close_window(a, "while pictures are made and exported")
 
 
 if __name__ == "__main__":
-    sys.exit(harness.main("pictures", picture_run, user_dirs='XDG_DOWNLOAD_DIR="$HOME/下载"\n'))
+    sys.exit(
+        harness.main("pictures", picture_run, user_dirs='XDG_DOWNLOAD_DIR="$HOME/下载"\n')
+    )

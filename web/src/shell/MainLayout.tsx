@@ -56,12 +56,6 @@ export function applyTheme(theme: ColourTheme): void {
 
 export function MainLayout() {
   const [page, setPage] = useState<PageKey>('inspiration');
-  // Notes handed to the card studio open it in AI mode, where they are the source.
-  const [notesForCards, setNotesForCards] = useState(false);
-  const showPage = useCallback((next: PageKey) => {
-    setNotesForCards(false);
-    setPage(next);
-  }, []);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [updateVersion, setUpdateVersion] = useState<string | null>(null);
   const theme = useConfigStore((s) => s.theme);
@@ -95,7 +89,6 @@ export function MainLayout() {
     if (target === 'article') replaceDraft(text);
     if (target === 'card') quietly(() => CardStore.setSource(text));
     setPage(pageForTarget(target));
-    setNotesForCards(target === 'card');
   }, []);
 
   return (
@@ -106,7 +99,7 @@ export function MainLayout() {
         onOpenSettings={() => setSettingsOpen(true)}
       />
       <div style={rowStyle}>
-        <PageRail current={page} onSelect={showPage} />
+        <PageRail current={page} onSelect={setPage} />
         <main className="page-host" style={hostStyle}>
           {page === 'inspiration' && <InspirationPage onOpenTip={openTipDialog} />}
           {page === 'materials' && (
@@ -121,7 +114,7 @@ export function MainLayout() {
           )}
           {page === 'card' && (
             <Suspense fallback={null}>
-              <CardPage openMode={notesForCards ? 'ai' : 'manual'} />
+              <CardPage />
             </Suspense>
           )}
         </main>

@@ -229,11 +229,15 @@ describe('article assists against the fake model server', () => {
     await chooseModel(page, 'titles-model');
     await page.click('[data-action="generateTitles"]');
     await messageBox(page).waitFor();
-    // The reply that is no JSON is named in plain words with its start, not the parser's text.
-    assert.equal(
-      await closeMessage(page),
-      '标题生成失败: 模型的回复不是预期的格式：抱歉，我无法按要求给出标题',
-    );
+    // The reply that is no JSON fails with the JSON reader's own text.
+    const unread = await page.evaluate(() => {
+      try {
+        JSON.parse('抱歉，我无法按要求给出标题');
+      } catch (error) {
+        return error.message;
+      }
+    });
+    assert.equal(await closeMessage(page), `标题生成失败: ${unread}`);
     assert.equal(await page.locator('.title-candidate').count(), 0);
     assert.equal(await editorText(page), '# 标题\n\n正文');
     await assertClean(problems, [/status of 500/]);

@@ -333,7 +333,7 @@ describe('materials page', () => {
     await page.close();
   });
 
-  it('sends the picked notes to the card studio as its source, in AI mode', async () => {
+  it('sends the picked notes to the card studio as its source; the studio opens in manual mode and the AI mode shows them', async () => {
     await setKey(gateway.apiKey);
     const { page, problems } = await openMaterials();
     await openRiver(page);
@@ -342,13 +342,11 @@ describe('materials page', () => {
     await page.locator('.card-page').waitFor();
     const stored = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)), CARD_KEY);
     assert.equal(stored.state.source, RIVER_MARKDOWN);
-    // The studio opens where the notes are: the AI mode's source field.
-    assert.equal(await page.locator('.ai-source').inputValue(), RIVER_MARKDOWN);
-    // A later visit from the rail opens it in the manual mode as before.
-    await page.click('.page-rail-button[data-page="gzh"]');
-    await page.click('.page-rail-button[data-page="card"]');
-    await page.locator('.card-page').waitFor();
+    // The studio opens in manual mode; the notes show once the AI mode is chosen.
+    assert.equal(await page.getAttribute("[data-mode='manual']", 'aria-pressed'), 'true');
     assert.equal(await page.locator('.ai-source').count(), 0);
+    await page.click("[data-mode='ai']");
+    assert.equal(await page.locator('.ai-source').inputValue(), RIVER_MARKDOWN);
     // The article draft is not touched by a card output.
     assert.equal(await page.evaluate((key) => localStorage.getItem(key), DRAFT_KEY), null);
     await problems.collect();

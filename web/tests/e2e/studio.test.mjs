@@ -292,6 +292,39 @@ describe('card studio', () => {
     }
   });
 
+  it("puts the active provider's model first once the settings saved its key", async () => {
+    const baseUrl = harness.fake.origin;
+    try {
+      const { page, problems } = await openStudio({
+        config: {
+          llmConfig: { provider: 'custom', baseUrl: 'http://127.0.0.1:11434', model: 'my-model' },
+          providerConfigs: {
+            ollama: { baseUrl, model: 'fake-small' },
+            custom: { baseUrl: `${baseUrl}/v1`, model: 'my-model' },
+          },
+          fallbacks: [],
+          theme: 'dark',
+        },
+      });
+      await page.click("[data-mode='ai']");
+      const offered = () =>
+        page.locator('.ai-model option').evaluateAll((options) => options.map((o) => o.value));
+      assert.deepEqual(await offered(), ['ollama::fake-small']);
+      await page.click('.titlebar-button[data-action="settings"]');
+      assert.equal(await page.locator('.settings-provider').inputValue(), 'custom');
+      await page.fill('input[name="llm-api-key"]', 'sk-custom-test');
+      await page.click('.settings-key-save');
+      await page.locator('.settings-key-stored').waitFor();
+      await page.click('.settings-close');
+      await page.waitForFunction(() => document.querySelectorAll('.ai-model option').length === 2);
+      assert.deepEqual(await offered(), ['custom::my-model', 'ollama::fake-small']);
+      await assertClean(problems);
+      await page.close();
+    } finally {
+      await harness.relay.call('llm_clear_key', { provider: 'custom' });
+    }
+  });
+
   it('fits the carousel card into a narrow stage at 900 x 600 and keeps the fixed scale at 1440 x 1000', async () => {
     for (const [viewport, fixed] of [
       [{ width: 900, height: 600 }, false],
@@ -313,6 +346,37 @@ describe('card studio', () => {
       await assertClean(problems);
       await page.close();
     }
+  });
+
+  it('draws the card at the fit of the stage width from its first frame at 900 x 600', async () => {
+    // Every animation frame from the start records the stage's width and the shown card's.
+    const sampler = () => {
+      window.__stageFrames = [];
+      const sample = () => {
+        const stage = document.querySelector('.card-stage');
+        const canvas = stage?.querySelector('[data-card-canvas]');
+        if (canvas)
+          window.__stageFrames.push([
+            stage.getBoundingClientRect().width,
+            canvas.getBoundingClientRect().width,
+          ]);
+        if (window.__stageFrames.length < 20) requestAnimationFrame(sample);
+      };
+      requestAnimationFrame(sample);
+    };
+    const { page, problems } = await openStudio({
+      viewport: { width: 900, height: 600 },
+      initScript: sampler,
+    });
+    await page.waitForFunction(() => window.__stageFrames.length >= 20);
+    const frames = await page.evaluate(() => window.__stageFrames);
+    // The carousel's scale of a 1080 × 1440 card, kept 12 px inside each side of the stage.
+    const fitted = (stage) => 1080 * Math.min(0.48, 560 / 1080, 680 / 1440, (stage - 24) / 1080);
+    const off = frames.filter(([stage, shown]) => Math.abs(shown - fitted(stage)) > 0.5);
+    assert.deepEqual(off, [], `frames [stage width, card width] off the fit of the stage`);
+    assert.ok(frames[0][0] < 510 + 24, `the stage is narrower than the card: ${frames[0]}`);
+    await assertClean(problems);
+    await page.close();
   });
 
   it('keeps both manual buttons whole inside the content panel at 900 x 600 in both languages', async () => {
@@ -340,13 +404,63 @@ describe('card studio', () => {
     }
   });
 
-  it('names each card style in the interface language in its tooltip', async () => {
+  it('names each card style in the other language in its tooltip', async () => {
     for (const [lang, title] of [
-      ['en', 'European Minimal · 欧式简洁'],
-      ['zh', '欧式简洁 · European Minimal'],
+      ['en', '欧式简洁'],
+      ['zh', 'European Minimal'],
     ]) {
       const { page, problems } = await openStudio({ lang });
       assert.equal(await page.getAttribute("[data-card-style='swiss']", 'title'), title);
+      await assertClean(problems);
+      await page.close();
+    }
+  });
+
+  it('reads a reply whose object follows a note in brackets, or stands inside an array', async () => {
+    const set = JSON.stringify({ highlights: '两张卡片的要点。', cards: [1, 2].map(cardJson) });
+    for (const reply of [`[注] ${set}`, `[${set}]`]) {
+      harness.fake.clear();
+      harness.fake.script('*', { reply });
+      const { page, problems } = await openStudio({ config: ollamaConfig(harness.fake.origin) });
+      await page.click("[data-mode='ai']");
+      await page.click('.card-main-button');
+      // The generation ends with the highlights shown or with a failure.
+      await page.waitForFunction(
+        () =>
+          document.querySelector('.card-error') ||
+          document.querySelector('.card-highlights-text')?.textContent === '两张卡片的要点。',
+      );
+      const error = await page.locator('.card-error').allInnerTexts();
+      assert.deepEqual(error, [], reply);
+      assert.equal(await page.locator('.card-stage-slot').count(), 2, reply);
+      await assertClean(problems);
+      await page.close();
+    }
+  });
+
+  it("fails on a reply with a JSON syntax error with the JSON reader's own text in both languages", async () => {
+    for (const [lang, label] of [
+      ['zh', '生成失败'],
+      ['en', 'Generation failed'],
+    ]) {
+      harness.fake.clear();
+      harness.fake.script('*', { reply: '{"cards": [}' });
+      const { page, problems } = await openStudio({
+        lang,
+        config: ollamaConfig(harness.fake.origin),
+      });
+      const unread = await page.evaluate(() => {
+        try {
+          JSON.parse('{"cards": [}');
+        } catch (error) {
+          return error.message;
+        }
+      });
+      await page.click("[data-mode='ai']");
+      await page.click('.card-main-button');
+      await page.locator('.card-error').waitFor();
+      assert.equal(await text(page, '.card-error'), `${label}: ${unread}`);
+      assert.equal(await page.locator('.card-stage-slot').count(), 0);
       await assertClean(problems);
       await page.close();
     }
@@ -511,6 +625,67 @@ describe('card studio', () => {
       await page.getAttribute('[data-card-canvas] [data-layout]', 'data-layout'),
       'quote',
     );
+    await assertClean(problems);
+    await page.close();
+  });
+
+  it('keeps the preset list as it was when full storage refuses an import, with the failure', async () => {
+    const { page, problems } = await openStudio();
+    const preset = {
+      id: 'p-1',
+      name: '导入的配置',
+      updatedAt: 1,
+      config: {
+        cardStyle: 'swiss',
+        emphasisMode: 'quote',
+        themeId: 'family-default',
+        customPalette: { background: '#000', foreground: '#fff', accent: '#f00', muted: '#888' },
+        width: 1080,
+        height: 1440,
+        titleFont: 64,
+        bodyFont: 28,
+        hasFooter: true,
+      },
+    };
+    const refusal = await page.evaluate(
+      (file) => {
+        window.__shell.files = { '/home/writer/presets.json': file };
+        window.__shell.openPath = '/home/writer/presets.json';
+        // Storage is filled to the last character it takes.
+        let chunk = 'x'.repeat(1 << 20);
+        for (let n = 0; chunk.length > 0;) {
+          try {
+            localStorage.setItem(`filler-${n}`, chunk);
+            n += 1;
+          } catch {
+            chunk = chunk.slice(0, chunk.length >> 1);
+          }
+        }
+        try {
+          localStorage.setItem(
+            'quorvel-card-results',
+            `${localStorage.getItem('quorvel-card-results')} `,
+          );
+        } catch (error) {
+          return error.message;
+        }
+        return 'the storage took the write';
+      },
+      JSON.stringify({ version: '1', exportedAt: 1, presets: [preset] }),
+    );
+    await page.click('.preset-import');
+    await page.waitForFunction(() =>
+      document.querySelector('.preset-status')?.textContent.startsWith('常用配置导入失败: '),
+    );
+    assert.equal(await text(page, '.preset-status'), `常用配置导入失败: ${refusal}`);
+    assert.deepEqual(await page.locator('.preset-select option').allInnerTexts(), ['选择常用配置']);
+    assert.deepEqual((await storedCards(page))?.state.layoutPresets ?? [], []);
+    // The list drawn on the next opening is the stored one.
+    await page.click(".page-rail [data-page='gzh']");
+    await page.click(".page-rail [data-page='card']");
+    await page.locator('.preset-select').waitFor();
+    assert.equal(await page.locator('.preset-select option').count(), 1);
+    await page.evaluate(() => localStorage.clear());
     await assertClean(problems);
     await page.close();
   });

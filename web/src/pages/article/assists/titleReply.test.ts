@@ -55,23 +55,34 @@ describe('parseTitleReply', () => {
     ).toEqual([{ title: '标题一号', style: '网感点击型', reason: '' }]);
   });
 
-  const failures: [string, string][] = [
-    ['no JSON at all', '抱歉，我无法生成标题'],
-    ['an empty reply', '<think>…</think>'],
-    ['JSON null', 'null'],
-    ['braces in the prose before the JSON', `注意 {这里} 然后 ${reply([{ title: '标题一号' }])}`],
+  /** The JSON reader's own message for `text`. */
+  const syntaxErrorOf = (text: string) => {
+    try {
+      JSON.parse(text);
+    } catch (error) {
+      return (error as SyntaxError).message;
+    }
+    throw new Error(`${text} is JSON`);
+  };
+
+  const failures: [string, string, string][] = [
+    ['no JSON at all', '抱歉，我无法生成标题', '抱歉，我无法生成标题'],
+    ['an empty reply', '<think>…</think>', ''],
+    [
+      'braces in the prose before the JSON',
+      `注意 {这里} 然后 ${reply([{ title: '标题一号' }])}`,
+      `{这里} 然后 ${reply([{ title: '标题一号' }])}`,
+    ],
   ];
-  it.each(failures)('fails as a reply not in the expected form on %s', (_name, text) => {
-    expect(() => parseTitleReply(text)).toThrow(TitleReplyError);
-    expect(() => parseTitleReply(text)).toThrow(/^模型的回复不是预期的格式：/);
-    expect(() => parseTitleReply(text)).not.toThrow(/JSON|token|Unexpected/);
+  it.each(failures)("fails on %s with the JSON reader's own text", (_name, text, read) => {
+    expect(() => parseTitleReply(text)).toThrow(SyntaxError);
+    expect(() => parseTitleReply(text)).toThrow(syntaxErrorOf(read));
   });
 
-  it('shows the first 80 characters of the reply, whole characters only', () => {
+  it('fails on JSON null as a reply not in the expected form, with its first 80 characters', () => {
+    expect(() => parseTitleReply('null')).toThrow(TitleReplyError);
+    expect(() => parseTitleReply('null')).toThrow(/^模型的回复不是预期的格式：null$/);
     const long = `${'这'.repeat(79)}😀尾巴在这里`;
-    expect(() => parseTitleReply(long)).toThrow(
-      new TitleReplyError(`${'这'.repeat(79)}😀`).message,
-    );
     expect(new TitleReplyError(long).message).toBe(
       `模型的回复不是预期的格式：${'这'.repeat(79)}😀`,
     );

@@ -1,7 +1,7 @@
 // Title replies: the ranked candidates of a model's JSON answer, and the edit that puts one of
 // them in place of the article's main heading.
 import { cleanModelReply } from '../../../services/replyCleaners';
-import { parseReplyJsonText, UnreadableReplyError } from '../../../services/replyForm';
+import { readReplyJson, UnreadableReplyError } from '../../../services/replyForm';
 
 export interface TitleCandidate {
   title: string;
@@ -13,19 +13,22 @@ export const MAX_TITLE_CANDIDATES = 5;
 const MIN_TITLE = 4;
 const MAX_TITLE = 80;
 
-/** A title reply that is not JSON, or is the JSON value null. */
+/** A title reply that is the JSON value null. */
 export { UnreadableReplyError as TitleReplyError };
 
 const trimmedText = (value: unknown) => (typeof value === 'string' ? value.trim() : '');
 const withoutHashes = (text: string) => text.replace(/^#+\s*/, '');
 
-/** The candidates of a reply, in reply order; throws `UnreadableReplyError` when it is no JSON. */
+/**
+ * The candidates of a reply, in reply order. A reply that is no JSON fails with the JSON reader's
+ * own text; the value null with `UnreadableReplyError`.
+ */
 export function parseTitleReply(reply: string): TitleCandidate[] {
   const cleaned = cleanModelReply(reply);
   const open = cleaned.indexOf('{');
   const close = cleaned.lastIndexOf('}');
   const json = open >= 0 && close > open ? cleaned.slice(open, close + 1) : cleaned;
-  const value = parseReplyJsonText(json, cleaned);
+  const value = readReplyJson(json);
   if (value === null) throw new UnreadableReplyError(cleaned);
 
   const titles =

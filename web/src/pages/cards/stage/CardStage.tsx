@@ -1,5 +1,6 @@
 // The set of cards in the middle column: a carousel or a grid, scaled to fit, with its caption.
-import { useEffect, useRef, type CSSProperties, type ReactNode } from 'react';
+import { useLayoutEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import { flushSync } from 'react-dom';
 import type { Lang } from '../../../i18n/langStore';
 import { tone } from '../frame/cardPalette';
 import { CardFrame, type FrameSettings } from '../frame/CardFrame';
@@ -7,9 +8,8 @@ import { cardKitTexts } from './cardKitTexts';
 import type { CardCopy, CardImage, CardPalette } from '../frame/cardTables';
 import { carouselOffset, carouselPlace, carouselScale, gridScale } from './stageMath';
 import {
-  endImageDrag,
-  measureStage,
   registerCardFrame,
+  resetStage,
   setViewMode,
   useStageStore,
   type ViewMode,
@@ -34,6 +34,9 @@ export interface CardStageProps {
   /** A move of the current card's floating picture. */
   onImageMove: (x: number, y: number) => void;
 }
+
+/** The stage's width until it is measured, before the first paint. */
+const PLACEHOLDER_WIDTH = 600;
 
 const SHADOW_LIFTED = '0 18px 50px rgba(0, 0, 0, 0.38)';
 const SHADOW_RESTING = '0 10px 24px rgba(0, 0, 0, 0.28)';
@@ -151,17 +154,28 @@ export function CardStage({
 }: CardStageProps) {
   const t = cardKitTexts(lang);
   const viewMode = useStageStore((s) => s.viewMode);
-  const stageWidth = useStageStore((s) => s.stageWidth);
+  const [stageWidth, setStageWidth] = useState(PLACEHOLDER_WIDTH);
   const rootRef = useRef<HTMLDivElement>(null);
 
-  useEffect(() => {
+  // The width is taken before the first paint, so no frame shows the cards at the placeholder
+  // width; a resize is drawn in the frame that shows it. Closing leaves the opening state.
+  useLayoutEffect(() => {
     const root = rootRef.current;
-    if (!root || typeof ResizeObserver === 'undefined') return;
-    const observer = new ResizeObserver(([entry]) => measureStage(entry.contentRect.width));
-    observer.observe(root);
-    return () => observer.disconnect();
+    let observer: ResizeObserver | undefined;
+    if (root) {
+      setStageWidth(root.getBoundingClientRect().width);
+      if (typeof ResizeObserver !== 'undefined') {
+        observer = new ResizeObserver(([entry]) =>
+          flushSync(() => setStageWidth(entry.contentRect.width)),
+        );
+        observer.observe(root);
+      }
+    }
+    return () => {
+      observer?.disconnect();
+      resetStage();
+    };
   }, []);
-  useEffect(() => endImageDrag, []);
 
   const { width: W, height: H } = settings;
   const s = viewMode === 'carousel' ? carouselScale(W, H, stageWidth) : gridScale(W, H, stageWidth);

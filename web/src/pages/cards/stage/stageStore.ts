@@ -1,5 +1,5 @@
-// Page state of the card stage: view mode, measured width, the move of a floating image, and the
-// frame elements that the export renders. Lives while the card page is open.
+// Page state of the card stage: view mode, the move of a floating image, and the frame elements
+// that the export renders. Lives while the card page is open.
 import { create } from 'zustand';
 import { clampPercent } from './stageMath';
 
@@ -12,7 +12,6 @@ export interface ImageDrag {
 
 interface StageState {
   viewMode: ViewMode;
-  stageWidth: number;
   drag: ImageDrag | null;
 }
 
@@ -21,7 +20,7 @@ export interface StageDeps {
   pointerEvents: () => Pick<EventTarget, 'addEventListener' | 'removeEventListener'>;
 }
 
-const initial = (): StageState => ({ viewMode: 'carousel', stageWidth: 600, drag: null });
+const initial = (): StageState => ({ viewMode: 'carousel', drag: null });
 
 /** Where a pointer stands on a frame as it is shown, in percent, each kept within 5 to 95. */
 export function pointerPercent(
@@ -40,12 +39,6 @@ export function createStage(deps: StageDeps) {
 
   function setViewMode(viewMode: ViewMode): void {
     useStore.setState({ viewMode });
-  }
-
-  function measureStage(width: number): void {
-    if (Number.isFinite(width) && width !== useStore.getState().stageWidth) {
-      useStore.setState({ stageWidth: width });
-    }
   }
 
   function onPointerMove(event: Event): void {
@@ -97,7 +90,6 @@ export function createStage(deps: StageDeps) {
   return {
     useStore,
     setViewMode,
-    measureStage,
     startImageDrag,
     endImageDrag,
     registerCardFrame,
@@ -113,7 +105,6 @@ export const stage: Stage = createStage({ pointerEvents: () => window });
 export const useStageStore = stage.useStore;
 export const {
   setViewMode,
-  measureStage,
   startImageDrag,
   endImageDrag,
   registerCardFrame,

@@ -29,8 +29,7 @@ import { configuredModels } from './modelOptions';
 import { PANEL_MIN } from './panelWidths';
 import { SAMPLE_CARD } from '../frame/sampleCard';
 import { SettingsPanel } from './SettingsPanel';
-import { resetStage } from '../stage/stageStore';
-import { studio, useStudio, type GenerationMode } from './studioStore';
+import { studio, useStudio } from './studioStore';
 import { usePanelResize, type PanelWidthStore } from './usePanelResize';
 
 const panelWidths: PanelWidthStore = {
@@ -60,15 +59,9 @@ export interface CardStudioProps {
   /** Blocks of the settings panel that other parts of the studio add. */
   pictureBlock?: ReactNode;
   exportBlock?: ReactNode;
-  /** The mode the page opens in. */
-  openMode?: GenerationMode;
 }
 
-export function CardStudio({
-  pictureBlock,
-  exportBlock,
-  openMode = 'manual',
-}: CardStudioProps = {}) {
+export function CardStudio({ pictureBlock, exportBlock }: CardStudioProps = {}) {
   const lang = useLang();
   const pageRef = useRef<HTMLDivElement>(null);
   const { themeList, themeDetails, selectedDetail } = useCardThemeSources();
@@ -110,15 +103,12 @@ export function CardStudio({
 
   // Before the first paint: every opening starts from the defaults.
   useLayoutEffect(() => {
-    studio.openStudio(openMode);
-    resetStage();
+    studio.openStudio();
     void loadCardThemes();
     return () => {
       studio.closeStudio();
       resetCardThemes();
-      resetStage();
     };
-    // The mode applies only when the page opens.
   }, []);
 
   useEffect(() => {

@@ -43,9 +43,7 @@ function StyleChoices({ t, lang }: { t: StudioTexts; lang: Lang }) {
           <ChoiceButton
             key={style.id}
             chosen={style.id === cardStyle}
-            title={
-              lang === 'zh' ? `${style.name} · ${style.nameEn}` : `${style.nameEn} · ${style.name}`
-            }
+            title={lang === 'zh' ? style.nameEn : style.name}
             onClick={() => studio.chooseCardStyle(style.id)}
             data={{ 'data-card-style': style.id }}
           >

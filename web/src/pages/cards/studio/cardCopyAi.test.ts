@@ -51,6 +51,18 @@ describe('cardSystemPrompt', () => {
     expect(lines[6]).toBe(`Return only this JSON object with English content: ${SKELETON}`);
   });
 
+  const zhStart = '你是专业社交媒体卡片编辑。';
+  const enStart = 'You are a professional social media card editor.';
+  it.each<[string, string, string]>([
+    ['zh', 'zh', zhStart],
+    ['en', 'en', enStart],
+    ['an unknown value, hand-edited', 'fr', enStart],
+    ['a regional Chinese value, hand-edited', 'zh-CN', enStart],
+  ])('gives %s the prompt in its language', (_name, lang, start) => {
+    const inputs = { styleId: 'tech', density: 0.6, minCount: 1, instruction: '' };
+    expect(cardSystemPrompt({ lang, ...inputs }).startsWith(start)).toBe(true);
+  });
+
   it('keeps the Chinese default instruction in the English prompt', () => {
     const prompt = cardSystemPrompt({
       lang: 'en',
@@ -78,6 +90,16 @@ const card = (title: string, n = 2) => ({
 const reply = (cards: unknown[], highlights: unknown = '要点') =>
   JSON.stringify({ highlights, cards });
 
+/** The JSON reader's own message for `text`. */
+function syntaxErrorOf(text: string): string {
+  try {
+    JSON.parse(text);
+  } catch (error) {
+    return (error as SyntaxError).message;
+  }
+  throw new Error(`${text} is JSON`);
+}
+
 describe('parseCardReply', () => {
   const three = reply([card('一'), card('二'), card('三')]);
 
@@ -91,8 +113,8 @@ describe('parseCardReply', () => {
       ['一', '二', '三'],
     ],
     ['prose around the object', '好的，结果如下：' + three + ' 希望有帮助', 1, ['一', '二', '三']],
-    ['a bare array of cards', JSON.stringify([card('甲'), card('乙')]), 2, ['甲', '乙']],
-    ['a fenced bare array', '```\n' + JSON.stringify([card('甲')]) + '\n```', 1, ['甲']],
+    ['a note in brackets before the object', '[注] ' + three, 1, ['一', '二', '三']],
+    ['the object inside an array', `[${three}]`, 1, ['一', '二', '三']],
     [
       'ten cards',
       reply(Array.from({ length: 10 }, (_v, i) => card(`卡${i}`))),
@@ -134,8 +156,43 @@ describe('parseCardReply', () => {
     expect(() => parseCardReply(text, min)).toThrow(message);
   });
 
-  it('fails on broken JSON as a reply not in the expected form, with its start', () => {
-    expect(() => parseCardReply('{"cards": [', 1)).toThrow('模型的回复不是预期的格式：{"cards": [');
+  it.each<[string, string, string]>([
+    ['broken JSON', '{"cards": [}', '{"cards": [}'],
+    ['a cut-off object after prose', '好的：{"cards": [', '好的：{"cards": ['],
+    ['no JSON at all', '抱歉，我写不出卡片', '抱歉，我写不出卡片'],
+  ])("fails on %s with the JSON reader's own text", (_name, text, read) => {
+    expect(() => parseCardReply(text, 1)).toThrow(syntaxErrorOf(read));
+    expect(() => parseCardReply(text, 1)).toThrow(SyntaxError);
+  });
+});
+
+describe('a departure kept: a reply that starts with "[" and whose "{"…"}" span does not parse is read by its "["…"]" span', () => {
+  const bare = JSON.stringify([card('甲'), card('乙')]);
+
+  it.each<[string, string, string[]]>([
+    ['a bare array of cards', bare, ['甲', '乙']],
+    ['a fenced bare array', '```\n' + bare + '\n```', ['甲', '乙']],
+  ])('reads %s', (_name, text, titles) => {
+    expect(parseCardReply(text, 1).map((c) => c.title)).toEqual(titles);
+  });
+
+  it('reads a bare array of one card by its "{"…"}" span, which parses: the card has no list', () => {
+    expect(() => parseCardReply(JSON.stringify([card('甲')]), 1)).toThrow('模型未返回卡片数组');
+  });
+
+  it('finds no highlights in a bare array of cards', () => {
+    expect(() => parseHighlights(bare)).toThrow('模型返回内容缺少素材要点');
+  });
+
+  it('reads a bare array after prose by the "{"…"}" span only', () => {
+    const text = `结果：${bare}`;
+    const objects = text.slice(text.indexOf('{'), text.lastIndexOf('}') + 1);
+    expect(() => parseCardReply(text, 1)).toThrow(syntaxErrorOf(objects));
+  });
+
+  it('fails with the "{"…"}" span\'s syntax error when the "["…"]" span is no JSON either', () => {
+    const text = '[注] {"cards": [}]';
+    expect(() => parseCardReply(text, 1)).toThrow(syntaxErrorOf('{"cards": [}'));
   });
 });
 
@@ -160,6 +217,8 @@ describe('parseHighlights', () => {
   it.each<[string, string, string]>([
     ['trimmed', reply([card('一')], '  要点一二  '), '要点一二'],
     ['from a fenced reply', '```json\n' + reply([card('一')], '要点') + '\n```', '要点'],
+    ['after a note in brackets', '[注] ' + reply([card('一')], '要点'), '要点'],
+    ['of the object inside an array', `[${reply([card('一')], '要点')}]`, '要点'],
   ])('reads highlights %s', (_name, text, highlights) => {
     expect(parseHighlights(text)).toBe(highlights);
   });
@@ -176,7 +235,6 @@ describe('parseHighlights', () => {
     ['missing', JSON.stringify({ cards: [card('一')] })],
     ['blank', reply([card('一')], '   ')],
     ['not a text', reply([card('一')], ['a'])],
-    ['a bare array reply', JSON.stringify([card('一')])],
   ])('fails when the highlights are %s', (_name, text) => {
     expect(() => parseHighlights(text)).toThrow('模型返回内容缺少素材要点');
   });

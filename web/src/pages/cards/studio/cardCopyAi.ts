@@ -2,7 +2,8 @@
 // The parsers' messages are Chinese in both interface languages.
 import { isPlainObject } from '../../../store/persistence';
 import { cleanModelReply } from '../../../services/replyCleaners';
-import { parseReplyJsonText } from '../../../services/replyForm';
+import { parseJsonText } from '../../../services/jsonText';
+import { readReplyJson } from '../../../services/replyForm';
 import type { CardCopy, CardSection } from '../frame/cardTables';
 
 export interface WritingStyle {
@@ -105,7 +106,7 @@ export interface CardPromptInputs {
   instruction: string;
 }
 
-/** The system prompt, one line per rule, in the interface language. */
+/** The system prompt, one line per rule: Chinese for "zh", English for any other language. */
 export function cardSystemPrompt({
   lang,
   styleId,
@@ -117,18 +118,8 @@ export function cardSystemPrompt({
   const d = density.toFixed(2);
   const extra = instruction.trim();
   const lines =
-    lang === 'en'
+    lang === 'zh'
       ? [
-          'You are a professional social media card editor. Decide the most suitable card count from the source length, number of themes, and information structure.',
-          `Writing style: ${style.nameEn}. Requirements: ${style.ruleEn}`,
-          `Target information density: ${d}. This style applies only to writing and expression; do not output visual, color, or layout suggestions.`,
-          'Stay faithful to the source and invent no facts. Use concise but informative English titles and subtitles.',
-          `Generate ${minCount}-10 cards. Each card must focus on one distinct theme or angle; do not repeat or dilute content merely to increase the count. Each card must contain 2-6 sections, with headings of 2-8 words and bodies of 24-60 words that fully express the point, support, and conclusion.`,
-          "First organize the source into key points of no more than 1,000 characters, expanding as needed for the actual card count. Cover the full card set: the core theme, essential context, each card's focus, and the logical relationship between cards. Summarize in card order without mechanically repeating titles.",
-          `Return only this JSON object with English content: ${SKELETON}`,
-          ...(extra ? [`Additional user instructions: ${extra}`] : []),
-        ]
-      : [
           '你是专业社交媒体卡片编辑。根据素材的篇幅、主题数量和信息结构，自主决定最合适的卡片页数。',
           `文案风格：${style.name}。具体要求：${style.rule}`,
           `目标信息密度：${d}。该风格仅约束文案的行文与表达，不要输出任何视觉、配色或排版建议。`,
@@ -137,6 +128,16 @@ export function cardSystemPrompt({
           '先将素材梳理为一段素材要点，按实际卡片数量充分展开但不超过 1000 字，用于清楚说明整组卡片的核心主题、关键背景、各张卡片分别解决的问题或表达的重点，以及它们之间的逻辑关系；按卡片顺序概括，但不要机械重复卡片标题。',
           `仅返回 JSON 对象，不要解释：${SKELETON}`,
           ...(extra ? [`用户补充要求：${extra}`] : []),
+        ]
+      : [
+          'You are a professional social media card editor. Decide the most suitable card count from the source length, number of themes, and information structure.',
+          `Writing style: ${style.nameEn}. Requirements: ${style.ruleEn}`,
+          `Target information density: ${d}. This style applies only to writing and expression; do not output visual, color, or layout suggestions.`,
+          'Stay faithful to the source and invent no facts. Use concise but informative English titles and subtitles.',
+          `Generate ${minCount}-10 cards. Each card must focus on one distinct theme or angle; do not repeat or dilute content merely to increase the count. Each card must contain 2-6 sections, with headings of 2-8 words and bodies of 24-60 words that fully express the point, support, and conclusion.`,
+          "First organize the source into key points of no more than 1,000 characters, expanding as needed for the actual card count. Cover the full card set: the core theme, essential context, each card's focus, and the logical relationship between cards. Summarize in card order without mechanically repeating titles.",
+          `Return only this JSON object with English content: ${SKELETON}`,
+          ...(extra ? [`Additional user instructions: ${extra}`] : []),
         ];
   return lines.join('\n');
 }
@@ -156,13 +157,23 @@ function span(text: string, open: string, close: string): string | null {
 }
 
 /**
- * The JSON of a reply. The object span is taken first; a reply that is a bare array of cards
- * is read as that array (the object span would start inside it and fail to parse).
+ * The JSON of a reply, read from `readSpan` (the reply itself when it has none); a syntax error
+ * fails with the JSON reader's own text. A reply that starts with "[" and whose span does not
+ * parse is read by its "["…"]" span: a bare array of cards, which the "{"…"}" span cuts inside.
  */
-function parseReplyJson(text: string): unknown {
-  const arraySpan = span(text, '[', ']');
-  if (arraySpan !== null && text.startsWith('[')) return parseReplyJsonText(arraySpan, text);
-  return parseReplyJsonText(span(text, '{', '}') ?? arraySpan ?? text, text);
+function parseReplyJson(text: string, readSpan: string | null): unknown {
+  try {
+    return readReplyJson(readSpan ?? text);
+  } catch (error) {
+    const arraySpan = span(text, '[', ']');
+    const array =
+      error instanceof SyntaxError && text.startsWith('[') && arraySpan !== null
+        ? parseJsonText(arraySpan)
+        : null;
+    // When the array span is no JSON either, the failure is the one of the span read first.
+    if (!array) throw error;
+    return array.value;
+  }
 }
 
 export function normalizeCardCopy(value: unknown): CardCopy {
@@ -193,7 +204,8 @@ export function normalizeCardCopy(value: unknown): CardCopy {
 
 /** The cards of a reply: its `cards` list, or the reply itself when it is a list. */
 export function parseCardReply(reply: string, minimum: number, maximum = MAX_CARDS): CardCopy[] {
-  const parsed = parseReplyJson(cleanModelReply(reply));
+  const text = cleanModelReply(reply);
+  const parsed = parseReplyJson(text, span(text, '{', '}') ?? span(text, '[', ']'));
   const list = Array.isArray(parsed) ? parsed : isPlainObject(parsed) ? parsed.cards : undefined;
   if (!Array.isArray(list)) throw new Error('模型未返回卡片数组');
   const cards = list.map(normalizeCardCopy);
@@ -206,7 +218,8 @@ export function parseCardReply(reply: string, minimum: number, maximum = MAX_CAR
 
 /** The highlights of a reply, trimmed and cut to their first 1,000 code points. */
 export function parseHighlights(reply: string): string {
-  const parsed = parseReplyJson(cleanModelReply(reply));
+  const text = cleanModelReply(reply);
+  const parsed = parseReplyJson(text, span(text, '{', '}'));
   const highlights = isPlainObject(parsed) ? parsed.highlights : undefined;
   if (typeof highlights !== 'string' || highlights.trim() === '')
     throw new Error('模型返回内容缺少素材要点');

@@ -252,4 +252,18 @@ describe('CardStore operations', () => {
     expect(written().state.source).toBe('kept on disk');
     expect(written().state.cards).toEqual([]);
   });
+
+  it('keeps the preset list as it was when the storage refuses an import, in memory and stored', () => {
+    const store = createCardStore();
+    store.saveLayoutPreset(preset('a'));
+    const quota = new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw quota;
+    });
+    expect(() => store.importLayoutPresets([preset('b'), preset('a', 'A2')])).toThrow(
+      'The quota has been exceeded.',
+    );
+    expect(store.useStore.getState().layoutPresets).toEqual([preset('a')]);
+    expect(written().state.layoutPresets).toEqual([preset('a')]);
+  });
 });

@@ -3,10 +3,15 @@
 // What is read back from storage is checked field by field: what fits is kept, the rest falls
 // back to its default, so a hand-edited or damaged entry can never reach the drawing.
 // A write that the storage refuses (quota) throws out of the operation that caused it, after the
-// change was made in memory.
+// change was made in memory; an import of presets takes its change back.
 import { create } from 'zustand';
 import { persist } from 'zustand/middleware';
-import { isPlainObject, localPersistence, quietly } from '../../../store/persistence';
+import {
+  isPlainObject,
+  localPersistence,
+  quietly,
+  StorageRefused,
+} from '../../../store/persistence';
 import { fieldsOf, listOf, text, type Reader } from '../../../store/storedFields';
 import type { CardCopy, CardImage, CardPalette, CardSection, ImageMode } from '../frame/cardTables';
 import { imageModes } from '../frame/cardTables';
@@ -195,9 +200,16 @@ export function createCardStore() {
       set({ layoutPresets: [...get().layoutPresets.filter((p) => p.id !== preset.id), preset] }),
     removeLayoutPreset: (id: string) =>
       set({ layoutPresets: get().layoutPresets.filter((p) => p.id !== id) }),
+    /** A write refused by the storage leaves the list as it was, and throws the refusal on. */
     importLayoutPresets: (presets: LayoutPreset[]) => {
+      const kept = get().layoutPresets;
       const ids = new Set(presets.map((p) => p.id));
-      set({ layoutPresets: [...get().layoutPresets.filter((p) => !ids.has(p.id)), ...presets] });
+      try {
+        set({ layoutPresets: [...kept.filter((p) => !ids.has(p.id)), ...presets] });
+      } catch (error) {
+        if (error instanceof StorageRefused) quietly(() => set({ layoutPresets: kept }));
+        throw error;
+      }
     },
     setCards: (cards: CardEntry[]) => set({ cards, activeCardIndex: 0 }),
     setActiveCardIndex: (activeCardIndex: number) => set({ activeCardIndex }),

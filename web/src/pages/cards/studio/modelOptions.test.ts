@@ -39,7 +39,7 @@ describe('configuredModels', () => {
     ],
     [
       'key-only providers need a key; the others a key and a base URL',
-      { provider: 'openai', model: 'gpt-4o', baseUrl: 'https://o/v1' },
+      { provider: 'ollama', model: ' ', baseUrl: '' },
       {
         anthropic: { apiKey: 'k', model: 'claude-sonnet-4-5' },
         copilot: { apiKey: ' ', model: 'gpt-4o' },
@@ -56,6 +56,21 @@ describe('configuredModels', () => {
         custom: { apiKey: 'k', baseUrl: 'http://x', model: 'm', models: ['n'] },
       },
       ['custom::m', 'ollama::qwen', 'custom::n'],
+    ],
+    [
+      'the active pair first with the key the settings saved on its record in this run',
+      { provider: 'custom', model: 'm', baseUrl: 'http://127.0.0.1:11434' },
+      {
+        ollama: { model: 'qwen' },
+        custom: { apiKey: 'k', baseUrl: 'http://x', model: 'n' },
+      },
+      ['custom::m', 'ollama::qwen', 'custom::n'],
+    ],
+    [
+      'an active provider whose key was removed in this run is not put first',
+      { provider: 'openai', model: 'gpt-4o', baseUrl: 'https://o/v1', apiKey: 'old' },
+      { ollama: { model: 'qwen' }, openai: { apiKey: '', baseUrl: 'https://o/v1' } },
+      ['ollama::qwen'],
     ],
     [
       'an active provider without its key is not put first',

@@ -41,7 +41,10 @@ const option = (provider: string, model: string): ModelOption => ({
 
 /**
  * Every qualifying provider's model, pinned models and listed models, in the order of the
- * providers' keys; the active pair first when it qualifies; each pair once.
+ * providers' keys; the active pair first when it qualifies; each pair once. The active
+ * provider's key is read as the settings hold it: the key save of the settings dialog writes it
+ * to the provider's record only, so the record's key (empty once removed) comes before the one
+ * `llmConfig` took at start or at a provider switch.
  */
 export function configuredModels(
   llmConfig: ActiveModel,
@@ -57,10 +60,8 @@ export function configuredModels(
       pairs.push(option(provider, model));
     }
   }
-  if (
-    qualifies(llmConfig.provider, llmConfig.apiKey, llmConfig.baseUrl) &&
-    filled(llmConfig.model)
-  ) {
+  const activeKey = providerConfigs[llmConfig.provider]?.apiKey ?? llmConfig.apiKey;
+  if (qualifies(llmConfig.provider, activeKey, llmConfig.baseUrl) && filled(llmConfig.model)) {
     pairs.unshift(option(llmConfig.provider, llmConfig.model.trim()));
   }
   const firsts = new Map<string, ModelOption>();

@@ -293,6 +293,17 @@ describe('AI generation', () => {
     expect(page(r).highlights).toBe('');
     expect(page(r).busy).toBe(false);
   });
+
+  it('a generation that ends after the page was closed writes its cards but nothing of the page', async () => {
+    const r = rig();
+    r.setReply(aiReply(2));
+    const running = r.studio.generateCards();
+    r.studio.closeStudio();
+    await running;
+    expect(set(r).cards).toHaveLength(2);
+    expect(page(r).highlights).toBe('');
+    expect(page(r).error).toBe('');
+  });
 });
 
 describe('layout presets block', () => {
@@ -371,6 +382,19 @@ describe('layout presets block', () => {
     r.files.open = null;
     await r.studio.importPresets();
     expect(page(r).presetStatus).toBe('常用配置导入失败: 常用配置包含无效或缺失的字段');
+  });
+
+  it('an export whose dialog answers after the page was opened again writes no status there', async () => {
+    let answer: (written: boolean) => void = () => undefined;
+    const r = rig({ saveTextFile: () => new Promise((done) => (answer = done)) });
+    r.studio.typePresetName('一');
+    r.studio.savePreset();
+    const exporting = r.studio.exportPresets();
+    r.studio.closeStudio();
+    r.studio.openStudio();
+    answer(true);
+    await exporting;
+    expect(page(r).presetStatus).toBe('');
   });
 
   it('shows an export failure with its text', async () => {

@@ -14,12 +14,7 @@ import { createCardFormSlice } from './cardFormSlice';
 import { createCardSettingsSlice } from './cardSettingsSlice';
 import { CardStore, quietly } from './cardStore';
 import { createLayoutPresetsSlice } from './layoutPresetsSlice';
-import {
-  initialStudioState,
-  type GenerationMode,
-  type PanelWidths,
-  type StudioState,
-} from './studioState';
+import { initialStudioState, type PanelWidths, type StudioState } from './studioState';
 import type { StudioDeps, StudioSliceContext } from './studioSlice';
 import { studioTexts } from './studioTexts';
 
@@ -47,10 +42,10 @@ export function createStudio(deps: StudioDeps) {
   const ai = createCardCopyAiSlice(context);
   const presets = createLayoutPresetsSlice(context);
 
-  /** Opens the page afresh in `mode` (the materials hand-over opens it in AI mode). */
-  function openStudio(mode: GenerationMode = 'manual'): void {
+  /** Opens the page afresh: every opening starts from the defaults, in manual mode. */
+  function openStudio(): void {
     session.open();
-    useStore.setState({ ...initialStudioState(), mode }, true);
+    useStore.setState(initialStudioState(), true);
     // The form shows the copy of the card it edits: the active card's, the sample without one.
     loadActiveCopy();
     ai.syncTextModel();
