@@ -66,9 +66,7 @@ def seed(a, fake):
             "imageProvider": "ollama",
             "imageModel": "fake-image",
         },
-        "providerConfigs": {
-            "ollama": {"baseUrl": f"{fake.origin}/v1/", "model": "fake-image"}
-        },
+        "providerConfigs": {"ollama": {"baseUrl": f"{fake.origin}/v1/", "model": "fake-image"}},
         "fallbacks": [],
         "theme": "dark",
     }
@@ -207,16 +205,12 @@ def start_notices(r):
     opened = os.path.join(r.work, "opened-folders")
     apps = os.path.join(r.env["XDG_DATA_HOME"], "applications")
     os.makedirs(apps, exist_ok=True)
-    with open(
-        os.path.join(apps, "fake-folder-opener.desktop"), "w", encoding="utf-8"
-    ) as f:
+    with open(os.path.join(apps, "fake-folder-opener.desktop"), "w", encoding="utf-8") as f:
         f.write(
             "[Desktop Entry]\nType=Application\nName=Fake folders\nMimeType=inode/directory;\n"
             f"Exec=sh -c 'echo \"$1\" >> {opened}' sh %u\n"
         )
-    with open(
-        os.path.join(r.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w", encoding="utf-8"
-    ) as f:
+    with open(os.path.join(r.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w", encoding="utf-8") as f:
         f.write("[Default Applications]\ninode/directory=fake-folder-opener.desktop\n")
     return log, opened, service
 
@@ -248,9 +242,7 @@ def notice_checks(env, log, opened, downloads, name, summary, button, saved_to):
     button opens the folder."""
 
     def of_file():
-        found = [
-            n for n in notices(log) if f"“{name}”" in html.unescape(n.get("body", ""))
-        ]
+        found = [n for n in notices(log) if f"“{name}”" in html.unescape(n.get("body", ""))]
         return found[-1] if found else None
 
     notice = wait(of_file, timeout=30) or {}
@@ -271,11 +263,7 @@ def notice_checks(env, log, opened, downloads, name, summary, button, saved_to):
     folders = (downloads, "file://" + urllib.parse.quote(downloads))
 
     def opened_now():
-        lines = (
-            open(opened).read()[len(before) :].splitlines()
-            if os.path.exists(opened)
-            else []
-        )
+        lines = open(opened).read()[len(before) :].splitlines() if os.path.exists(opened) else []
         return any(line in folders for line in lines)
 
     check(
@@ -319,9 +307,7 @@ def picture_checks(a, fake, work, downloads, shots, notice_log=None, opened=None
     )
 
     a.click(".card-illustrate")
-    made = wait(
-        lambda: (image_of(a) or {}).get("name") == f"AI-{TITLE}.png", timeout=30
-    )
+    made = wait(lambda: (image_of(a) or {}).get("name") == f"AI-{TITLE}.png", timeout=30)
     gen = fake.requests("/v1/images/generations")
     check(
         "AI illustration posts to the image service and names the picture after the card",
@@ -333,9 +319,7 @@ def picture_checks(a, fake, work, downloads, shots, notice_log=None, opened=None
     )
 
     a.click(".card-convert")
-    converted = wait(
-        lambda: (image_of(a) or {}).get("name") == f"铅笔素描-AI-{TITLE}.png", timeout=30
-    )
+    converted = wait(lambda: (image_of(a) or {}).get("name") == f"铅笔素描-AI-{TITLE}.png", timeout=30)
     edits = fake.requests("/v1/images/edits")
     check(
         "art conversion sends the original as a form file and keeps it",
@@ -354,9 +338,7 @@ def picture_checks(a, fake, work, downloads, shots, notice_log=None, opened=None
     both = wait(lambda: len(downloaded(downloads)) == 2, timeout=30)
     check(
         "the export of the current card is enabled",
-        a.s.wait_for(
-            "return !document.querySelector('.card-export-current').disabled;"
-        ),
+        a.s.wait_for("return !document.querySelector('.card-export-current').disabled;"),
     )
     a.click(".card-export-current")
     three = wait(lambda: len(downloaded(downloads)) == 3, timeout=30)
@@ -373,8 +355,7 @@ def picture_checks(a, fake, work, downloads, shots, notice_log=None, opened=None
     )
     check(
         "a dangling link in the download folder counts as taken and is not written through",
-        os.path.islink(dangling)
-        and not os.path.exists(os.path.join(work, "nowhere.png")),
+        os.path.islink(dangling) and not os.path.exists(os.path.join(work, "nowhere.png")),
         str(os.listdir(downloads)),
     )
     infos = {n: png_info(os.path.join(downloads, n)) for n in names}
@@ -435,9 +416,7 @@ def picture_checks(a, fake, work, downloads, shots, notice_log=None, opened=None
     )
     earlier = set(downloaded(downloads))
     a.click(".card-export-current")
-    new = wait(lambda: sorted(set(downloaded(downloads)) - earlier), timeout=30) or [
-        "none"
-    ]
+    new = wait(lambda: sorted(set(downloaded(downloads)) - earlier), timeout=30) or ["none"]
     notice_checks(
         a.env,
         notice_log,
@@ -461,9 +440,7 @@ def without_notice_service(a, service, downloads, shots):
         "an export without a notification service is saved",
         wait(lambda: set(downloaded(downloads)) - earlier, timeout=30),
     )
-    windows = wait(
-        lambda: [w for w in visible_windows(a.program.process.pid) if w != a.wid]
-    )
+    windows = wait(lambda: [w for w in visible_windows(a.program.process.pid) if w != a.wid])
     names = [run("xdotool", "getwindowname", w).strip() for w in windows or []]
     check(
         "without a notification service the notice shows in a window of the program's own",
@@ -476,8 +453,7 @@ def without_notice_service(a, service, downloads, shots):
         run("xdotool", "key", "Escape")
     check(
         "the notice window closes",
-        wait(lambda: visible_windows(a.program.process.pid) == [a.wid], timeout=15)
-        is not None,
+        wait(lambda: visible_windows(a.program.process.pid) == [a.wid], timeout=15) is not None,
     )
 
 
@@ -521,15 +497,12 @@ def first_export_of_fresh_picture(a, work, downloads, shots):
         hand_file(a, base64.b64encode(f.read()).decode(), "晚霞.png")
     check(
         "the fresh picture becomes the second card's picture",
-        wait(lambda: (image_of(a) or {}).get("name") == "晚霞.png", timeout=20)
-        is not None,
+        wait(lambda: (image_of(a) or {}).get("name") == "晚霞.png", timeout=20) is not None,
         f"{image_of(a)} {error_line(a)}",
     )
     before = set(downloaded(downloads))
     a.click(".card-export-current")
-    fresh = wait(
-        lambda: sorted(set(downloaded(downloads)) - before) or None, timeout=30
-    )
+    fresh = wait(lambda: sorted(set(downloaded(downloads)) - before) or None, timeout=30)
     check(
         "the export of the second card is written",
         fresh is not None and len(fresh) == 1,
@@ -561,14 +534,10 @@ def picture_run(r):
             timeout=30,
         ),
     )
-    picture_checks(
-        a, fake, r.work, os.path.join(r.env["HOME"], "下载"), r.shots, notice_log, opened
-    )
+    picture_checks(a, fake, r.work, os.path.join(r.env["HOME"], "下载"), r.shots, notice_log, opened)
     without_notice_service(a, service, os.path.join(r.env["HOME"], "下载"), r.shots)
     r.close_window(a, "while pictures are made and exported")
 
 
 if __name__ == "__main__":
-    sys.exit(
-        harness.main("pictures", picture_run, user_dirs='XDG_DOWNLOAD_DIR="$HOME/下载"\n')
-    )
+    sys.exit(harness.main("pictures", picture_run, user_dirs='XDG_DOWNLOAD_DIR="$HOME/下载"\n'))
