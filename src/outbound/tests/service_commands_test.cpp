@@ -88,8 +88,9 @@ TEST(WereadCall, EveryStoreErrorOfTheKeyReadIsNamedAndNothingIsSent) {
       {{StoreErrorKind::Invalid, "service", "empty"},
        "无法读取微信读书凭据: Attribute service is invalid: empty"},
   };
-  for (const auto& [error, message] : cases) {
+  for (const auto& [kind_error, message] : cases) {
     Gateway gateway;
+    const StoreError& error = kind_error;  // clang 14 cannot capture a structured binding
     gateway.h.context.credentials.read = [&error](const credentials::Entry&) {
       return credentials::SecretRead{{}, error};
     };
