@@ -669,7 +669,9 @@ describe('article page against the command layer', () => {
     });
     rendered = await renderCount(page);
     await page.click('[data-action="import"]');
-    await page.waitForFunction(() => document.querySelector('.article-markdown').value === '# 导入');
+    await page.waitForFunction(
+      () => document.querySelector('.article-markdown').value === '# 导入',
+    );
     await nextRender(page, rendered);
     await editor(page).focus();
     await page.keyboard.press('Control+End');

@@ -207,8 +207,8 @@ export function createArticleStore(outside: ArticleStoreDeps) {
     set({ message });
   }
 
-  /** Replaces the text through the field's own editing where it can (so that one undo takes
-   * the edit back) and, on the next animation frame, selects the edit's range. */
+  /** Replaces the text as one undo step, through the field's own editing where it can, and on
+   * the next animation frame selects the edit's range. */
   function applyEdit(edit: TextEdit): void {
     const editor = deps?.editor;
     history.record(edit.text, {

@@ -154,7 +154,12 @@ describe('the edit history', () => {
     [
       'a sealed run takes the next keys as a new step',
       '',
-      [['edit', '«»', 'a«»', 'typing'], ['seal'], ['edit', 'a«»', 'ab«»', 'typing'], ['undo', 'a«»']],
+      [
+        ['edit', '«»', 'a«»', 'typing'],
+        ['seal'],
+        ['edit', 'a«»', 'ab«»', 'typing'],
+        ['undo', 'a«»'],
+      ],
     ],
     [
       'typing after an undo does not join the step before it',
@@ -249,7 +254,10 @@ describe('the edit history', () => {
     [
       'an edit that changes nothing is no step',
       'same',
-      [['outside', 'same'], ['undo', null]],
+      [
+        ['outside', 'same'],
+        ['undo', null],
+      ],
     ],
   ])('%s', (_name, initial, ops) => play(initial, ops));
 

@@ -49,7 +49,8 @@ interface Step {
 
 export type EditHistory = ReturnType<typeof createEditHistory>;
 
-const sameSelection = (a: TextSelection, b: TextSelection) => a.start === b.start && a.end === b.end;
+const sameSelection = (a: TextSelection, b: TextSelection) =>
+  a.start === b.start && a.end === b.end;
 
 const caret = (at: number): TextSelection => ({ start: at, end: at });
 
