@@ -3,9 +3,9 @@ scripts/test-desktop inside xvfb-run), with real key events: ctrl+z undoes, ctrl
 ctrl+y redo, after typing, after a toolbar action of the article editor (one undo takes it back)
 and after a paste, in the article editor, the settings dialog, the chat composer and the card
 studio. A key the page handles itself, or one typed where nothing is editable, undoes nothing.
-The article editor is checked with its preview collapsed: WebKit empties the page's whole undo
-history whenever a frame's document is replaced or a frame goes, and the preview frame's
-document is replaced at every render.
+The article editor is checked with its preview shown, a render landing in the preview between
+each edit and its undo (WebKit empties the page's whole undo history whenever a frame's document
+is replaced, as the preview's is at every render), and again with the preview collapsed.
 
   python3 undo_checks.py BUILD_DIR SCREENSHOT_DIR
 """
@@ -97,8 +97,171 @@ def undo_redo_round(w, css, label, typed):
     return after
 
 
-def article_editor(w):
+def in_preview(w, script, timeout=30):
+    """Waits until `script` holds in the document the preview frame shows now (not only in the
+    frame's srcdoc): the render has replaced the frame's document."""
+
+    def probe():
+        try:
+            return bool(w.in_frame(script))
+        except Exception:  # the frame is between two documents
+            return False
+
+    return wait(probe, timeout=timeout, step=0.1) is not None
+
+
+def preview_has(words, present=True):
+    """A script over the preview's document: true when its text holds `words` (or lacks them)."""
+    has = f"document.body.textContent.includes({json.dumps(words)})"
+    return f"return !!document.body && {has if present else '!' + has};"
+
+
+def preview_bold(word, present=True):
+    """A script over the preview's document: true when `word` shows in bold (or does not)."""
+    bold = (
+        "[...document.body.querySelectorAll('*')].some((e) =>"
+        f" e.textContent === {json.dumps(word)} && Number(getComputedStyle(e).fontWeight) >= 700)"
+    )
+    return f"return !!document.body && {bold if present else '!' + bold};"
+
+
+def selection(w):
+    return w.js(
+        "const a = document.querySelector(arguments[0]); return [a.selectionStart, a.selectionEnd];",
+        EDITOR,
+    )
+
+
+def steps_across_renders(w, label, steps):
+    """Each step: a name, a key (None: none), the text the editor then shows, a script over the
+    preview's document that holds once the render of that text has landed, and the selection
+    expected (None: any). Each key is sent only after the render of the step before has
+    replaced the frame's document."""
+    for name, press, text, landed, selected in steps:
+        if press:
+            key(press)
+        shown = w.settles(EDITOR, text)
+        check(f"{label}: {name}", shown == text, repr((shown or "")[-60:]))
+        if selected is not None:
+            at = selection(w)
+            check(f"{label}: {name}, the selection at {selected}", at == selected, repr(at))
+        check(f"{label}: {name}, then the preview renders it", in_preview(w, landed))
+
+
+def article_editor_with_preview(w):
     check("the article page opens", w.open_article_page())
+    check(
+        "the preview shows a render",
+        w.wait_preview(lambda doc: True, timeout=30) and in_preview(w, "return !!document.body;"),
+    )
+    check("the article editor takes the focus", w.focus_by_click(EDITOR))
+    before = w.value(EDITOR)
+    typed = " undo across renders"
+    type_text(typed)
+    text = before + typed
+    end, start = len(text), len(before)
+    words = typed.strip()
+    steps_across_renders(
+        w,
+        "with the preview",
+        [
+            ("the typed text shows", None, text, preview_has(words), [end, end]),
+            ("ctrl+z takes the typing back", "ctrl+z", before, preview_has(words, False), None),
+            ("ctrl+shift+z brings it again", "ctrl+shift+z", text, preview_has(words), [end, end]),
+            ("ctrl+z again", "ctrl+z", before, preview_has(words, False), [start, start]),
+            ("ctrl+y brings it again", "ctrl+y", text, preview_has(words), [end, end]),
+        ],
+    )
+
+    # A toolbar action, one undo step however many renders come between.
+    w.js(
+        "const a = document.querySelector(arguments[0]);"
+        " a.setSelectionRange(a.value.length - 7, a.value.length); return true;",
+        EDITOR,
+    )
+    w.real_click(".markdown-tool[aria-label='粗体']")
+    bold = text[:-7] + "**renders**"
+    steps_across_renders(
+        w,
+        "with the preview",
+        [
+            ("the bold tool wraps the word", None, bold, preview_bold("renders"), None),
+            (
+                "one ctrl+z takes the bold tool's edit back",
+                "ctrl+z",
+                text,
+                preview_bold("renders", False),
+                [end - 7, end],
+            ),
+            ("ctrl+y brings the bold edit again", "ctrl+y", bold, preview_bold("renders"), None),
+            ("ctrl+z undoes the bold edit", "ctrl+z", text, preview_bold("renders", False), None),
+            (
+                "the typing before the toolbar action is undone next",
+                "ctrl+z",
+                before,
+                preview_has(words, False),
+                None,
+            ),
+            (
+                "ctrl+shift+z brings the typing again",
+                "ctrl+shift+z",
+                text,
+                preview_has(words),
+                None,
+            ),
+        ],
+    )
+
+    # A paste: the last word copied, pasted at the end, undone and done again.
+    w.js(
+        "const a = document.querySelector(arguments[0]);"
+        " a.setSelectionRange(a.value.length - 7, a.value.length); return true;",
+        EDITOR,
+    )
+    key("ctrl+c")
+    key("ctrl+End")
+    key("ctrl+v")
+    pasted = text + "renders"
+    twice = "rendersrenders"
+    steps_across_renders(
+        w,
+        "with the preview",
+        [
+            ("the paste lands at the end", None, pasted, preview_has(twice), None),
+            ("ctrl+z takes the paste back", "ctrl+z", text, preview_has(twice, False), None),
+            ("ctrl+shift+z brings the paste", "ctrl+shift+z", pasted, preview_has(twice), None),
+        ],
+    )
+
+    # A new edit after an undo leaves nothing to redo: the paste undone stays undone.
+    key("ctrl+z")
+    w.settles(EDITOR, text)
+    type_text("!")
+    steps_across_renders(
+        w,
+        "with the preview",
+        [("a new edit after an undo", None, text + "!", preview_has("renders!"), None)],
+    )
+    key("ctrl+y")
+    # The next key reaches the page after ctrl+y was done with.
+    type_text("?")
+    steps_across_renders(
+        w,
+        "with the preview",
+        [
+            ("ctrl+y after it redoes nothing", None, text + "!?", preview_has("renders!?"), None),
+            (
+                "ctrl+z takes the new typing back",
+                "ctrl+z",
+                text,
+                preview_has("renders!", False),
+                None,
+            ),
+        ],
+    )
+
+
+def article_editor(w):
     w.click(".article-preview [data-action='collapse'], [data-action='collapse']")
     check(
         "the preview collapses",
@@ -218,6 +381,7 @@ def undo_run(r):
     w = r.window(Editor, "undo")
     w.s.wait_for("return !!document.querySelector('.titlebar');", timeout=30)
     run("xdotool", "windowactivate", "--sync", w.wid)
+    article_editor_with_preview(w)
     article_editor(w)
     settings_fields(w)
     chat_composer(w)

@@ -628,6 +628,63 @@ describe('article page against the command layer', () => {
     await page.close();
   });
 
+  it('undoes and redoes across renders: typing, a toolbar action and an import one step each', async () => {
+    const { page, problems } = await openArticlePage(harness, { draft: '第一行' });
+    await waitForStatus(page);
+    const state = () =>
+      page.evaluate(() => {
+        const area = document.querySelector('.article-markdown');
+        return [area.value, area.selectionStart, area.selectionEnd];
+      });
+    /** Presses `keys` (after the render of the text before has reached the preview), then
+     * waits for the render of the text it leaves. */
+    const pressAfterRender = async (keys, expected) => {
+      const count = await renderCount(page);
+      await page.keyboard.press(keys);
+      assert.deepEqual(await state(), expected, keys);
+      await nextRender(page, count);
+    };
+    await editor(page).focus();
+    await page.keyboard.press('Control+End');
+    const count = await renderCount(page);
+    await page.keyboard.type('，第二句');
+    await nextRender(page, count);
+    await pressAfterRender('Control+z', ['第一行', 3, 3]);
+    await pressAfterRender('Control+Shift+z', ['第一行，第二句', 7, 7]);
+    await pressAfterRender('Control+z', ['第一行', 3, 3]);
+    await pressAfterRender('Control+y', ['第一行，第二句', 7, 7]);
+
+    await page.evaluate(() => document.querySelector('.article-markdown').setSelectionRange(4, 7));
+    let rendered = await renderCount(page);
+    await page.click('button[title="粗体"]');
+    assert.equal(await editor(page).inputValue(), '第一行，**第二句**');
+    await nextRender(page, rendered);
+    await pressAfterRender('Control+z', ['第一行，第二句', 4, 7]);
+    await pressAfterRender('Control+y', ['第一行，**第二句**', 6, 9]);
+
+    // An import replaces the text as one step; typing after it is a step of its own.
+    await page.evaluate(() => {
+      window.__shell.openPath = '/home/writer/in.md';
+      window.__shell.files['/home/writer/in.md'] = '# 导入';
+    });
+    rendered = await renderCount(page);
+    await page.click('[data-action="import"]');
+    await page.waitForFunction(
+      () => document.querySelector('.article-markdown').value === '# 导入',
+    );
+    await nextRender(page, rendered);
+    await editor(page).focus();
+    await page.keyboard.press('Control+End');
+    rendered = await renderCount(page);
+    await page.keyboard.type('吧');
+    await nextRender(page, rendered);
+    await pressAfterRender('Control+z', ['# 导入', 4, 4]);
+    await pressAfterRender('Control+z', ['第一行，**第二句**', 6, 9]);
+    await pressAfterRender('Control+Shift+z', ['# 导入', 4, 4]);
+    await assertNoPolicyProblems(problems);
+    await page.close();
+  });
+
   // The page's code may arrive after the rail click; wait (bounded) for the editor's text.
   const editorHolds = (page, text) =>
     page

@@ -134,8 +134,8 @@ export function ArticlePage() {
               const span = changedSpan(before, after);
               area.focus();
               area.setSelectionRange(span.start, span.end);
-              // The editing commands keep the field's undo history; a text set by script
-              // would leave the edit out of it.
+              // The field's own editing keeps its scroll position and the caret in view; a
+              // text set by script would put the caret at the end.
               const done =
                 span.text === ''
                   ? document.execCommand('delete')

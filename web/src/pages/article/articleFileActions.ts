@@ -21,6 +21,8 @@ export interface ArticleActionContext {
   inSession: <T>(work: (live: () => boolean) => Promise<T>) => Promise<T>;
   showMessage: (message: string) => void;
   showToast: (message: string, error?: boolean) => void;
+  /** Drops the text's undo history, `text` being the text from now on. */
+  forgetEdits: (text: string) => void;
 }
 
 export function createArticleFileActions({
@@ -31,6 +33,7 @@ export function createArticleFileActions({
   inSession,
   showMessage,
   showToast,
+  forgetEdits,
 }: ArticleActionContext) {
   function saveDraft(): void {
     try {
@@ -109,6 +112,8 @@ export function createArticleFileActions({
   function resetArticle(): void {
     outside.removeDraft();
     outside.removeWorkingText();
+    // The confirmation says it cannot be undone: the history goes with the text.
+    forgetEdits(SAMPLE_ARTICLE);
     set({
       text: SAMPLE_ARTICLE,
       savedText: SAMPLE_ARTICLE,

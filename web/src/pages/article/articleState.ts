@@ -57,8 +57,8 @@ export function initialState(text: string, savedText = text): ArticleState {
 export interface ArticleEditor {
   selection(): { start: number; end: number } | null;
   select(start: number, end: number): void;
-  /** Turns the field's text `before` into `after` as an edit of the field's own, which its undo
-   * takes back in one step; false where the field holds another text or cannot edit so. */
+  /** Turns the field's text `before` into `after` as an edit of the field's own (its scroll
+   * position kept); false where the field holds another text or cannot edit so. */
   replace(before: string, after: string): boolean;
 }
 

@@ -75,7 +75,7 @@ describe('article store', () => {
 });
 
 /** A store over fakes: every command is recorded and answered at once. */
-function fixture(own: Partial<ArticleStoreDeps> = {}) {
+function fixture(overrides: Partial<ArticleStoreDeps> = {}) {
   const calls: { cmd: string; args: Record<string, unknown> }[] = [];
   const lang = createStore(() => ({ lang: 'zh' }));
   const theme = createStore(() => ({
@@ -107,7 +107,7 @@ function fixture(own: Partial<ArticleStoreDeps> = {}) {
     storeArticleImage: async (dataUrl) => dataUrl,
     copyArticleHtml: async () => undefined,
     resetAssists: () => undefined,
-    ...own,
+    ...overrides,
   };
   const store = createArticleStore(deps);
   /** The render requests so far: [markdown, theme id, theme override, preview title]. */
@@ -204,6 +204,80 @@ describe("moving the draft's inline pictures into the store", () => {
     answer(moved);
     await flush();
     expect(store.useStore.getState().text).toBe('');
+  });
+});
+
+describe("the text's undo history", () => {
+  type Store = ReturnType<typeof fixture>['store'];
+  const OPENING = '# 草稿';
+  /** One undo or redo whose step the field shows as its input event would: the store's text
+   * handed back while the step is applied. */
+  const move = (store: Store, direction: 'undo' | 'redo') =>
+    store.moveInHistory(direction, (_move, text) => store.editText(text, { kind: 'typing' }))
+      ? store.useStore.getState().text
+      : null;
+
+  it.each<[string, Partial<ArticleStoreDeps>, (store: Store) => unknown, string | null]>([
+    [
+      'typing in the field is one step',
+      {},
+      (store) => {
+        store.editText('# 草稿a', { kind: 'typing', before: { start: 4, end: 4 } });
+        store.editText('# 草稿ab', { kind: 'typing', before: { start: 5, end: 5 } });
+      },
+      OPENING,
+    ],
+    [
+      'an import is one step',
+      { openTextFile: async () => '# 导入的文章' },
+      (store) => store.importMarkdown(),
+      OPENING,
+    ],
+    ['an AI title is one step', {}, (store) => store.setText('# 新标题'), OPENING],
+    [
+      'a toolbar edit is one step with the field closed',
+      {},
+      (store) => store.applyEdit({ text: '**# 草稿**', start: 2, end: 6 }),
+      OPENING,
+    ],
+    ['a reset cannot be undone', {}, (store) => store.resetArticle(), null],
+  ])('%s', async (_name, overrides, change, undone) => {
+    const { store } = fixture(overrides);
+    const close = store.openArticleSession({ text: OPENING, saved: OPENING }, deps);
+    await change(store);
+    const changed = store.useStore.getState().text;
+    expect(changed).not.toBe(OPENING);
+    expect(move(store, 'undo')).toBe(undone);
+    if (undone !== null) expect(move(store, 'redo')).toBe(changed);
+    close();
+  });
+
+  it('starts afresh with each session', () => {
+    const { store } = fixture();
+    const close = store.openArticleSession({ text: OPENING, saved: OPENING }, deps);
+    store.setText('# 改过');
+    close();
+    const again = store.openArticleSession({ text: '# 再次', saved: '# 再次' }, deps);
+    expect(move(store, 'undo')).toBeNull();
+    expect(store.useStore.getState().text).toBe('# 再次');
+    again();
+  });
+
+  it('keeps what was undone until a new edit', () => {
+    const { store } = fixture();
+    const close = store.openArticleSession({ text: 'a', saved: 'a' }, deps);
+    store.setText('ab');
+    store.setText('abc');
+    expect([move(store, 'undo'), move(store, 'undo'), move(store, 'undo')]).toEqual([
+      'ab',
+      'a',
+      null,
+    ]);
+    expect(move(store, 'redo')).toBe('ab');
+    store.editText('abX', { kind: 'typing' });
+    expect(move(store, 'redo')).toBeNull();
+    expect(move(store, 'undo')).toBe('ab');
+    close();
   });
 });
 

@@ -26,6 +26,7 @@ import { failureMessage } from '../../services/failureText';
 import { inlineLocalImages, storeInlineImages } from './images/imageRefs';
 import { pickArticleImage } from './images/imagePick';
 import { storeArticleImage } from './images/imageStore';
+import { createEditHistory, type EditInput, type HistoryMove } from './editHistory';
 import { insertImageMarkdown, type TextEdit } from './markdownEdits';
 import { createPreviewRenderer, type PreviewRenderer } from './previewRenderer';
 import { startRenderLoop } from './renderOnChange';
@@ -60,6 +61,12 @@ export function createArticleStore(outside: ArticleStoreDeps) {
   let toastTimer: ReturnType<typeof setTimeout> | undefined;
   let deps: ArticleSessionDeps | null = null;
   let workingTimer: ReturnType<typeof setTimeout> | undefined;
+  // The text's undo history, which the editor's undo and redo keys walk. It follows every
+  // change of the text: an edit in the field, a toolbar action, and a replacement from outside
+  // the field (an import, an AI title or tags block) as one step each.
+  const history = createEditHistory('');
+  // An undo or redo is being applied to the field: its input is no new edit.
+  let restoring = false;
   const texts = (): ArticleTexts => articleTextsFor(outside.lang.getState().lang);
 
   /** Stores the working text now; a refused write leaves the page's text as it is. */
@@ -129,9 +136,12 @@ export function createArticleStore(outside: ArticleStoreDeps) {
     const update = ticket.setIn;
     deps = sessionDeps;
     const openingText = opening.text;
+    history.reset(openingText);
     set(initialState(openingText, opening.saved), true);
     const stopWatching = useStore.subscribe((state, before) => {
       if (state.text === before.text && state.savedText === before.savedText) return;
+      if (!restoring && state.text !== history.text())
+        history.record(state.text, { kind: 'step', before: sessionDeps.editor()?.selection() });
       clearTimeout(workingTimer);
       workingTimer = setTimeout(storeWorkingText, WORKING_TEXT_DELAY_MS);
     });
@@ -163,6 +173,7 @@ export function createArticleStore(outside: ArticleStoreDeps) {
         if (!ticket.live() || migrated === openingText || get().text !== openingText) return;
         // The draft's images moved into the store: the same article, so it stays "saved".
         const { savedText } = get();
+        history.reset(migrated);
         update({ text: migrated, savedText: savedText === openingText ? migrated : savedText });
       },
       (error) => console.error('Failed to migrate inline Markdown images', error),
@@ -179,6 +190,7 @@ export function createArticleStore(outside: ArticleStoreDeps) {
       clearTimeout(toastTimer);
       renderer = null;
       deps = null;
+      history.reset('');
       set(initialState(''), true);
     };
   }
@@ -195,14 +207,46 @@ export function createArticleStore(outside: ArticleStoreDeps) {
     set({ message });
   }
 
-  /** Replaces the text through the field's own editing where it can (so that one undo takes
-   * the edit back) and, on the next animation frame, selects the edit's range. */
+  /** Replaces the text as one undo step, through the field's own editing where it can, and on
+   * the next animation frame selects the edit's range. */
   function applyEdit(edit: TextEdit): void {
     const editor = deps?.editor;
+    history.record(edit.text, {
+      kind: 'step',
+      before: editor?.()?.selection(),
+      after: { start: edit.start, end: edit.end },
+    });
     editor?.()?.replace(get().text, edit.text);
     // The field's input event has handed the text over; otherwise it is set here.
     if (get().text !== edit.text) set({ text: edit.text });
     requestAnimationFrame(() => editor?.()?.select(edit.start, edit.end));
+  }
+
+  /** The field's own edit, which left `text` in it: recorded in the history, then the text. */
+  function editText(text: string, input: EditInput): void {
+    if (!restoring) history.record(text, input);
+    set({ text });
+  }
+
+  /**
+   * Undoes or redoes one step: `showInField` puts it in the text area (the history's text after
+   * it given), then the store holds that text. False when there is no step to take.
+   */
+  function moveInHistory(
+    direction: 'undo' | 'redo',
+    showInField: (move: HistoryMove, text: string) => void,
+  ): boolean {
+    const move = direction === 'undo' ? history.undo() : history.redo();
+    if (!move) return false;
+    const text = history.text();
+    restoring = true;
+    try {
+      showInField(move, text);
+    } finally {
+      restoring = false;
+    }
+    if (get().text !== text) set({ text });
+    return true;
   }
 
   /** Runs `work` for the current session; its ending is dropped once the session is over. */
@@ -217,6 +261,7 @@ export function createArticleStore(outside: ArticleStoreDeps) {
     inSession,
     showMessage,
     showToast,
+    forgetEdits: (text) => history.reset(text),
   });
 
   function insertLocalImage(): Promise<void> {
@@ -253,6 +298,10 @@ export function createArticleStore(outside: ArticleStoreDeps) {
     useStore,
     openArticleSession,
     setText: (text: string) => set({ text }),
+    editText,
+    moveInHistory,
+    /** The caret moved or the field lost the focus: the next keys start a new undo step. */
+    sealEdits: () => history.seal(),
     setAnnotationMode: (annotationMode: AnnotationMode) => set({ annotationMode }),
     /** A finished AI annotation: its keywords, and the mode `ai`. */
     setAiKeywords: (aiKeywords: string[]) => set({ aiKeywords, annotationMode: 'ai' }),
@@ -301,6 +350,9 @@ export const useArticleStore = articleStore.useStore;
 export const {
   openArticleSession,
   setText,
+  editText,
+  moveInHistory,
+  sealEdits,
   setAnnotationMode,
   setAiKeywords,
   setAuthor,
