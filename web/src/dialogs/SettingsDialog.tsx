@@ -22,16 +22,7 @@ import {
   tabStyle,
   titleStyle,
 } from './settings/settingsStyles';
-import {
-  changeProvider,
-  chooseTab,
-  resetSettingsSession,
-  setSettingsBusy,
-  SETTINGS_TABS,
-  testConnection,
-  useSettingsDialog,
-  type SettingsTab,
-} from './settings/settingsDialogStore';
+import { SETTINGS_TABS, settingsDialog, type SettingsTab } from './settings/settingsDialogStore';
 import { WeReadTab } from './settings/WeReadTab';
 
 export { SETTINGS_TABS, type SettingsTab };
@@ -39,7 +30,7 @@ export { SETTINGS_TABS, type SettingsTab };
 export function SettingsDialog({ onClose }: { onClose: () => void }) {
   const texts = currentAppTexts();
   const t = texts.settings;
-  const { tab, fetchedModels, listing, testMessage, busy } = useSettingsDialog(
+  const { tab, fetchedModels, listing, testMessage, busy } = settingsDialog.useStore(
     useShallow((s) => ({
       tab: s.tab,
       fetchedModels: s.fetchedModels,
@@ -51,8 +42,8 @@ export function SettingsDialog({ onClose }: { onClose: () => void }) {
   useHidesNativeTooltip();
   // A fresh session for each opening; closing ends it, so a late answer changes nothing.
   useEffect(() => {
-    resetSettingsSession();
-    return resetSettingsSession;
+    settingsDialog.resetSettingsSession();
+    return settingsDialog.resetSettingsSession;
   }, []);
 
   const labels: Record<SettingsTab, string> = {
@@ -109,7 +100,7 @@ export function SettingsDialog({ onClose }: { onClose: () => void }) {
               data-tab={id}
               aria-selected={tab === id}
               style={tabStyle(tab === id)}
-              onClick={() => chooseTab(id)}
+              onClick={() => settingsDialog.chooseTab(id)}
             >
               {labels[id]}
             </button>
@@ -122,12 +113,12 @@ export function SettingsDialog({ onClose }: { onClose: () => void }) {
               fetchedModels={fetchedModels}
               listing={listing}
               testMessage={testMessage}
-              onProviderChange={changeProvider}
-              onTest={testConnection}
+              onProviderChange={settingsDialog.changeProvider}
+              onTest={settingsDialog.testConnection}
             />
           )}
           {tab === 'fallback' && <FallbackTab t={t} />}
-          {tab === 'weread' && <WeReadTab t={t} onBusy={setSettingsBusy} />}
+          {tab === 'weread' && <WeReadTab t={t} onBusy={settingsDialog.setSettingsBusy} />}
           {(tab === 'skills' || tab === 'kb' || tab === 'memory') && (
             <p className="settings-coming-soon" style={{ ...mutedCentreStyle, marginTop: 40 }}>
               {t.comingSoon(labels[tab])}

@@ -8,7 +8,7 @@ import {
 } from 'react';
 import { invokeCommand, isDesktop } from '../bridge/commands';
 import { releaseCompositingSoon, watchCompositedMotion } from '../bridge/compositing';
-import { openTipDialog, useTipStore } from '../dialogs/tip/tipStore';
+import { tipStore } from '../dialogs/tip/tipStore';
 import { hasUnsavedWorkingText, replaceDraft } from '../pages/article/draft';
 // The card store alone: the studio itself is a chunk of the card page.
 import { CardStore, quietly } from '../pages/cards';
@@ -59,7 +59,7 @@ export function MainLayout() {
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [updateVersion, setUpdateVersion] = useState<string | null>(null);
   const theme = useConfigStore((s) => s.theme);
-  const tipOpen = useTipStore((s) => s.open);
+  const tipOpen = tipStore.useStore((s) => s.open);
 
   useLayoutEffect(() => applyTheme(theme), [theme]);
 
@@ -95,13 +95,13 @@ export function MainLayout() {
     <div className="main-layout" style={layoutStyle}>
       <TitleBar
         updateVersion={updateVersion}
-        onOpenTip={openTipDialog}
+        onOpenTip={tipStore.openDialog}
         onOpenSettings={() => setSettingsOpen(true)}
       />
       <div style={rowStyle}>
         <PageRail current={page} onSelect={setPage} />
         <main className="page-host" style={hostStyle}>
-          {page === 'inspiration' && <InspirationPage onOpenTip={openTipDialog} />}
+          {page === 'inspiration' && <InspirationPage onOpenTip={tipStore.openDialog} />}
           {page === 'materials' && (
             <Suspense fallback={null}>
               <MaterialsPage onOutput={onMaterialsOutput} articleUnsaved={hasUnsavedWorkingText} />

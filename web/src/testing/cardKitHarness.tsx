@@ -8,15 +8,11 @@ import { CardFrame } from '../pages/cards/frame/CardFrame';
 import { CardStage, type StageCard } from '../pages/cards/stage/CardStage';
 import type { CardCopy, CardPalette, CardSettings } from '../pages/cards/frame/cardTables';
 import { CardThemeGallery } from '../pages/cards/themes/CardThemeGallery';
-import {
-  loadCardThemes,
-  selectCardTheme,
-  useCardThemeSources,
-} from '../pages/cards/themes/cardThemeSources';
+import { cardThemeSources } from '../pages/cards/themes/cardThemeSources';
 import { galleryOptions } from '../pages/cards/themes/galleryOptions';
 import { CANVAS_BOUNDS } from '../pages/cards/studio/layoutPresets';
 import { SAMPLE_CARD } from '../pages/cards/frame/sampleCard';
-import { cardFrameElement } from '../pages/cards/stage/stageStore';
+import { stage } from '../pages/cards/stage/stageStore';
 import { steppedIndex } from '../components/ringMath';
 import {
   ColorField,
@@ -72,7 +68,8 @@ function show(
 ) {
   const state = useHarness.getState();
   useHarness.setState({ ...patch, settings: { ...state.settings, ...patch.settings } });
-  if (patch.settings?.themeId !== undefined) void selectCardTheme(patch.settings.themeId);
+  if (patch.settings?.themeId !== undefined)
+    void cardThemeSources.selectCardTheme(patch.settings.themeId);
 }
 
 function Controls() {
@@ -109,10 +106,10 @@ function Controls() {
 
 function Harness() {
   const state = useHarness();
-  const sources = useCardThemeSources();
+  const sources = cardThemeSources.useStore();
   useEffect(() => {
-    void loadCardThemes();
-    void selectCardTheme(useHarness.getState().settings.themeId);
+    void cardThemeSources.loadCardThemes();
+    void cardThemeSources.selectCardTheme(useHarness.getState().settings.themeId);
   }, []);
   const palette = state.palette ?? resolveCardPalette(state.settings, sources.selectedDetail);
   const options = galleryOptions({
@@ -202,7 +199,7 @@ declare global {
       show: typeof show;
       reports: typeof reports;
       palette: () => CardPalette;
-      frameElement: typeof cardFrameElement;
+      frameElement: typeof stage.cardFrameElement;
       options: () => { id: string; name: string; group: string; palette: CardPalette }[];
     };
   }
@@ -215,13 +212,13 @@ window.__cardkit = {
     const state = useHarness.getState();
     return (
       state.palette ??
-      resolveCardPalette(state.settings, useCardThemeSources.getState().selectedDetail)
+      resolveCardPalette(state.settings, cardThemeSources.useStore.getState().selectedDetail)
     );
   },
-  frameElement: cardFrameElement,
+  frameElement: stage.cardFrameElement,
   options: () => {
     const state = useHarness.getState();
-    const sources = useCardThemeSources.getState();
+    const sources = cardThemeSources.useStore.getState();
     return galleryOptions({
       cardStyle: state.settings.cardStyle,
       themeList: sources.themeList,

@@ -60,12 +60,12 @@ describe('settings dialog: a model listing that answers late', () => {
     it(`${name}: the list is ${shown ? 'shown' : 'kept only in the record'}`, async () => {
       const { config, models, dialog } = setup();
       const testing = dialog.testConnection();
-      expect(dialog.useSettingsDialog.getState().listing).toBe(true);
+      expect(dialog.useStore.getState().listing).toBe(true);
       act(dialog);
       models.answer().ok(['m1', 'm2']);
       await testing;
       expect(models.asked).toEqual(['ollama']);
-      expect(dialog.useSettingsDialog.getState()).toMatchObject({
+      expect(dialog.useStore.getState()).toMatchObject({
         fetchedModels: shown ? ['m1', 'm2'] : [],
         listing: false,
       });
@@ -78,7 +78,7 @@ describe('settings dialog: a model listing that answers late', () => {
       act(dialog);
       models.answer().fail('refused');
       await testing;
-      expect(dialog.useSettingsDialog.getState().testMessage).toBe(shown ? 'Failed: refused' : '');
+      expect(dialog.useStore.getState().testMessage).toBe(shown ? 'Failed: refused' : '');
     });
   }
 
@@ -90,10 +90,10 @@ describe('settings dialog: a model listing that answers late', () => {
     const fresh = dialog.testConnection();
     oldAnswer.ok(['old']);
     await old;
-    expect(dialog.useSettingsDialog.getState()).toMatchObject({ listing: true, fetchedModels: [] });
+    expect(dialog.useStore.getState()).toMatchObject({ listing: true, fetchedModels: [] });
     models.answer().ok(['new']);
     await fresh;
-    expect(dialog.useSettingsDialog.getState()).toMatchObject({
+    expect(dialog.useStore.getState()).toMatchObject({
       listing: false,
       fetchedModels: ['new'],
     });

@@ -48,15 +48,15 @@ export interface SettingsDialogDeps {
 }
 
 export function createSettingsDialog(deps: SettingsDialogDeps) {
-  const useSettingsDialog = create<SettingsDialogState>()(() => initial);
-  const set = (fields: Partial<SettingsDialogState>) => useSettingsDialog.setState(fields);
+  const useStore = create<SettingsDialogState>()(() => initial);
+  const set = (fields: Partial<SettingsDialogState>) => useStore.setState(fields);
   const session = createPageSession<SettingsDialogState>(set);
   const config = () => deps.config.getState();
 
   /** Starts a session of the dialog, or ends it: either way the state starts afresh. */
   function resetSettingsSession(): void {
     session.open();
-    useSettingsDialog.setState(initial);
+    useStore.setState(initial);
   }
 
   function changeProvider(provider: ProviderId): void {
@@ -102,7 +102,7 @@ export function createSettingsDialog(deps: SettingsDialogDeps) {
   }
 
   return {
-    useSettingsDialog,
+    useStore,
     resetSettingsSession,
     chooseTab: (tab: SettingsTab) => set({ tab }),
     setSettingsBusy: (busy: boolean) => set({ busy }),
@@ -111,14 +111,7 @@ export function createSettingsDialog(deps: SettingsDialogDeps) {
   };
 }
 
-export const {
-  useSettingsDialog,
-  resetSettingsSession,
-  chooseTab,
-  setSettingsBusy,
-  changeProvider,
-  testConnection,
-} = createSettingsDialog({
+export const settingsDialog = createSettingsDialog({
   config: useConfigStore,
   listModels: listProviderModels,
   lang: () => useLangStore.getState().lang,

@@ -4,7 +4,7 @@
 import { useEffect, useState, type CSSProperties } from 'react';
 import { drawsInSoftware } from '../../bridge/shellBridge';
 import { starFlight, type StarFlight } from './starFlight';
-import { openTipDialog } from './tipStore';
+import { tipStore } from './tipStore';
 import './supportStar.css';
 
 const REDUCED_MOTION = '(prefers-reduced-motion: reduce)';
@@ -22,7 +22,7 @@ export interface SupportStarProps {
 }
 
 export function SupportStar({
-  onOpenTip = openTipDialog,
+  onOpenTip = tipStore.openDialog,
   onHintChange,
   random = Math.random,
 }: SupportStarProps) {

@@ -49,7 +49,7 @@ function typeAmount(text: string) {
 
 async function openDialog(store: TipStore) {
   mount(<TipDialog store={store} />);
-  act(() => store.getState().openDialog());
+  act(() => store.openDialog());
 }
 
 describe('tip dialog', () => {
@@ -81,7 +81,7 @@ describe('tip dialog', () => {
     act(() => reel.click());
     expect(reel.classList.contains('tip-reel-chosen')).toBe(true);
     expect(reel.getAttribute('aria-label')).toBe(
-      `Choose amount ${store.getState().luckyAmounts[0]} CNY`,
+      `Choose amount ${store.useStore.getState().luckyAmounts[0]} CNY`,
     );
   });
 

@@ -7,7 +7,7 @@ import { useLang } from '../../i18n/langStore';
 import { useHidesNativeTooltip } from '../../bridge/nativeTooltip';
 import { useConfigStore } from '../../store/configStore';
 import { amountNumber, amountValid, energyPercent, type TipOrder } from './tipRules';
-import { useTipStore, type TipStore } from './tipStore';
+import { tipStore, type TipStore } from './tipStore';
 import { captionLang, tipTextLang, tipTexts, type TipTexts } from './tipTexts';
 import './tipDialog.css';
 
@@ -70,13 +70,13 @@ function OrderPanel({
   );
 }
 
-export function TipDialog({ store = useTipStore }: { store?: TipStore }) {
+export function TipDialog({ store = tipStore }: { store?: TipStore }) {
   const uiLang = useLang();
   const lang = tipTextLang(uiLang);
   const captions = captionLang(uiLang);
   const texts = tipTexts[lang];
   const closeLabel = appTextsFor(uiLang).common.close;
-  const s = store();
+  const s = store.useStore();
   const valid = amountValid(s.amountText);
   const amount = amountNumber(s.amountText);
   const llmConfig = useConfigStore((c) => c.llmConfig);
@@ -85,11 +85,11 @@ export function TipDialog({ store = useTipStore }: { store?: TipStore }) {
   useHidesNativeTooltip(s.open);
 
   useEffect(() => {
-    if (s.open) store.getState().runCaption(captions);
+    if (s.open) store.runCaption(captions);
   }, [store, s.open, amount, valid, captions, llmConfig, providerConfigs, fallbacks]);
 
   if (!s.open) return null;
-  const close = s.closeDialog;
+  const close = store.closeDialog;
 
   return (
     <div
@@ -144,7 +144,7 @@ export function TipDialog({ store = useTipStore }: { store?: TipStore }) {
                   aria-label={texts.reelLabel(lucky)}
                   aria-pressed={!s.spinning && s.amountText === lucky}
                   disabled={s.spinning}
-                  onClick={() => s.setAmountText(lucky)}
+                  onClick={() => store.setAmountText(lucky)}
                 >
                   ¥{s.spinning ? '888.8' : lucky}
                 </button>
@@ -156,7 +156,7 @@ export function TipDialog({ store = useTipStore }: { store?: TipStore }) {
               aria-label={texts.leverLabel}
               title={texts.leverTip}
               disabled={s.spinning}
-              onClick={s.pullLever}
+              onClick={store.pullLever}
             >
               <span className="tip-lever-knob" aria-hidden="true" />
               <span className="tip-lever-stick" aria-hidden="true" />
@@ -198,7 +198,7 @@ export function TipDialog({ store = useTipStore }: { store?: TipStore }) {
               placeholder="0.01"
               aria-label={texts.amountFieldLabel}
               value={s.amountText}
-              onChange={(event) => s.setAmountText(event.target.value)}
+              onChange={(event) => store.setAmountText(event.target.value)}
             />
             <span aria-hidden="true">CNY</span>
           </label>
@@ -217,7 +217,7 @@ export function TipDialog({ store = useTipStore }: { store?: TipStore }) {
                 aria-pressed={chosen}
                 data-provider={p.id}
                 style={chosen ? { borderColor: p.colour, background: `${p.colour}1f` } : undefined}
-                onClick={() => s.setProvider(p.id)}
+                onClick={() => store.setProvider(p.id)}
               >
                 <span className="tip-provider-badge" style={{ background: p.colour }}>
                   {p.badge}
@@ -238,7 +238,7 @@ export function TipDialog({ store = useTipStore }: { store?: TipStore }) {
           className="tip-submit"
           disabled={s.creating || !valid}
           aria-busy={s.creating}
-          onClick={() => void s.submit(lang)}
+          onClick={() => void store.submit(lang)}
         >
           ♥ {texts.submit}
         </button>

@@ -58,8 +58,8 @@ function harness(overrides: Partial<TipDeps> = {}): Harness {
 const flush = () => vi.advanceTimersByTimeAsync(0);
 
 async function openWithOrder(h: Harness, orderId = 'order_1') {
-  h.store.getState().openDialog();
-  const submitted = h.store.getState().submit('zh');
+  h.store.openDialog();
+  const submitted = h.store.submit('zh');
   h.createAnswers.at(-1)!.resolve({ orderId, qrCode: `pay://${orderId}`, amount: '10.00' });
   await submitted;
 }
@@ -86,7 +86,7 @@ describe('status polling', () => {
     expect(h.reads).toHaveLength(2);
     h.reads[1].answer.resolve({ status: 'paid' });
     await flush();
-    expect(h.store.getState().status).toBe('paid');
+    expect(h.store.useStore.getState().status).toBe('paid');
     await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS * 5);
     expect(h.reads).toHaveLength(2);
     expect(vi.getTimerCount()).toBe(0);
@@ -104,7 +104,7 @@ describe('status polling', () => {
     h.reads[0].answer.resolve(reply);
     await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS * 3);
     expect(h.reads).toHaveLength(1);
-    expect(h.store.getState().order?.orderId).toBe('order_1');
+    expect(h.store.useStore.getState().order?.orderId).toBe('order_1');
     expect(vi.getTimerCount()).toBe(0);
   });
 
@@ -115,19 +115,19 @@ describe('status polling', () => {
     h.reads[0].answer.reject('支付服务 HTTP 502 Bad Gateway: down');
     await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
     expect(h.reads).toHaveLength(2);
-    expect(h.store.getState()).toMatchObject({ status: 'pending', error: '' });
+    expect(h.store.useStore.getState()).toMatchObject({ status: 'pending', error: '' });
   });
 
   it('stops when the dialog closes, and a late reply changes nothing', async () => {
     const h = harness();
     await openWithOrder(h);
     await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
-    h.store.getState().closeDialog();
+    h.store.closeDialog();
     expect(vi.getTimerCount()).toBe(0);
     h.reads[0].answer.resolve({ status: 'paid' });
     await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS * 3);
     expect(h.reads).toHaveLength(1);
-    expect(h.store.getState()).toMatchObject({
+    expect(h.store.useStore.getState()).toMatchObject({
       open: false,
       order: null,
       status: 'pending',
@@ -139,28 +139,31 @@ describe('status polling', () => {
     const h = harness();
     await openWithOrder(h, 'old');
     await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
-    const submitted = h.store.getState().submit('zh');
+    const submitted = h.store.submit('zh');
     h.createAnswers[1].resolve({ orderId: 'new', qrCode: 'pay://new', amount: '10.00' });
     await submitted;
     h.reads[0].answer.resolve({ status: 'closed' });
     await flush();
-    expect(h.store.getState()).toMatchObject({ order: { orderId: 'new' }, status: 'pending' });
+    expect(h.store.useStore.getState()).toMatchObject({
+      order: { orderId: 'new' },
+      status: 'pending',
+    });
     await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
     expect(h.reads.map((r) => r.orderId)).toEqual(['old', 'new']);
   });
 
   it('stops when the amount or the provider changes, and goes on when either is set to itself', async () => {
     for (const { change, keeps } of [
-      { change: (h: Harness) => h.store.getState().setAmountText('20'), keeps: false },
-      { change: (h: Harness) => h.store.getState().setProvider('wechat'), keeps: false },
-      { change: (h: Harness) => h.store.getState().setAmountText('10'), keeps: true },
-      { change: (h: Harness) => h.store.getState().setProvider('alipay'), keeps: true },
+      { change: (h: Harness) => h.store.setAmountText('20'), keeps: false },
+      { change: (h: Harness) => h.store.setProvider('wechat'), keeps: false },
+      { change: (h: Harness) => h.store.setAmountText('10'), keeps: true },
+      { change: (h: Harness) => h.store.setProvider('alipay'), keeps: true },
     ]) {
       const h = harness({ providersSetting: 'alipay,wechat' });
       await openWithOrder(h);
-      const order = h.store.getState().order;
+      const order = h.store.useStore.getState().order;
       change(h);
-      expect(h.store.getState().order).toBe(keeps ? order : null);
+      expect(h.store.useStore.getState().order).toBe(keeps ? order : null);
       await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS * 2);
       expect(h.reads).toHaveLength(keeps ? 2 : 0);
     }
@@ -170,11 +173,11 @@ describe('status polling', () => {
 describe('creating an order', () => {
   it('refuses an invalid amount without sending', async () => {
     const h = harness();
-    h.store.getState().openDialog();
-    h.store.getState().setAmountText('200.01');
-    await h.store.getState().submit('en');
+    h.store.openDialog();
+    h.store.setAmountText('200.01');
+    await h.store.submit('en');
     expect(h.created).toEqual([]);
-    expect(h.store.getState().error).toBe('Enter an amount from CNY 0.01 to 200');
+    expect(h.store.useStore.getState().error).toBe('Enter an amount from CNY 0.01 to 200');
   });
 
   it.each([
@@ -206,27 +209,31 @@ describe('creating an order', () => {
     ],
   ])('shows %s', async (_name, answer, message) => {
     const h = harness();
-    h.store.getState().openDialog();
-    const submitted = h.store.getState().submit('zh');
-    expect(h.store.getState().creating).toBe(true);
+    h.store.openDialog();
+    const submitted = h.store.submit('zh');
+    expect(h.store.useStore.getState().creating).toBe(true);
     answer(h.createAnswers[0]);
     await submitted;
-    expect(h.store.getState()).toMatchObject({ error: message, order: null, creating: false });
+    expect(h.store.useStore.getState()).toMatchObject({
+      error: message,
+      order: null,
+      creating: false,
+    });
     expect(vi.getTimerCount()).toBe(0);
   });
 
   it('drops an answer that arrives after closing or an amount change', async () => {
     for (const change of [
-      (h: Harness) => h.store.getState().closeDialog(),
-      (h: Harness) => h.store.getState().setAmountText('12'),
+      (h: Harness) => h.store.closeDialog(),
+      (h: Harness) => h.store.setAmountText('12'),
     ]) {
       const h = harness();
-      h.store.getState().openDialog();
-      const submitted = h.store.getState().submit('zh');
+      h.store.openDialog();
+      const submitted = h.store.submit('zh');
       change(h);
       h.createAnswers[0].resolve({ orderId: 'late', qrCode: 'q', amount: '10.00' });
       await submitted;
-      expect(h.store.getState()).toMatchObject({ order: null, creating: false });
+      expect(h.store.useStore.getState()).toMatchObject({ order: null, creating: false });
       await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS * 2);
       expect(h.reads).toHaveLength(0);
     }
@@ -234,16 +241,16 @@ describe('creating an order', () => {
 
   it('keeps the amount, lucky amounts and provider over closing and opening; opening empties the error', async () => {
     const h = harness();
-    h.store.getState().openDialog();
-    h.store.getState().setAmountText('66');
-    const lucky = h.store.getState().luckyAmounts;
-    const submitted = h.store.getState().submit('zh');
+    h.store.openDialog();
+    h.store.setAmountText('66');
+    const lucky = h.store.useStore.getState().luckyAmounts;
+    const submitted = h.store.submit('zh');
     h.createAnswers[0].reject('连接失败: refused');
     await submitted;
-    h.store.getState().closeDialog();
-    h.store.setState({ error: 'left over' });
-    h.store.getState().openDialog();
-    expect(h.store.getState()).toMatchObject({
+    h.store.closeDialog();
+    h.store.useStore.setState({ error: 'left over' });
+    h.store.openDialog();
+    expect(h.store.useStore.getState()).toMatchObject({
       amountText: '66',
       luckyAmounts: lucky,
       provider: 'alipay',
@@ -257,27 +264,30 @@ describe('lever', () => {
   it('spins for 620 ms, ignores pulls meanwhile and leaves the amount text', async () => {
     let n = 0;
     const h = harness({ random: () => ((n++ % 1986) + 0.5) / 1986 });
-    const first = h.store.getState().luckyAmounts;
-    h.store.getState().pullLever();
-    h.store.getState().pullLever();
-    expect(h.store.getState().spinning).toBe(true);
+    const first = h.store.useStore.getState().luckyAmounts;
+    h.store.pullLever();
+    h.store.pullLever();
+    expect(h.store.useStore.getState().spinning).toBe(true);
     await vi.advanceTimersByTimeAsync(619);
-    expect(h.store.getState().luckyAmounts).toEqual(first);
+    expect(h.store.useStore.getState().luckyAmounts).toEqual(first);
     await vi.advanceTimersByTimeAsync(1);
-    expect(h.store.getState()).toMatchObject({ spinning: false, amountText: '10' });
-    expect(h.store.getState().luckyAmounts).not.toEqual(first);
+    expect(h.store.useStore.getState()).toMatchObject({ spinning: false, amountText: '10' });
+    expect(h.store.useStore.getState().luckyAmounts).not.toEqual(first);
     expect(n).toBe(12);
   });
 });
 
 describe('caption rule', () => {
-  const run = (h: Harness, lang: 'zh' | 'en' = 'zh') => h.store.getState().runCaption(lang);
+  const run = (h: Harness, lang: 'zh' | 'en' = 'zh') => h.store.runCaption(lang);
 
   it('shows the bracket caption at once and the model line 500 ms later', async () => {
     const h = harness();
-    h.store.getState().openDialog();
+    h.store.openDialog();
     run(h);
-    expect(h.store.getState()).toMatchObject({ caption: '一杯快乐水', captionLoading: true });
+    expect(h.store.useStore.getState()).toMatchObject({
+      caption: '一杯快乐水',
+      captionLoading: true,
+    });
     await vi.advanceTimersByTimeAsync(CAPTION_DELAY_MS - 1);
     expect(h.chats).toHaveLength(0);
     await vi.advanceTimersByTimeAsync(1);
@@ -285,14 +295,17 @@ describe('caption rule', () => {
     expect(h.chats[0].system).toMatch(/^你是一个有趣/);
     h.chats[0].answer.resolve('“一包辣条！”');
     await flush();
-    expect(h.store.getState()).toMatchObject({ caption: '一包辣条', captionLoading: false });
+    expect(h.store.useStore.getState()).toMatchObject({
+      caption: '一包辣条',
+      captionLoading: false,
+    });
   });
 
   it('makes one request for three fast changes, for the last amount', async () => {
     const h = harness();
-    h.store.getState().openDialog();
+    h.store.openDialog();
     for (const amount of ['1', '12', '123']) {
-      h.store.getState().setAmountText(amount);
+      h.store.setAmountText(amount);
       run(h, 'en');
       await vi.advanceTimersByTimeAsync(200);
     }
@@ -302,14 +315,17 @@ describe('caption rule', () => {
 
   it('drops the answer of an earlier run', async () => {
     const h = harness();
-    h.store.getState().openDialog();
+    h.store.openDialog();
     run(h);
     await vi.advanceTimersByTimeAsync(CAPTION_DELAY_MS);
-    h.store.getState().setAmountText('50');
+    h.store.setAmountText('50');
     run(h);
     h.chats[0].answer.resolve('旧的回答');
     await flush();
-    expect(h.store.getState()).toMatchObject({ caption: '一张周末电影票', captionLoading: true });
+    expect(h.store.useStore.getState()).toMatchObject({
+      caption: '一张周末电影票',
+      captionLoading: true,
+    });
   });
 
   it.each([
@@ -317,12 +333,12 @@ describe('caption rule', () => {
     ['an invalid amount', '0.005', '等待一个神奇数字'],
   ])('asks no model for %s', async (_name, amount, caption) => {
     const h = harness();
-    h.store.getState().openDialog();
-    h.store.getState().setAmountText(amount);
+    h.store.openDialog();
+    h.store.setAmountText(amount);
     run(h);
     await vi.advanceTimersByTimeAsync(CAPTION_DELAY_MS * 2);
     expect(h.chats).toHaveLength(0);
-    expect(h.store.getState()).toMatchObject({ caption, captionLoading: false });
+    expect(h.store.useStore.getState()).toMatchObject({ caption, captionLoading: false });
   });
 
   it.each([
@@ -330,29 +346,35 @@ describe('caption rule', () => {
     ['answers nothing usable', (h: Harness) => h.chats[0].answer.resolve('  ** “” **  ')],
   ])('keeps the bracket caption when the model %s', async (_name, answer) => {
     const h = harness();
-    h.store.getState().openDialog();
+    h.store.openDialog();
     run(h);
     await vi.advanceTimersByTimeAsync(CAPTION_DELAY_MS);
     answer(h);
     await flush();
-    expect(h.store.getState()).toMatchObject({ caption: '一杯快乐水', captionLoading: false });
+    expect(h.store.useStore.getState()).toMatchObject({
+      caption: '一杯快乐水',
+      captionLoading: false,
+    });
   });
 
   it('closing cancels the timer and drops a request under way', async () => {
     const h = harness();
-    h.store.getState().openDialog();
+    h.store.openDialog();
     run(h);
-    h.store.getState().closeDialog();
+    h.store.closeDialog();
     await vi.advanceTimersByTimeAsync(CAPTION_DELAY_MS * 2);
     expect(h.chats).toHaveLength(0);
     expect(vi.getTimerCount()).toBe(0);
 
-    h.store.getState().openDialog();
+    h.store.openDialog();
     run(h);
     await vi.advanceTimersByTimeAsync(CAPTION_DELAY_MS);
-    h.store.getState().closeDialog();
+    h.store.closeDialog();
     h.chats[0].answer.resolve('迟到的回答');
     await flush();
-    expect(h.store.getState()).toMatchObject({ caption: '一杯快乐水', captionLoading: false });
+    expect(h.store.useStore.getState()).toMatchObject({
+      caption: '一杯快乐水',
+      captionLoading: false,
+    });
   });
 });

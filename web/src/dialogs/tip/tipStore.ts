@@ -51,18 +51,6 @@ export interface TipDeps {
   providersSetting: string;
 }
 
-export interface TipActions {
-  /** Opens the dialog and empties its error line. */
-  openDialog: () => void;
-  closeDialog: () => void;
-  setAmountText: (text: string) => void;
-  setProvider: (id: string) => void;
-  pullLever: () => void;
-  submit: (lang: TipLang) => Promise<void>;
-  /** The caption rule; runs on opening and closing and on changes of the amount, language or model settings. */
-  runCaption: (lang: TipLang) => void;
-}
-
 export function createTipStore(deps: TipDeps) {
   const providers = offeredProviders(deps.providersSetting);
   let captionTimer: ReturnType<typeof setTimeout> | null = null;
@@ -70,135 +58,111 @@ export function createTipStore(deps: TipDeps) {
   // Counts order requests; an answer for an earlier one is dropped.
   let orderRequest = 0;
 
-  const store = create<TipState & TipActions>()((set, get) => {
-    const orderReset = () => {
-      orderRequest += 1;
-      return { order: null, status: 'pending', error: '', creating: false };
-    };
+  const useStore = create<TipState>()(() => ({
+    open: false,
+    amountText: '10',
+    luckyAmounts: drawLuckyAmounts(deps.random),
+    spinning: false,
+    caption: '',
+    captionLoading: false,
+    captionGeneration: 0,
+    providers,
+    provider: providers[0].id,
+    order: null,
+    status: 'pending',
+    error: '',
+    creating: false,
+  }));
+  const get = useStore.getState;
+  const set = (fields: Partial<TipState>) => useStore.setState(fields);
 
-    async function modelCaption(generation: number, amount: number, lang: TipLang) {
-      const { user, system } = captionPrompt(amount, lang);
-      try {
-        let answer = '';
-        for await (const chunk of deps.chat([{ role: 'user', content: user }], system))
-          answer += chunk.content;
-        const caption = cleanCaption(answer);
-        if (caption !== '' && get().captionGeneration === generation) set({ caption });
-      } catch {
-        // Any failure of the model (none configured, refused, cut off) keeps the bracket caption:
-        // the caption is a nicety of the dialog, and the order does not depend on it.
-      } finally {
-        if (get().captionGeneration === generation) set({ captionLoading: false });
-      }
+  const orderReset = () => {
+    orderRequest += 1;
+    return { order: null, status: 'pending', error: '', creating: false };
+  };
+
+  async function modelCaption(generation: number, amount: number, lang: TipLang) {
+    const { user, system } = captionPrompt(amount, lang);
+    try {
+      let answer = '';
+      for await (const chunk of deps.chat([{ role: 'user', content: user }], system))
+        answer += chunk.content;
+      const caption = cleanCaption(answer);
+      if (caption !== '' && get().captionGeneration === generation) set({ caption });
+    } catch {
+      // Any failure of the model (none configured, refused, cut off) keeps the bracket caption:
+      // the caption is a nicety of the dialog, and the order does not depend on it.
+    } finally {
+      if (get().captionGeneration === generation) set({ captionLoading: false });
     }
+  }
 
-    return {
-      open: false,
-      amountText: '10',
-      luckyAmounts: drawLuckyAmounts(deps.random),
-      spinning: false,
-      caption: '',
-      captionLoading: false,
-      captionGeneration: 0,
-      providers,
-      provider: providers[0].id,
-      order: null,
-      status: 'pending',
-      error: '',
-      creating: false,
+  /** The caption rule; runs on opening and closing and on changes of the amount, language or model settings. */
+  function runCaption(lang: TipLang): void {
+    const generation = get().captionGeneration + 1;
+    if (captionTimer !== null) clearTimeout(captionTimer);
+    captionTimer = null;
+    const { open, amountText } = get();
+    if (!open) return set({ captionGeneration: generation, captionLoading: false });
+    if (!amountValid(amountText)) {
+      return set({
+        captionGeneration: generation,
+        caption: WAITING_CAPTION[lang],
+        captionLoading: false,
+      });
+    }
+    const amount = amountNumber(amountText);
+    const special = specialCaption(amount, lang);
+    if (special !== null)
+      return set({ captionGeneration: generation, caption: special, captionLoading: false });
+    set({
+      captionGeneration: generation,
+      caption: bracketCaption(amount, lang),
+      captionLoading: true,
+    });
+    captionTimer = setTimeout(() => {
+      captionTimer = null;
+      void modelCaption(generation, amount, lang);
+    }, CAPTION_DELAY_MS);
+  }
 
-      openDialog: () => set({ open: true, error: '' }),
-
-      closeDialog: () => {
-        set({ open: false, ...orderReset() });
-        get().runCaption('zh');
-      },
-
-      // Only a change empties the order: a click on the chosen reel or provider keeps it.
-      setAmountText: (amountText) => {
-        if (amountText !== get().amountText) set({ amountText, ...orderReset() });
-      },
-
-      setProvider: (provider) => {
-        if (provider !== get().provider) set({ provider, ...orderReset() });
-      },
-
-      pullLever: () => {
-        if (get().spinning) return;
-        set({ spinning: true });
-        setTimeout(
-          () => set({ spinning: false, luckyAmounts: drawLuckyAmounts(deps.random) }),
-          SPIN_MS,
-        );
-      },
-
-      runCaption: (lang) => {
-        const generation = get().captionGeneration + 1;
-        if (captionTimer !== null) clearTimeout(captionTimer);
-        captionTimer = null;
-        const { open, amountText } = get();
-        if (!open) return set({ captionGeneration: generation, captionLoading: false });
-        if (!amountValid(amountText)) {
-          return set({
-            captionGeneration: generation,
-            caption: WAITING_CAPTION[lang],
-            captionLoading: false,
-          });
-        }
-        const amount = amountNumber(amountText);
-        const special = specialCaption(amount, lang);
-        if (special !== null)
-          return set({ captionGeneration: generation, caption: special, captionLoading: false });
-        set({
-          captionGeneration: generation,
-          caption: bracketCaption(amount, lang),
-          captionLoading: true,
-        });
-        captionTimer = setTimeout(() => {
-          captionTimer = null;
-          void modelCaption(generation, amount, lang);
-        }, CAPTION_DELAY_MS);
-      },
-
-      submit: async (lang) => {
-        const { amountText, provider } = get();
-        const texts = tipTexts[lang];
-        if (!amountValid(amountText)) return set({ error: texts.invalidAmount });
-        const request = ++orderRequest;
-        set({ creating: true, error: '', order: null });
-        try {
-          const reply = await deps.orders.create(provider, orderAmountText(amountText));
-          if (request !== orderRequest) return;
-          const order = readOrder(reply);
-          if (order === null) set({ error: texts.createFailed });
-          else set({ order, status: 'pending' });
-        } catch (error) {
-          if (request !== orderRequest) return;
-          set({ error: failureMessage(error) || texts.createFailed });
-        } finally {
-          if (request === orderRequest) set({ creating: false });
-        }
-      },
-    };
-  });
+  async function submit(lang: TipLang): Promise<void> {
+    const { amountText, provider } = get();
+    const texts = tipTexts[lang];
+    if (!amountValid(amountText)) return set({ error: texts.invalidAmount });
+    const request = ++orderRequest;
+    set({ creating: true, error: '', order: null });
+    try {
+      const reply = await deps.orders.create(provider, orderAmountText(amountText));
+      if (request !== orderRequest) return;
+      const order = readOrder(reply);
+      if (order === null) set({ error: texts.createFailed });
+      else set({ order, status: 'pending' });
+    } catch (error) {
+      if (request !== orderRequest) return;
+      set({ error: failureMessage(error) || texts.createFailed });
+    } finally {
+      if (request === orderRequest) set({ creating: false });
+    }
+  }
 
   // Polling follows the order, its status and the open state: every change of one of them
   // cancels the interval, and a new one starts while a pending order is shown in the open dialog.
   const syncPolling = () => {
     if (pollTimer !== null) clearInterval(pollTimer);
     pollTimer = null;
-    const { open, order, status } = store.getState();
+    const { open, order, status } = get();
     if (!open || order === null || status !== 'pending') return;
     pollTimer = setInterval(() => {
       deps.orders.read(order.orderId).then(
         (reply) => {
-          if (store.getState().order === order) store.setState({ status: readStatus(reply) });
+          if (get().order === order) set({ status: readStatus(reply) });
         },
         () => undefined,
       );
     }, POLL_INTERVAL_MS);
   };
-  store.subscribe((state, previous) => {
+  useStore.subscribe((state, previous) => {
     if (
       state.open !== previous.open ||
       state.order !== previous.order ||
@@ -208,19 +172,39 @@ export function createTipStore(deps: TipDeps) {
     }
   });
 
-  return store;
+  return {
+    useStore,
+    /** Opens the dialog and empties its error line (the title bar's fuel button, the flying star). */
+    openDialog: () => set({ open: true, error: '' }),
+    closeDialog: () => {
+      set({ open: false, ...orderReset() });
+      runCaption('zh');
+    },
+    // Only a change empties the order: a click on the chosen reel or provider keeps it.
+    setAmountText: (amountText: string) => {
+      if (amountText !== get().amountText) set({ amountText, ...orderReset() });
+    },
+    setProvider: (provider: string) => {
+      if (provider !== get().provider) set({ provider, ...orderReset() });
+    },
+    pullLever: () => {
+      if (get().spinning) return;
+      set({ spinning: true });
+      setTimeout(
+        () => set({ spinning: false, luckyAmounts: drawLuckyAmounts(deps.random) }),
+        SPIN_MS,
+      );
+    },
+    submit,
+    runCaption,
+  };
 }
 
 export type TipStore = ReturnType<typeof createTipStore>;
 
-export const useTipStore: TipStore = createTipStore({
+export const tipStore: TipStore = createTipStore({
   orders: paymentOrders,
   chat: (messages, system) => ModelChat.chat(messages, system),
   random: Math.random,
   providersSetting: paymentProvidersSetting,
 });
-
-/** Opens the tip dialog (the title bar's fuel button, the flying star). */
-export function openTipDialog(): void {
-  useTipStore.getState().openDialog();
-}

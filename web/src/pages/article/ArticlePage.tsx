@@ -6,28 +6,7 @@ import { ArticleSplitter } from './ArticleSplitter';
 import { articleTextsFor } from './articleTexts';
 import { openArticleAssists } from './assists/articleAssists';
 import { KeywordTab } from './assists/KeywordTab';
-import {
-  applyEdit,
-  changeFlags,
-  closeMessage,
-  closeReset,
-  collapsePreview,
-  copyArticle,
-  downloadArticleHtml,
-  expandPreview as showPreviewAgain,
-  exportMarkdown,
-  importMarkdown,
-  insertLocalImage,
-  openArticleSession,
-  openReset,
-  resetArticle,
-  saveDraft,
-  setAuthor,
-  setBio,
-  setEditorWidth,
-  setTab,
-  useArticleStore,
-} from './articleStore';
+import { articleStore } from './articleStore';
 import { loadOpening } from './draft';
 import {
   clampEditorWidth,
@@ -47,13 +26,7 @@ import { ResetConfirmation } from './ResetConfirmation';
 import { sectionLabelStyle } from './articleStyles';
 import { ThemeEditor } from './theme/ThemeEditor';
 import { ThemeGallery } from './theme/ThemeGallery';
-import {
-  chooseTheme,
-  editTheme,
-  openThemeSession,
-  resetThemeEdits,
-  useThemeStore,
-} from './theme/themeStore';
+import { themeStore } from './theme/themeStore';
 
 export function ArticlePage() {
   const lang = useLang();
@@ -73,7 +46,7 @@ export function ArticlePage() {
     tab,
     resetOpen,
     message,
-  } = useArticleStore(
+  } = articleStore.useStore(
     useShallow((s) => ({
       author: s.author,
       bio: s.bio,
@@ -90,8 +63,8 @@ export function ArticlePage() {
       message: s.message,
     })),
   );
-  const unsaved = useArticleStore((s) => s.text !== s.savedText);
-  const theme = useThemeStore(
+  const unsaved = articleStore.useStore((s) => s.text !== s.savedText);
+  const theme = themeStore.useStore(
     useShallow((s) => ({
       themeId: s.themeId,
       themeRecord: s.themeRecord,
@@ -109,16 +82,16 @@ export function ArticlePage() {
   const applyEditorWidth = useCallback((width: number) => {
     const page = pageRef.current?.clientWidth ?? 0;
     if (page > 0) editorShare.current = width / page;
-    setEditorWidth(width);
+    articleStore.setEditorWidth(width);
   }, []);
 
   // Opening the page starts its session with the working text or the draft; closing ends it.
   // Then the first layout gives the editor half of the page.
-  useLayoutEffect(openThemeSession, []);
+  useLayoutEffect(themeStore.openThemeSession, []);
   useLayoutEffect(openArticleAssists, []);
   useLayoutEffect(
     () =>
-      openArticleSession(loadOpening(), {
+      articleStore.openArticleSession(loadOpening(), {
         editor: () => {
           const area = textareaRef.current;
           if (!area) return null;
@@ -162,8 +135,12 @@ export function ArticlePage() {
       const width = page.clientWidth;
       if (width === last || width <= 0) return;
       last = width;
-      setEditorWidth(
-        fittedEditorWidth(editorShare.current, width, useArticleStore.getState().previewShown),
+      articleStore.setEditorWidth(
+        fittedEditorWidth(
+          editorShare.current,
+          width,
+          articleStore.useStore.getState().previewShown,
+        ),
       );
     });
     observer.observe(page);
@@ -175,15 +152,18 @@ export function ArticlePage() {
     if (!area) return;
     const { value, selectionStart: s, selectionEnd: e } = area;
     if (action.kind === 'wrap')
-      applyEdit(wrapSelection(value, s, e, action.prefix, action.suffix, action.placeholder));
-    else if (action.kind === 'format') applyEdit(formatLines(value, s, e, action.format));
-    else applyEdit(insertRule(value, s, e));
+      articleStore.applyEdit(
+        wrapSelection(value, s, e, action.prefix, action.suffix, action.placeholder),
+      );
+    else if (action.kind === 'format')
+      articleStore.applyEdit(formatLines(value, s, e, action.format));
+    else articleStore.applyEdit(insertRule(value, s, e));
   }, []);
 
   const expandPreview = () => {
     const width = expandedEditorWidth(editorWidth || MIN_EDITOR_WIDTH, pageWidth());
     applyEditorWidth(width);
-    showPreviewAgain(width);
+    articleStore.expandPreview(width);
   };
 
   const status = rendering ? texts.rendering : result ? statusLine(result, texts) : '';
@@ -207,7 +187,7 @@ export function ArticlePage() {
             minHeight: 0,
           }}
         >
-          <TabBar texts={texts} current={tab} onSelect={setTab} />
+          <TabBar texts={texts} current={tab} onSelect={articleStore.setTab} />
           <div
             className="article-tab-panel"
             data-tab={tab}
@@ -227,10 +207,10 @@ export function ArticlePage() {
                   texts={texts}
                   insertingImage={insertingImage}
                   unsaved={unsaved}
-                  onSave={saveDraft}
-                  onImport={importMarkdown}
-                  onExport={exportMarkdown}
-                  onInsertImage={insertLocalImage}
+                  onSave={articleStore.saveDraft}
+                  onImport={articleStore.importMarkdown}
+                  onExport={articleStore.exportMarkdown}
+                  onInsertImage={articleStore.insertLocalImage}
                   onTool={onTool}
                 />
                 <MarkdownEditor ref={textareaRef} />
@@ -244,14 +224,14 @@ export function ArticlePage() {
                   details={theme.themeDetails}
                   themeId={theme.themeId}
                   lang={lang}
-                  onSelect={chooseTheme}
+                  onSelect={themeStore.chooseTheme}
                 />
                 {theme.themeRecord && (
                   <ThemeEditor
                     texts={texts}
                     record={theme.themeRecord}
-                    onEdit={editTheme}
-                    onReset={resetThemeEdits}
+                    onEdit={themeStore.editTheme}
+                    onReset={themeStore.resetThemeEdits}
                   />
                 )}
               </>
@@ -262,12 +242,12 @@ export function ArticlePage() {
                 texts={texts}
                 author={author}
                 bio={bio}
-                onAuthor={setAuthor}
-                onBio={setBio}
+                onAuthor={articleStore.setAuthor}
+                onBio={articleStore.setBio}
               />
             )}
             {tab === 'options' && (
-              <OptionsPanel texts={texts} flags={flags} onChange={changeFlags} />
+              <OptionsPanel texts={texts} flags={flags} onChange={articleStore.changeFlags} />
             )}
           </div>
         </div>
@@ -285,10 +265,10 @@ export function ArticlePage() {
             previewDocument={previewDocument}
             status={status}
             toast={toast}
-            onCopy={copyArticle}
-            onDownload={downloadArticleHtml}
-            onReset={openReset}
-            onCollapse={collapsePreview}
+            onCopy={articleStore.copyArticle}
+            onDownload={articleStore.downloadArticleHtml}
+            onReset={articleStore.openReset}
+            onCollapse={articleStore.collapsePreview}
           />
         ) : (
           <button
@@ -322,10 +302,14 @@ export function ArticlePage() {
         )}
       </div>
       {resetOpen && (
-        <ResetConfirmation texts={texts} onCancel={closeReset} onConfirm={resetArticle} />
+        <ResetConfirmation
+          texts={texts}
+          onCancel={articleStore.closeReset}
+          onConfirm={articleStore.resetArticle}
+        />
       )}
       {message !== null && (
-        <MessageBox message={message} okLabel={texts.ok} onClose={closeMessage} />
+        <MessageBox message={message} okLabel={texts.ok} onClose={articleStore.closeMessage} />
       )}
     </PageFrame>
   );

@@ -5,7 +5,7 @@
 // every render of the preview empties.
 import { forwardRef, useEffect, useImperativeHandle, useRef } from 'react';
 import { editKind, historyKey, type HistoryMove, type TextSelection } from './editHistory';
-import { editText, moveInHistory, sealEdits, useArticleStore } from './articleStore';
+import { articleStore } from './articleStore';
 
 /** Keys that move the caret: the typing after them is a new undo step. */
 const CARET_KEYS = new Set([
@@ -39,7 +39,7 @@ function showMove(area: HTMLTextAreaElement, move: HistoryMove, text: string): v
 }
 
 export const MarkdownEditor = forwardRef<HTMLTextAreaElement>(function MarkdownEditor(_props, ref) {
-  const text = useArticleStore((s) => s.text);
+  const text = articleStore.useStore((s) => s.text);
   const areaRef = useRef<HTMLTextAreaElement>(null);
   const typing = useRef<Typing>({ before: null, composing: false });
   useImperativeHandle(ref, () => areaRef.current as HTMLTextAreaElement, []);
@@ -50,7 +50,7 @@ export const MarkdownEditor = forwardRef<HTMLTextAreaElement>(function MarkdownE
     const state = typing.current;
     let compositionEnd: ReturnType<typeof setTimeout> | undefined;
     const move = (direction: 'undo' | 'redo') =>
-      moveInHistory(direction, (step, text) => showMove(area, step, text));
+      articleStore.moveInHistory(direction, (step, text) => showMove(area, step, text));
     const onKeyDown = (event: KeyboardEvent) => {
       state.before = null;
       if (event.defaultPrevented || event.isComposing) return;
@@ -59,7 +59,7 @@ export const MarkdownEditor = forwardRef<HTMLTextAreaElement>(function MarkdownE
         // The page's own: the web view's history would undo what is no longer there.
         event.preventDefault();
         move(direction);
-      } else if (CARET_KEYS.has(event.key)) sealEdits();
+      } else if (CARET_KEYS.has(event.key)) articleStore.sealEdits();
     };
     const onBeforeInput = (event: InputEvent) => {
       if (event.inputType === 'historyUndo' || event.inputType === 'historyRedo') {
@@ -81,16 +81,16 @@ export const MarkdownEditor = forwardRef<HTMLTextAreaElement>(function MarkdownE
     area.addEventListener('beforeinput', onBeforeInput);
     area.addEventListener('compositionstart', onCompositionStart);
     area.addEventListener('compositionend', onCompositionEnd);
-    area.addEventListener('mousedown', sealEdits);
-    area.addEventListener('blur', sealEdits);
+    area.addEventListener('mousedown', articleStore.sealEdits);
+    area.addEventListener('blur', articleStore.sealEdits);
     return () => {
       clearTimeout(compositionEnd);
       area.removeEventListener('keydown', onKeyDown);
       area.removeEventListener('beforeinput', onBeforeInput);
       area.removeEventListener('compositionstart', onCompositionStart);
       area.removeEventListener('compositionend', onCompositionEnd);
-      area.removeEventListener('mousedown', sealEdits);
-      area.removeEventListener('blur', sealEdits);
+      area.removeEventListener('mousedown', articleStore.sealEdits);
+      area.removeEventListener('blur', articleStore.sealEdits);
     };
   }, []);
 
@@ -104,7 +104,7 @@ export const MarkdownEditor = forwardRef<HTMLTextAreaElement>(function MarkdownE
         const area = event.target;
         const input = event.nativeEvent as InputEvent;
         const state = typing.current;
-        editText(area.value, {
+        articleStore.editText(area.value, {
           kind: editKind(input.inputType),
           before: state.before,
           after: { start: area.selectionStart, end: area.selectionEnd },

@@ -4,19 +4,11 @@ import { BRIDGE_GLOBAL, type BridgeReply } from '../../bridge/shellBridge';
 import { closeWindow } from '../../bridge/windowOps';
 import { useLangStore } from '../../i18n/langStore';
 import { createStore } from 'zustand/vanilla';
-import {
-  copyArticle,
-  createArticleStore,
-  insertLocalImage,
-  openArticleSession,
-  setText,
-  useArticleStore,
-  type ArticleStoreDeps,
-} from './articleStore';
+import { articleStore, createArticleStore, type ArticleStoreDeps } from './articleStore';
 import { RENDER_DELAY_MS } from './renderOnChange';
 import type { ThemeMeta } from '../../services/themeTypes';
 import { ARTICLE_WORKING_KEY } from '../../store/pages';
-import { chooseTheme, editTheme, openThemeSession, useThemeStore } from './theme/themeStore';
+import { themeStore } from './theme/themeStore';
 
 type Pending = { cmd: string; args: Record<string, unknown>; answer: (reply: BridgeReply) => void };
 
@@ -52,17 +44,17 @@ afterEach(() => {
 describe('article store', () => {
   it('opens every session afresh and drops what an earlier one learns late', async () => {
     const pending = bridge();
-    const close = openArticleSession({ text: '# 草稿', saved: '# 草稿' }, deps);
-    setText('# 改过');
-    useArticleStore.setState({
+    const close = articleStore.openArticleSession({ text: '# 草稿', saved: '# 草稿' }, deps);
+    articleStore.setText('# 改过');
+    articleStore.useStore.setState({
       result: { html: '<p>a</p>', errors: [], warnings: [], leaf_count: 1 },
     });
-    void copyArticle();
-    expect(useArticleStore.getState().toast?.message).toBe('复制中…');
+    void articleStore.copyArticle();
+    expect(articleStore.useStore.getState().toast?.message).toBe('复制中…');
     close();
-    expect(useArticleStore.getState().text).toBe('');
-    openArticleSession({ text: '# 再次打开', saved: '# 再次打开' }, deps);
-    expect(useArticleStore.getState()).toMatchObject({
+    expect(articleStore.useStore.getState().text).toBe('');
+    articleStore.openArticleSession({ text: '# 再次打开', saved: '# 再次打开' }, deps);
+    expect(articleStore.useStore.getState()).toMatchObject({
       text: '# 再次打开',
       result: null,
       toast: null,
@@ -70,7 +62,7 @@ describe('article store', () => {
     // The first session's copy ends now: the open page shows nothing of it.
     pending.find((p) => p.cmd === 'write_article_clipboard')?.answer({ ok: true, value: null });
     await flush();
-    expect(useArticleStore.getState().toast).toBeNull();
+    expect(articleStore.useStore.getState().toast).toBeNull();
   });
 });
 
@@ -284,8 +276,8 @@ describe("the text's undo history", () => {
 describe('closing the window from the title bar', () => {
   it('stores the typing of the last moment before the close is asked for', () => {
     const pending = bridge();
-    const close = openArticleSession({ text: '# 草稿', saved: '# 草稿' }, deps);
-    setText('# 草稿\n\n最后一句');
+    const close = articleStore.openArticleSession({ text: '# 草稿', saved: '# 草稿' }, deps);
+    articleStore.setText('# 草稿\n\n最后一句');
     expect(localStorage.getItem(ARTICLE_WORKING_KEY)).toBeNull();
     closeWindow();
     expect(pending.map((p) => p.cmd)).toContain('plugin:window|close');
@@ -295,7 +287,7 @@ describe('closing the window from the title bar', () => {
 
   it('stores nothing for a page already left', () => {
     bridge();
-    const close = openArticleSession({ text: '# 草稿', saved: '# 草稿' }, deps);
+    const close = articleStore.openArticleSession({ text: '# 草稿', saved: '# 草稿' }, deps);
     close();
     localStorage.clear();
     closeWindow();
@@ -306,26 +298,29 @@ describe('closing the window from the title bar', () => {
 describe('theme store', () => {
   it('takes only the newest record and nothing after the page closed', async () => {
     const pending = bridge();
-    const close = openThemeSession();
+    const close = themeStore.openThemeSession();
     const [list, first] = pending;
     expect([list.cmd, first.args]).toEqual(['list_themes', { themeId: 'ruvo-green' }]);
-    chooseTheme('tavin-cinnabar');
+    themeStore.chooseTheme('tavin-cinnabar');
     first.answer({ ok: true, value: record('ruvo-green', '#059669') });
     await flush();
-    expect(useThemeStore.getState().themeRecord).toBeNull();
+    expect(themeStore.useStore.getState().themeRecord).toBeNull();
     pending[2].answer({ ok: true, value: record('tavin-cinnabar', '#B91C1C') });
     await flush();
-    expect(useThemeStore.getState()).toMatchObject({ themeId: 'tavin-cinnabar', edited: false });
-    expect(useThemeStore.getState().themeRecord?.primary).toBe('#B91C1C');
-    editTheme({ primary: '#000000' });
-    expect(useThemeStore.getState()).toMatchObject({
+    expect(themeStore.useStore.getState()).toMatchObject({
+      themeId: 'tavin-cinnabar',
+      edited: false,
+    });
+    expect(themeStore.useStore.getState().themeRecord?.primary).toBe('#B91C1C');
+    themeStore.editTheme({ primary: '#000000' });
+    expect(themeStore.useStore.getState()).toMatchObject({
       edited: true,
       themeRecord: { primary: '#000000' },
     });
     close();
     list.answer({ ok: true, value: [{ id: 'ruvo-green', name: '翡翠', primary: '#059669' }] });
     await flush();
-    expect(useThemeStore.getState().themeList).toEqual([]);
+    expect(themeStore.useStore.getState().themeList).toEqual([]);
     expect(pending).toHaveLength(3);
   });
 });
@@ -343,9 +338,9 @@ describe('inserting a picture the checks refuse', () => {
       Object.defineProperty(this, 'files', { value: [picked], configurable: true });
       this.dispatchEvent(new Event('change'));
     });
-    const close = openArticleSession({ text: '', saved: '' }, deps);
-    await insertLocalImage();
-    const { message } = useArticleStore.getState();
+    const close = articleStore.openArticleSession({ text: '', saved: '' }, deps);
+    await articleStore.insertLocalImage();
+    const { message } = articleStore.useStore.getState();
     close();
     return message;
   }

@@ -12,7 +12,7 @@ import { useLangStore } from '../../i18n/langStore';
 import { openTextFile, saveTextFile } from '../../services/textFiles';
 import { createPageSession } from '../../store/pageSession';
 import { articleTextsFor, type ArticleTexts } from './articleTexts';
-import { resetAssists } from './assists/assistStore';
+import { assists } from './assists/assistStore';
 import { copyArticleHtml } from './clipboardCopy';
 import {
   keepWorkingText,
@@ -38,7 +38,7 @@ import {
   type ArticleStoreDeps,
 } from './articleState';
 import type { AnnotationMode } from './renderRequest';
-import { useThemeStore } from './theme/themeStore';
+import { themeStore } from './theme/themeStore';
 
 const TOAST_MS = 3000;
 /** Wait after the last change of the text before the working text is stored. */
@@ -330,7 +330,7 @@ export type ArticleStore = ReturnType<typeof createArticleStore>;
 export const articleStore: ArticleStore = createArticleStore({
   invoke: (cmd, args) => invokeCommand(cmd, args),
   lang: useLangStore,
-  theme: useThemeStore,
+  theme: themeStore.useStore,
   beforeWindowClose,
   keepWorkingText,
   saveDraftText,
@@ -343,36 +343,5 @@ export const articleStore: ArticleStore = createArticleStore({
   pickArticleImage: () => pickArticleImage(),
   storeArticleImage,
   copyArticleHtml,
-  resetAssists,
+  resetAssists: assists.resetAssists,
 });
-
-export const useArticleStore = articleStore.useStore;
-export const {
-  openArticleSession,
-  setText,
-  editText,
-  moveInHistory,
-  sealEdits,
-  setAnnotationMode,
-  setAiKeywords,
-  setAuthor,
-  setBio,
-  changeFlags,
-  setTab,
-  setEditorWidth,
-  collapsePreview,
-  expandPreview,
-  openReset,
-  closeReset,
-  closeMessage,
-  showToast,
-  showMessage,
-  applyEdit,
-  insertLocalImage,
-  saveDraft,
-  importMarkdown,
-  exportMarkdown,
-  copyArticle,
-  downloadArticleHtml,
-  resetArticle,
-} = articleStore;

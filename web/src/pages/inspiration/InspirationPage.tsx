@@ -17,23 +17,7 @@ import { currentAppTexts } from '../../i18n/appTexts';
 import { useLang } from '../../i18n/langStore';
 import { useConfigStore } from '../../store/configStore';
 import { ALL, NONE, historyRowText, historyRows, modelEntries } from './chatLogic';
-import {
-  closeHistory,
-  fitModelSelection,
-  newChat,
-  openSession,
-  redo,
-  resetChatPage,
-  send,
-  setCategory,
-  setComposer,
-  setKnowledgeSelection,
-  setModelSelection,
-  setSkillSelection,
-  stop,
-  toggleHistory,
-  useChatPageStore,
-} from './chatPageStore';
+import { chatPage } from './chatPageStore';
 import { useChatHistoryStore, useKnowledgeStore, useSkillStore } from './chatStores';
 import { SupportStar } from '../../dialogs/tip/SupportStar';
 import { afterNextFrame } from '../../services/afterNextFrame';
@@ -91,11 +75,11 @@ const pick = (lang: string, zh: string, en: string) => (lang === 'zh' ? zh : en)
 function Composer() {
   const t = currentAppTexts().copilot;
   const lang = useLang();
-  const composer = useChatPageStore((s) => s.composer);
-  const streaming = useChatPageStore((s) => s.streaming);
-  const skillSelection = useChatPageStore((s) => s.skillSelection);
-  const knowledgeSelection = useChatPageStore((s) => s.knowledgeSelection);
-  const modelSelection = useChatPageStore((s) => s.modelSelection);
+  const composer = chatPage.useStore((s) => s.composer);
+  const streaming = chatPage.useStore((s) => s.streaming);
+  const skillSelection = chatPage.useStore((s) => s.skillSelection);
+  const knowledgeSelection = chatPage.useStore((s) => s.knowledgeSelection);
+  const modelSelection = chatPage.useStore((s) => s.modelSelection);
   const skills = useSkillStore((s) => s.skills);
   const docs = useKnowledgeStore((s) => s.docs);
   const llmConfig = useConfigStore((s) => s.llmConfig);
@@ -105,12 +89,12 @@ function Composer() {
     [llmConfig, providerConfigs],
   );
 
-  useEffect(() => fitModelSelection(), [entries, modelSelection]);
+  useEffect(() => chatPage.fitModelSelection(), [entries, modelSelection]);
 
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
     if (event.key === 'Enter' && !event.shiftKey && !event.nativeEvent.isComposing) {
       event.preventDefault();
-      void send();
+      void chatPage.send();
     }
   };
 
@@ -126,7 +110,7 @@ function Composer() {
           '今天想创作什么？输入主题、粘贴素材或直接提问',
           'What would you like to create? Add a topic, paste material, or ask a question',
         )}
-        onChange={(event) => setComposer(event.target.value)}
+        onChange={(event) => chatPage.setComposer(event.target.value)}
         onKeyDown={onKeyDown}
       />
       <div className="chat-controls">
@@ -134,7 +118,7 @@ function Composer() {
           className="chat-select chat-skill"
           title={t.skill}
           value={skillSelection}
-          onChange={(event) => setSkillSelection(event.target.value)}
+          onChange={(event) => chatPage.setSkillSelection(event.target.value)}
         >
           <option value={ALL}>✦ {t.allSkills}</option>
           <option value={NONE}>✦ {t.noSkill}</option>
@@ -148,7 +132,7 @@ function Composer() {
           className="chat-select chat-knowledge"
           title={t.knowledge}
           value={knowledgeSelection}
-          onChange={(event) => setKnowledgeSelection(event.target.value)}
+          onChange={(event) => chatPage.setKnowledgeSelection(event.target.value)}
         >
           <option value={ALL}>▣ {t.allKnowledge}</option>
           <option value={NONE}>▣ {t.noKnowledge}</option>
@@ -163,7 +147,7 @@ function Composer() {
           className="chat-select chat-model"
           title={t.model}
           value={modelSelection}
-          onChange={(event) => setModelSelection(event.target.value)}
+          onChange={(event) => chatPage.setModelSelection(event.target.value)}
         >
           {entries.length === 0 && <option value="">{t.noModels}</option>}
           {entries.map((entry) => (
@@ -173,7 +157,7 @@ function Composer() {
           ))}
         </select>
         {streaming ? (
-          <button type="button" className="chat-stop" title={t.stop} onClick={stop}>
+          <button type="button" className="chat-stop" title={t.stop} onClick={chatPage.stop}>
             ■
           </button>
         ) : (
@@ -182,7 +166,7 @@ function Composer() {
             className="chat-send ai-action-button"
             title={`${t.send} · ${pick(lang, '使用 AI 大模型', 'Uses an AI model')}`}
             disabled={composer.trim() === ''}
-            onClick={() => void send()}
+            onClick={() => void chatPage.send()}
           >
             <AiUsageMark lang={lang} />
             <span className="chat-send-arrow">↑</span>
@@ -198,7 +182,7 @@ function HomeView({
   starLayer: StarLayer,
 }: Pick<InspirationPageProps, 'onOpenTip' | 'starLayer'>) {
   const lang = useLang();
-  const category = useChatPageStore((s) => s.category);
+  const category = chatPage.useStore((s) => s.category);
   // The column is in its place from the first frame: no move while the page comes up.
   const [hintShown, setHintShown] = useState(StarLayer !== undefined);
   // The blurs come once the first frame is drawn: a backdrop blur makes the web view composite,
@@ -245,7 +229,7 @@ function HomeView({
               type="button"
               className={`chat-category${index === category ? ' chosen' : ''}`}
               aria-pressed={index === category}
-              onClick={() => setCategory(index)}
+              onClick={() => chatPage.setCategory(index)}
             >
               <span className="chat-category-icon">{entry.icon}</span>
               {entry.label}
@@ -258,7 +242,7 @@ function HomeView({
               key={chip}
               type="button"
               className="chat-chip"
-              onClick={() => setComposer(chip)}
+              onClick={() => chatPage.setComposer(chip)}
             >
               {chip}
             </button>
@@ -271,9 +255,9 @@ function HomeView({
 }
 
 function ConversationView() {
-  const messages = useChatPageStore((s) => s.messages);
-  const streaming = useChatPageStore((s) => s.streaming);
-  const streamingText = useChatPageStore((s) => s.streamingText);
+  const messages = chatPage.useStore((s) => s.messages);
+  const streaming = chatPage.useStore((s) => s.streaming);
+  const streamingText = chatPage.useStore((s) => s.streamingText);
   const end = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
@@ -293,7 +277,7 @@ function ConversationView() {
                 content={message.content}
                 onRedo={
                   index === last && message.role === 'assistant' && !streaming
-                    ? () => void redo()
+                    ? () => void chatPage.redo()
                     : undefined
                 }
               />
@@ -322,7 +306,7 @@ function HistoryPanel() {
     <div className="chat-history" role="dialog" aria-label={t.historyTitle}>
       <div className="chat-history-head">
         <span>{t.historyTitle}</span>
-        <button type="button" className="chat-history-close" onClick={closeHistory}>
+        <button type="button" className="chat-history-close" onClick={chatPage.closeHistory}>
           ✕
         </button>
       </div>
@@ -334,7 +318,7 @@ function HistoryPanel() {
             key={session.id}
             type="button"
             className="chat-history-row"
-            onClick={() => openSession(session)}
+            onClick={() => chatPage.openSession(session)}
           >
             <span className="chat-history-text">{historyRowText(session)}</span>
             <span className="chat-history-time">
@@ -349,11 +333,11 @@ function HistoryPanel() {
 
 export function InspirationPage({ onOpenTip, starLayer = SupportStar }: InspirationPageProps) {
   // Every mount starts empty; leaving discards what was shown (saved sessions stay).
-  useState(resetChatPage);
-  useEffect(() => resetChatPage, []);
+  useState(chatPage.resetChatPage);
+  useEffect(() => chatPage.resetChatPage, []);
   const t = currentAppTexts().copilot;
-  const empty = useChatPageStore((s) => s.messages.length === 0);
-  const historyOpen = useChatPageStore((s) => s.historyOpen);
+  const empty = chatPage.useStore((s) => s.messages.length === 0);
+  const historyOpen = chatPage.useStore((s) => s.historyOpen);
 
   return (
     <div className="page-frame chat-page" data-page="inspiration">
@@ -363,7 +347,7 @@ export function InspirationPage({ onOpenTip, starLayer = SupportStar }: Inspirat
           type="button"
           className="chat-top-button chat-history-button"
           title={t.history}
-          onClick={toggleHistory}
+          onClick={chatPage.toggleHistory}
         >
           ◷
         </button>
@@ -371,7 +355,7 @@ export function InspirationPage({ onOpenTip, starLayer = SupportStar }: Inspirat
           type="button"
           className="chat-top-button chat-new"
           title={t.newSession}
-          onClick={newChat}
+          onClick={chatPage.newChat}
         >
           ＋
         </button>

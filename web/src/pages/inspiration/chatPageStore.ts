@@ -305,22 +305,4 @@ export const chatPage: ChatPage = createChatPage({
   random: Math.random,
 });
 
-export const useChatPageStore = chatPage.useStore;
-export const {
-  resetChatPage,
-  setComposer,
-  setCategory,
-  setSkillSelection,
-  setKnowledgeSelection,
-  setModelSelection,
-  toggleHistory,
-  closeHistory,
-  fitModelSelection,
-  send,
-  stop,
-  redo,
-  newChat,
-  openSession,
-} = chatPage;
-
 export { NONE };

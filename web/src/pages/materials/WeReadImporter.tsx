@@ -5,26 +5,7 @@ import { useShallow } from 'zustand/react/shallow';
 import { useLang } from '../../i18n/langStore';
 import { failureMessage } from '../../services/failureText';
 import type { OutputTarget } from '../../store/pages';
-import {
-  backToBooks,
-  canOutput,
-  clearPicks,
-  closeImporter,
-  collapseAll,
-  expandAll,
-  openBook,
-  openImporter,
-  outputFailed,
-  pickAll,
-  refreshBooks,
-  setQuery,
-  takeOutput,
-  toggleChapter,
-  toggleCollapsed,
-  toggleNote,
-  useImporterStore,
-  visibleBooks,
-} from './importerStore';
+import { canOutput, importer, visibleBooks } from './importerStore';
 import { materialsTexts, type MaterialsTexts } from './materialsTexts';
 import * as s from './materialsStyles';
 import { groupByChapter, type ChapterGroup } from './noteText';
@@ -39,7 +20,7 @@ export interface WeReadImporterProps {
 
 export function WeReadImporter({ onOutput, articleUnsaved }: WeReadImporterProps) {
   const t = materialsTexts(useLang());
-  const state = useImporterStore(
+  const state = importer.useStore(
     useShallow((s) => ({
       status: s.status,
       openBook: s.openBook,
@@ -51,8 +32,8 @@ export function WeReadImporter({ onOutput, articleUnsaved }: WeReadImporterProps
   const [held, setHeld] = useState<string | null>(null);
 
   useEffect(() => {
-    void openImporter();
-    return closeImporter;
+    void importer.openImporter();
+    return importer.closeImporter;
   }, []);
 
   // The error stands below the notes: brought into view, a failed output is seen at once.
@@ -66,16 +47,16 @@ export function WeReadImporter({ onOutput, articleUnsaved }: WeReadImporterProps
       onOutput(markdown, target);
     } catch (error) {
       // Storage refused the article draft: the page stays, with the notes still picked.
-      outputFailed(`${t.draftFailed}: ${failureMessage(error)}`);
+      importer.outputFailed(`${t.draftFailed}: ${failureMessage(error)}`);
     }
   };
   const output = (target: OutputTarget) => {
-    const markdown = takeOutput();
+    const markdown = importer.takeOutput();
     if (markdown === null) return;
     if (target === 'article' && articleUnsaved()) setHeld(markdown);
     else handOver(markdown, target);
   };
-  const enabled = useImporterStore(canOutput);
+  const enabled = importer.useStore(canOutput);
 
   return (
     <section className="weread-importer" aria-label={t.importerLabel} style={s.panelStyle}>
@@ -136,7 +117,7 @@ function NotConnected({ t }: { t: MaterialsTexts }) {
 }
 
 function BookList({ t }: { t: MaterialsTexts }) {
-  const { books, query, busy } = useImporterStore(
+  const { books, query, busy } = importer.useStore(
     useShallow((s) => ({ books: s.books, query: s.query, busy: s.busy })),
   );
   const shown = useMemo(() => visibleBooks(books, query), [books, query]);
@@ -149,14 +130,14 @@ function BookList({ t }: { t: MaterialsTexts }) {
           placeholder={t.search}
           aria-label={t.search}
           style={s.searchStyle}
-          onChange={(e) => setQuery(e.target.value)}
+          onChange={(e) => importer.setQuery(e.target.value)}
         />
         <button
           type="button"
           disabled={busy}
           style={s.toolButtonStyle}
           data-action="refresh"
-          onClick={() => void refreshBooks()}
+          onClick={() => void importer.refreshBooks()}
         >
           {t.refresh}
         </button>
@@ -177,7 +158,7 @@ function BookCard({ t, book }: { t: MaterialsTexts; book: WeReadBook }) {
       type="button"
       className="weread-book"
       style={s.bookCardStyle}
-      onClick={() => void openBook(book)}
+      onClick={() => void importer.openBook(book)}
     >
       {book.cover !== undefined && <img src={book.cover} alt="" style={s.coverStyle} />}
       <span style={{ minWidth: 0, display: 'flex', flexDirection: 'column', gap: 3 }}>
@@ -196,7 +177,7 @@ function BookCard({ t, book }: { t: MaterialsTexts; book: WeReadBook }) {
 }
 
 function BookView({ t, book }: { t: MaterialsTexts; book: WeReadBook }) {
-  const { notes, picked, busy, collapsed } = useImporterStore(
+  const { notes, picked, busy, collapsed } = importer.useStore(
     useShallow((s) => ({ notes: s.notes, picked: s.picked, busy: s.busy, collapsed: s.collapsed })),
   );
   const groups = useMemo(() => groupByChapter(notes), [notes]);
@@ -209,7 +190,7 @@ function BookView({ t, book }: { t: MaterialsTexts; book: WeReadBook }) {
           disabled={busy}
           style={s.toolButtonStyle}
           data-action="back"
-          onClick={backToBooks}
+          onClick={importer.backToBooks}
         >
           {t.back}
         </button>
@@ -228,7 +209,7 @@ function BookView({ t, book }: { t: MaterialsTexts; book: WeReadBook }) {
           disabled={noNotes}
           style={s.toolButtonStyle}
           data-action="select-all"
-          onClick={pickAll}
+          onClick={importer.pickAll}
         >
           {t.selectAll}
         </button>
@@ -237,7 +218,7 @@ function BookView({ t, book }: { t: MaterialsTexts; book: WeReadBook }) {
           disabled={noNotes}
           style={s.toolButtonStyle}
           data-action="collapse-all"
-          onClick={collapseAll}
+          onClick={importer.collapseAll}
         >
           {t.collapseAll}
         </button>
@@ -246,7 +227,7 @@ function BookView({ t, book }: { t: MaterialsTexts; book: WeReadBook }) {
           disabled={noNotes}
           style={s.toolButtonStyle}
           data-action="expand-all"
-          onClick={expandAll}
+          onClick={importer.expandAll}
         >
           {t.expandAll}
         </button>
@@ -255,7 +236,7 @@ function BookView({ t, book }: { t: MaterialsTexts; book: WeReadBook }) {
           disabled={busy || picked.size === 0}
           style={s.toolButtonStyle}
           data-action="clear"
-          onClick={clearPicks}
+          onClick={importer.clearPicks}
         >
           {t.clear}
         </button>
@@ -277,7 +258,7 @@ function Chapter({
   group: ChapterGroup;
   collapsed: boolean;
 }) {
-  const picked = useImporterStore((state) => state.picked);
+  const picked = importer.useStore((state) => state.picked);
   const count = group.notes.filter((note) => picked.has(note.id)).length;
   const all = count === group.notes.length;
   const box = useRef<HTMLInputElement>(null);
@@ -295,11 +276,11 @@ function Chapter({
         aria-expanded={!collapsed}
         title={collapsed ? t.expandChapter : t.collapseChapter}
         style={s.chapterHeadStyle}
-        onClick={() => toggleCollapsed(group.key)}
+        onClick={() => importer.toggleCollapsed(group.key)}
         onKeyDown={(e) => {
           if (e.key === 'Enter' || e.key === ' ') {
             e.preventDefault();
-            toggleCollapsed(group.key);
+            importer.toggleCollapsed(group.key);
           }
         }}
       >
@@ -326,7 +307,7 @@ function Chapter({
             type="checkbox"
             className="weread-chapter-box"
             checked={all}
-            onChange={() => toggleChapter(group.key)}
+            onChange={() => importer.toggleChapter(group.key)}
           />
           {t.selectChapter}
         </label>
@@ -348,7 +329,7 @@ function NoteRow({ t, note, picked }: { t: MaterialsTexts; note: WeReadNote; pic
       <input
         type="checkbox"
         checked={picked}
-        onChange={() => toggleNote(note.id)}
+        onChange={() => importer.toggleNote(note.id)}
         style={{ marginTop: 2 }}
       />
       <span style={{ minWidth: 0, flex: 1 }}>

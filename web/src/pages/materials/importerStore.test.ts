@@ -145,7 +145,7 @@ const {
   takeOutput,
   toggleChapter,
   toggleNote,
-  useImporterStore,
+  useStore: useImporterStore,
 } = importer;
 const openImporter = (fake: ImporterServices) => {
   talkingTo = fake;

@@ -64,9 +64,9 @@ const defaultServices: ImporterServices = {
 
 /** The importer over `services`: its store and actions; the page opens and closes it. */
 export function createImporter(services: ImporterServices) {
-  const useImporterStore = create<ImporterState>()(initial);
-  const get = useImporterStore.getState;
-  const set = (fields: Partial<ImporterState>) => useImporterStore.setState(fields);
+  const useStore = create<ImporterState>()(initial);
+  const get = useStore.getState;
+  const set = (fields: Partial<ImporterState>) => useStore.setState(fields);
   // Opening the page starts a session and closing ends it: a load of another session changes
   // nothing.
   const session = createPageSession<ImporterState>(set);
@@ -143,7 +143,7 @@ export function createImporter(services: ImporterServices) {
     stopFollowingKey();
     const page = session.open();
     opened = readSelection();
-    useImporterStore.setState({ ...initial(), query: opened.query });
+    useStore.setState({ ...initial(), query: opened.query });
     stopFollowingKey =
       services.onKeyChange?.(() => {
         if (!page.live()) return;
@@ -245,7 +245,7 @@ export function createImporter(services: ImporterServices) {
   }
 
   return {
-    useImporterStore,
+    useStore,
     openImporter,
     closeImporter,
     refreshBooks,
@@ -264,24 +264,7 @@ export function createImporter(services: ImporterServices) {
   };
 }
 
-export const {
-  outputFailed,
-  useImporterStore,
-  openImporter,
-  closeImporter,
-  refreshBooks,
-  openBook,
-  backToBooks,
-  setQuery,
-  toggleNote,
-  pickAll,
-  clearPicks,
-  toggleChapter,
-  toggleCollapsed,
-  collapseAll,
-  expandAll,
-  takeOutput,
-} = createImporter(defaultServices);
+export const importer = createImporter(defaultServices);
 
 export function canOutput(state: ImporterState): boolean {
   return !state.busy && state.openBook !== null && state.picked.size > 0;

@@ -5,24 +5,12 @@ import { useShallow } from 'zustand/react/shallow';
 import { AiUsageMark } from '../../../components/AiUsageMark';
 import type { Lang } from '../../../i18n/langStore';
 import type { ArticleTexts } from '../articleTexts';
-import { setAnnotationMode, useArticleStore } from '../articleStore';
+import { articleStore } from '../articleStore';
 import { buttonStyle, checkRowStyle, inputStyle, sectionLabelStyle } from '../articleStyles';
 import { AnnotationStyleControls } from '../theme/AnnotationStyleControls';
-import { changeAnnotationStyle, useThemeStore } from '../theme/themeStore';
+import { themeStore } from '../theme/themeStore';
 import { AnnotationModelPicker } from './AnnotationModelPicker';
-import {
-  applyTitle,
-  chooseModel,
-  closeModelPicker,
-  extractTags,
-  generateTitles,
-  openModelPicker,
-  runKeywordAnnotation,
-  setExtraInstruction,
-  setTagInput,
-  updateTagsFromInput,
-  useAssistStore,
-} from './assistStore';
+import { assists } from './assistStore';
 import type { TitleCandidate } from './titleReply';
 
 const helpStyle: CSSProperties = { fontSize: 12, color: 'var(--text-muted)', lineHeight: 1.5 };
@@ -67,7 +55,7 @@ function ChooseModelButton({ texts }: { texts: ArticleTexts }) {
     <button
       type="button"
       data-action="chooseModel"
-      onClick={openModelPicker}
+      onClick={assists.openModelPicker}
       style={{ ...buttonStyle, ...unbrokenStyle }}
     >
       {texts.chooseModel}
@@ -119,7 +107,7 @@ function TitleCard({
         <button
           type="button"
           data-action="applyTitle"
-          onClick={() => applyTitle(candidate.title)}
+          onClick={() => assists.applyTitle(candidate.title)}
           style={buttonStyle}
         >
           {texts.applyTitle}
@@ -130,7 +118,7 @@ function TitleCard({
 }
 
 function TitleSection({ texts, lang }: { texts: ArticleTexts; lang: Lang }) {
-  const { titlesBusy, titleCandidates, provider, model } = useAssistStore(
+  const { titlesBusy, titleCandidates, provider, model } = assists.useStore(
     useShallow((s) => ({
       titlesBusy: s.titlesBusy,
       titleCandidates: s.titleCandidates,
@@ -147,7 +135,7 @@ function TitleSection({ texts, lang }: { texts: ArticleTexts; lang: Lang }) {
           action="generateTitles"
           lang={lang}
           busy={titlesBusy}
-          onClick={() => void generateTitles()}
+          onClick={() => void assists.generateTitles()}
         >
           {titlesBusy ? texts.generatingTitles : texts.generateTitles}
         </AiButton>
@@ -183,10 +171,10 @@ function TitleSection({ texts, lang }: { texts: ArticleTexts; lang: Lang }) {
 }
 
 function KeywordSection({ texts, lang }: { texts: ArticleTexts; lang: Lang }) {
-  const mode = useArticleStore((state) => state.annotationMode);
-  const aiKeywords = useArticleStore((state) => state.aiKeywords);
-  const annotationStyle = useThemeStore((state) => state.annotationStyle);
-  const { keywordsBusy, extraInstruction, resultShown, provider, model } = useAssistStore(
+  const mode = articleStore.useStore((state) => state.annotationMode);
+  const aiKeywords = articleStore.useStore((state) => state.aiKeywords);
+  const annotationStyle = themeStore.useStore((state) => state.annotationStyle);
+  const { keywordsBusy, extraInstruction, resultShown, provider, model } = assists.useStore(
     useShallow((s) => ({
       keywordsBusy: s.keywordsBusy,
       extraInstruction: s.extraInstruction,
@@ -205,7 +193,7 @@ function KeywordSection({ texts, lang }: { texts: ArticleTexts; lang: Lang }) {
           name="keyword-mode"
           value="rule"
           checked={mode === 'rule'}
-          onChange={() => setAnnotationMode('rule')}
+          onChange={() => articleStore.setAnnotationMode('rule')}
         />
         {texts.ruleAnnotation}
       </label>
@@ -216,7 +204,7 @@ function KeywordSection({ texts, lang }: { texts: ArticleTexts; lang: Lang }) {
             name="keyword-mode"
             value="ai"
             checked={mode === 'ai'}
-            onChange={() => setAnnotationMode('ai')}
+            onChange={() => articleStore.setAnnotationMode('ai')}
           />
           {texts.aiAnnotation}
         </label>
@@ -226,7 +214,7 @@ function KeywordSection({ texts, lang }: { texts: ArticleTexts; lang: Lang }) {
           lang={lang}
           busy={keywordsBusy}
           title={texts.runAnnotationHint}
-          onClick={() => void runKeywordAnnotation()}
+          onClick={() => void assists.runKeywordAnnotation()}
         >
           {keywordsBusy ? texts.annotating : texts.runAnnotation}
         </AiButton>
@@ -234,7 +222,7 @@ function KeywordSection({ texts, lang }: { texts: ArticleTexts; lang: Lang }) {
       <AnnotationStyleControls
         texts={texts}
         style={annotationStyle}
-        onChange={changeAnnotationStyle}
+        onChange={themeStore.changeAnnotationStyle}
       />
       <div style={{ ...sectionLabelStyle, marginTop: 8 }}>{texts.prompt}</div>
       <textarea
@@ -243,7 +231,7 @@ function KeywordSection({ texts, lang }: { texts: ArticleTexts; lang: Lang }) {
         value={extraInstruction}
         placeholder={texts.promptPlaceholder}
         disabled={!editable}
-        onChange={(event) => setExtraInstruction(event.target.value)}
+        onChange={(event) => assists.setExtraInstruction(event.target.value)}
         style={{
           ...inputStyle,
           minHeight: 66,
@@ -284,7 +272,7 @@ function KeywordSection({ texts, lang }: { texts: ArticleTexts; lang: Lang }) {
 }
 
 function TagSection({ texts, lang }: { texts: ArticleTexts; lang: Lang }) {
-  const { tagsBusy, tags, tagInput } = useAssistStore(
+  const { tagsBusy, tags, tagInput } = assists.useStore(
     useShallow((s) => ({ tagsBusy: s.tagsBusy, tags: s.tags, tagInput: s.tagInput })),
   );
   return (
@@ -299,7 +287,7 @@ function TagSection({ texts, lang }: { texts: ArticleTexts; lang: Lang }) {
           action="extractTags"
           lang={lang}
           busy={tagsBusy}
-          onClick={() => void extractTags()}
+          onClick={() => void assists.extractTags()}
         >
           {tagsBusy ? texts.extracting : texts.extractTags}
         </AiButton>
@@ -310,14 +298,14 @@ function TagSection({ texts, lang }: { texts: ArticleTexts; lang: Lang }) {
         className="assist-tag-input"
         value={tagInput}
         placeholder={texts.tagPlaceholder}
-        onChange={(event) => setTagInput(event.target.value)}
+        onChange={(event) => assists.setTagInput(event.target.value)}
         style={inputStyle}
       />
       <div style={rowStyle}>
         <button
           type="button"
           data-action="updateEnd"
-          onClick={updateTagsFromInput}
+          onClick={assists.updateTagsFromInput}
           style={buttonStyle}
         >
           {texts.updateEnd}
@@ -336,7 +324,7 @@ function TagSection({ texts, lang }: { texts: ArticleTexts; lang: Lang }) {
 }
 
 export function KeywordTab({ texts, lang }: { texts: ArticleTexts; lang: Lang }) {
-  const { pickerOpen, groups, provider, model } = useAssistStore(
+  const { pickerOpen, groups, provider, model } = assists.useStore(
     useShallow((s) => ({
       pickerOpen: s.pickerOpen,
       groups: s.groups,
@@ -355,8 +343,8 @@ export function KeywordTab({ texts, lang }: { texts: ArticleTexts; lang: Lang })
           provider={provider}
           model={model}
           lang={lang}
-          onChoose={chooseModel}
-          onClose={closeModelPicker}
+          onChoose={assists.chooseModel}
+          onClose={assists.closeModelPicker}
         />
       )}
     </>

@@ -3,18 +3,18 @@
 import { useLangStore } from '../../../i18n/langStore';
 import { ModelChat } from '../../../services/model';
 import { useConfigStore } from '../../../store/configStore';
-import { setAiKeywords, setText, showMessage, useArticleStore } from '../articleStore';
-import { openAssistSession } from './assistStore';
+import { articleStore } from '../articleStore';
+import { assists } from './assistStore';
 
 /** Opens the assists with the article page; returns the closing function. */
 export function openArticleAssists(): () => void {
-  return openAssistSession({
+  return assists.openAssistSession({
     chat: (messages, system, model, provider) => ModelChat.chat(messages, system, model, provider),
     settings: useConfigStore,
     lang: () => useLangStore.getState().lang,
-    text: () => useArticleStore.getState().text,
-    setText,
-    setAiKeywords,
-    showMessage,
+    text: () => articleStore.useStore.getState().text,
+    setText: articleStore.setText,
+    setAiKeywords: articleStore.setAiKeywords,
+    showMessage: articleStore.showMessage,
   });
 }

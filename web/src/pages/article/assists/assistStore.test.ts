@@ -3,21 +3,7 @@ import { create } from 'zustand';
 import type { ChatChunk, ChatMessage } from '../../../services/model';
 import { ModelChatError } from '../../../services/model';
 import type { ConfigFields } from '../../../store/configStore';
-import {
-  applyTitle,
-  chooseModel,
-  DEFAULT_EXTRA_INSTRUCTION,
-  extractTags,
-  generateTitles,
-  openAssistSession,
-  resetAssists,
-  runKeywordAnnotation,
-  setExtraInstruction,
-  setTagInput,
-  updateTagsFromInput,
-  useAssistStore,
-  type AssistDeps,
-} from './assistStore';
+import { assists, DEFAULT_EXTRA_INSTRUCTION, type AssistDeps } from './assistStore';
 import { tagSystemPrompt, titleSystemPrompt } from './assistPrompts';
 import { TAGS_END, TAGS_START } from './tagsBlock';
 
@@ -111,11 +97,11 @@ function setup({
     },
     showMessage: (message) => page.messages.push(message),
   };
-  const close = openAssistSession(deps);
+  const close = assists.openAssistSession(deps);
   return { model, page, settingsStore, deps, close };
 }
 
-const state = () => useAssistStore.getState();
+const state = () => assists.useStore.getState();
 let closeSession: (() => void) | null = null;
 const open = (options?: Parameters<typeof setup>[0]) => {
   const opened = setup(options);
@@ -129,9 +115,9 @@ afterEach(() => closeSession?.());
 
 describe('the common start', () => {
   const starts: [string, () => Promise<void>][] = [
-    ['titles', generateTitles],
-    ['keywords', runKeywordAnnotation],
-    ['tags', extractTags],
+    ['titles', assists.generateTitles],
+    ['keywords', assists.runKeywordAnnotation],
+    ['tags', assists.extractTags],
   ];
 
   it.each(starts)(
@@ -156,7 +142,7 @@ describe('the common start', () => {
     '%s: asks the chosen model once while busy and clears the flag at the end',
     async (_name, action) => {
       const { model } = open();
-      chooseModel('ollama', 'qwen');
+      assists.chooseModel('ollama', 'qwen');
       const first = action();
       void action();
       expect(model.calls).toHaveLength(1);
@@ -179,7 +165,7 @@ describe('model choice', () => {
     const { settingsStore } = open();
     expect([state().provider, state().model]).toEqual(['deepseek', 'ds-chat']);
     expect(state().groups.map((g) => g.provider)).toEqual(['ollama', 'deepseek']);
-    chooseModel('deepseek', 'ds-r1');
+    assists.chooseModel('deepseek', 'ds-r1');
     settingsStore.setState({ llmConfig: { provider: 'ollama', baseUrl: '', model: 'qwen' } });
     expect([state().provider, state().model]).toEqual(['deepseek', 'ds-r1']);
     settingsStore.setState({ providerConfigs: { ollama: { model: 'qwen' } } });
@@ -192,8 +178,10 @@ describe('model choice', () => {
 describe('titles', () => {
   it('sends the article without its tags block and shows the candidates in reply order', async () => {
     const { model } = open({ text: `# 旧\n\n正文\n\n${TAGS_START}\n\\#标签\n${TAGS_END}\n` });
-    useAssistStore.setState({ titleCandidates: [{ title: '早先的标题', style: '', reason: '' }] });
-    const done = generateTitles();
+    assists.useStore.setState({
+      titleCandidates: [{ title: '早先的标题', style: '', reason: '' }],
+    });
+    const done = assists.generateTitles();
     expect(state().titleCandidates).toEqual([]);
     expect(state().titlesBusy).toBe(true);
     expect(model.calls[0]).toEqual({
@@ -227,7 +215,7 @@ describe('titles', () => {
   it.each(failures)('reports %s and leaves the text alone', async (_name, play, message) => {
     const { model, page } = open();
     const before = page.text;
-    const done = generateTitles();
+    const done = assists.generateTitles();
     await play(model);
     await done;
     expect(page.messages).toHaveLength(1);
@@ -239,7 +227,7 @@ describe('titles', () => {
   it('applies a title to the text as it is at the click', () => {
     const { page } = open({ text: '导语\n\n# 旧标题\n正文' });
     page.text = '改过的导语\n\n# 旧标题\n正文';
-    applyTitle('新标题');
+    assists.applyTitle('新标题');
     expect(page.text).toBe('改过的导语\n# 新标题\n正文');
   });
 });
@@ -247,9 +235,9 @@ describe('titles', () => {
 describe('keyword annotation', () => {
   it('matches the reply against the article as it was and sets the mode ai', async () => {
     const { model, page } = open({ text: '# Notes\n\nWe like **Deep, Learning** a lot.' });
-    setExtraInstruction('  只要术语  ');
-    useAssistStore.setState({ resultShown: true });
-    const done = runKeywordAnnotation();
+    assists.setExtraInstruction('  只要术语  ');
+    assists.useStore.setState({ resultShown: true });
+    const done = assists.runKeywordAnnotation();
     expect(state().resultShown).toBe(false);
     expect(model.calls[0].messages[0].content).toBe('# Notes\n\nWe like **Deep, Learning** a lot.');
     expect(model.calls[0].system?.split('\n').at(-1)).toBe('用户补充要求：只要术语');
@@ -262,7 +250,7 @@ describe('keyword annotation', () => {
 
   it('sets the mode ai with an empty list when nothing matches', async () => {
     const { model, page } = open();
-    const done = runKeywordAnnotation();
+    const done = assists.runKeywordAnnotation();
     await model.answer('{"words":["深度学习"]}');
     await done;
     expect(page.aiKeywords).toEqual([]);
@@ -272,12 +260,12 @@ describe('keyword annotation', () => {
 
   it('shows the result line after a failure only when reply text had arrived', async () => {
     const { model, page } = open();
-    let done = runKeywordAnnotation();
+    let done = assists.runKeywordAnnotation();
     model.pending[0].push('["深度');
     model.pending[0].fail('连接中断');
     await done;
     expect(state().resultShown).toBe(true);
-    done = runKeywordAnnotation();
+    done = assists.runKeywordAnnotation();
     expect(state().resultShown).toBe(false);
     model.pending[1].fail('所有模型均不可用');
     await done;
@@ -288,7 +276,7 @@ describe('keyword annotation', () => {
 
   it('sends the default extra instruction', () => {
     const { model } = open();
-    void runKeywordAnnotation();
+    void assists.runKeywordAnnotation();
     expect(model.calls[0].system?.split('\n').at(-1)).toBe(
       `用户补充要求：${DEFAULT_EXTRA_INSTRUCTION}`,
     );
@@ -298,7 +286,7 @@ describe('keyword annotation', () => {
 describe('tags', () => {
   it('writes the parsed tags into the text as it is when the reply came, keeping edits', async () => {
     const { model, page } = open({ text: '# 标题\n\n正文' });
-    const done = extractTags();
+    const done = assists.extractTags();
     expect(model.calls[0].system).toBe(tagSystemPrompt('zh'));
     page.text = '# 标题\n\n正文，又写了一句';
     await model.answer('["#人工智能","效率工具","效率工具","x"]');
@@ -313,10 +301,10 @@ describe('tags', () => {
   it('reports a reply without tags and a failing model without touching the text', async () => {
     const { model, page } = open();
     const before = page.text;
-    let done = extractTags();
+    let done = assists.extractTags();
     await model.answer('{"tags":"无"}');
     await done;
-    done = extractTags();
+    done = assists.extractTags();
     model.pending[1].fail('HTTP 500');
     await done;
     expect(page.messages).toEqual(['模型未返回有效标签，请重试', '标签提取失败: HTTP 500']);
@@ -325,19 +313,19 @@ describe('tags', () => {
 
   it('writes the manual tag input, and an empty input removes the block', () => {
     const { page } = open({ text: '正文' });
-    setTagInput('#写作、 排版 ，写作');
-    updateTagsFromInput();
+    assists.setTagInput('#写作、 排版 ，写作');
+    assists.updateTagsFromInput();
     expect(page.text).toBe(`正文\n\n${TAGS_START}\n\\#写作\u3000\\#排版\n${TAGS_END}\n`);
     expect(state().tagInput).toBe('写作、排版');
-    setTagInput('');
-    updateTagsFromInput();
+    assists.setTagInput('');
+    assists.updateTagsFromInput();
     expect(page.text).toBe('正文');
     expect(state().tags).toEqual([]);
   });
 
   it('words prompts and messages in English', async () => {
     const { model, page } = open({ lang: 'en' });
-    const done = extractTags();
+    const done = assists.extractTags();
     expect(model.calls[0].system).toBe(tagSystemPrompt('en'));
     await model.answer('[]');
     await done;
@@ -348,12 +336,12 @@ describe('tags', () => {
 describe('late replies', () => {
   it('change nothing once the page has closed, and leave the next opening alone', async () => {
     const first = setup({ text: '正文' });
-    const titles = generateTitles();
-    const keywords = runKeywordAnnotation();
-    const tags = extractTags();
+    const titles = assists.generateTitles();
+    const keywords = assists.runKeywordAnnotation();
+    const tags = assists.extractTags();
     first.close();
     const second = open({ text: '新的正文' });
-    const secondTitles = generateTitles();
+    const secondTitles = assists.generateTitles();
     await first.model.answer('{"titles":[{"title":"迟到的标题"}]}', 0);
     await first.model.answer('["正文"]', 1);
     await first.model.answer('["迟到标签"]', 2);
@@ -369,9 +357,9 @@ describe('late replies', () => {
 
   it('change nothing after the article was reset, and the busy flags still clear', async () => {
     const { model, page } = open({ text: '正文' });
-    const titles = generateTitles();
-    const tags = extractTags();
-    resetAssists();
+    const titles = assists.generateTitles();
+    const tags = assists.extractTags();
+    assists.resetAssists();
     page.text = '示例文章';
     await model.answer('{"titles":[{"title":"迟到的标题"}]}', 0);
     model.pending[1].fail('迟到的失败');

@@ -112,9 +112,9 @@ interface Run {
  * opening; one opening is one session, and the article's text between two resets is another.
  */
 export function createAssists() {
-  const useAssistStore = create<AssistState>(() => initialState());
-  const get = useAssistStore.getState;
-  const set = useAssistStore.setState;
+  const useStore = create<AssistState>(() => initialState());
+  const get = useStore.getState;
+  const set = useStore.setState;
   const page = createPageSession<AssistState>(set);
   // Each reset of the article ends its session: replies under way drop, busy flags still clear.
   const article = createPageSession<AssistState>(set);
@@ -306,7 +306,7 @@ export function createAssists() {
   }
 
   return {
-    useAssistStore,
+    useStore,
     openAssistSession,
     resetAssists,
     setExtraInstruction,
@@ -323,19 +323,4 @@ export function createAssists() {
   };
 }
 
-export const {
-  useAssistStore,
-  openAssistSession,
-  resetAssists,
-  setExtraInstruction,
-  setTagInput,
-  openModelPicker,
-  closeModelPicker,
-  chooseModel,
-  generateTitles,
-  applyTitle,
-  runKeywordAnnotation,
-  applyTags,
-  updateTagsFromInput,
-  extractTags,
-} = createAssists();
+export const assists = createAssists();

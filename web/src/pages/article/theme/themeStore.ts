@@ -44,9 +44,9 @@ export interface ThemeDeps {
 
 export function createThemeStore(deps: ThemeDeps) {
   /** The theme side of the article page: list, details, chosen record with edits. */
-  const useThemeStore = create<ThemeState>(initialThemeState);
-  const get = useThemeStore.getState;
-  const set = useThemeStore.setState;
+  const useStore = create<ThemeState>(initialThemeState);
+  const get = useStore.getState;
+  const set = useStore.setState;
   const session = createPageSession<ThemeState>(set);
   // Only the answer of the newest record request for the chosen id is taken.
   let recordRequest = 0;
@@ -130,7 +130,7 @@ export function createThemeStore(deps: ThemeDeps) {
   }
 
   return {
-    useThemeStore,
+    useStore,
     openThemeSession,
     chooseTheme,
     editTheme,
@@ -139,11 +139,4 @@ export function createThemeStore(deps: ThemeDeps) {
   };
 }
 
-export const {
-  useThemeStore,
-  openThemeSession,
-  chooseTheme,
-  editTheme,
-  resetThemeEdits,
-  changeAnnotationStyle,
-} = createThemeStore({ invoke: invokeCommand });
+export const themeStore = createThemeStore({ invoke: invokeCommand });

@@ -2,7 +2,7 @@
 import type { CSSProperties, PointerEvent as ReactPointerEvent } from 'react';
 import { line } from './cardPalette';
 import type { CardImage, CardPalette } from './cardTables';
-import { startImageDrag } from '../stage/stageStore';
+import { stage } from '../stage/stageStore';
 
 export interface CardImageLayerProps {
   image?: CardImage;
@@ -31,7 +31,7 @@ export function CardImageLayer({ image, palette, onMove }: CardImageLayerProps) 
       const frame = event.currentTarget.closest<HTMLElement>('[data-card-canvas]');
       if (!onMove || !frame || event.button !== 0) return;
       event.preventDefault();
-      startImageDrag({ frame, report: onMove });
+      stage.startImageDrag({ frame, report: onMove });
     };
     return (
       <img

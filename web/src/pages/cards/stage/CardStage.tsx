@@ -7,13 +7,7 @@ import { CardFrame, type FrameSettings } from '../frame/CardFrame';
 import { cardKitTexts } from './cardKitTexts';
 import type { CardCopy, CardImage, CardPalette } from '../frame/cardTables';
 import { carouselOffset, carouselPlace, carouselScale, gridScale } from './stageMath';
-import {
-  registerCardFrame,
-  resetStage,
-  setViewMode,
-  useStageStore,
-  type ViewMode,
-} from './stageStore';
+import { stage as stageStore, type ViewMode } from './stageStore';
 
 export interface StageCard {
   copy: CardCopy;
@@ -64,7 +58,7 @@ function ModeSwitch({ mode, lang }: { mode: ViewMode; lang: Lang }) {
       type="button"
       data-view-mode={value}
       aria-pressed={mode === value}
-      onClick={() => setViewMode(value)}
+      onClick={() => stageStore.setViewMode(value)}
       style={{
         padding: '5px 14px',
         fontSize: 12,
@@ -153,7 +147,7 @@ export function CardStage({
   onImageMove,
 }: CardStageProps) {
   const t = cardKitTexts(lang);
-  const viewMode = useStageStore((s) => s.viewMode);
+  const viewMode = stageStore.useStore((s) => s.viewMode);
   const [stageWidth, setStageWidth] = useState(PLACEHOLDER_WIDTH);
   const rootRef = useRef<HTMLDivElement>(null);
 
@@ -173,7 +167,7 @@ export function CardStage({
     }
     return () => {
       observer?.disconnect();
-      resetStage();
+      stageStore.resetStage();
     };
   }, []);
 
@@ -195,7 +189,7 @@ export function CardStage({
       current={k === current}
       scale={s}
       onImageMove={onImageMove}
-      canvasRef={(element) => registerCardFrame(k, element)}
+      canvasRef={(element) => stageStore.registerCardFrame(k, element)}
     />
   );
 

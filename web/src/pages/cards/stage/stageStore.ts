@@ -101,13 +101,3 @@ export function createStage(deps: StageDeps) {
 export type Stage = ReturnType<typeof createStage>;
 
 export const stage: Stage = createStage({ pointerEvents: () => window });
-
-export const useStageStore = stage.useStore;
-export const {
-  setViewMode,
-  startImageDrag,
-  endImageDrag,
-  registerCardFrame,
-  cardFrameElement,
-  resetStage,
-} = stage;

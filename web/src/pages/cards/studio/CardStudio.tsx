@@ -16,12 +16,7 @@ import { PageFrame } from '../../../components/PageFrame';
 import { resolveCardPalette } from '../frame/cardPalette';
 import { CardStage } from '../stage/CardStage';
 import { useCardStore } from './cardStore';
-import {
-  loadCardThemes,
-  resetCardThemes,
-  selectCardTheme,
-  useCardThemeSources,
-} from '../themes/cardThemeSources';
+import { cardThemeSources } from '../themes/cardThemeSources';
 import { ContentPanel } from './ContentPanel';
 import { PanelDivider } from './controls';
 import { galleryOptions } from '../themes/galleryOptions';
@@ -29,11 +24,11 @@ import { configuredModels } from './modelOptions';
 import { PANEL_MIN } from './panelWidths';
 import { SAMPLE_CARD } from '../frame/sampleCard';
 import { SettingsPanel } from './SettingsPanel';
-import { studio, useStudio } from './studioStore';
+import { studio } from './studioStore';
 import { usePanelResize, type PanelWidthStore } from './usePanelResize';
 
 const panelWidths: PanelWidthStore = {
-  widths: () => useStudio.getState(),
+  widths: () => studio.useStore.getState(),
   setWidths: (widths) => studio.setPanelWidths(widths),
 };
 
@@ -64,7 +59,7 @@ export interface CardStudioProps {
 export function CardStudio({ pictureBlock, exportBlock }: CardStudioProps = {}) {
   const lang = useLang();
   const pageRef = useRef<HTMLDivElement>(null);
-  const { themeList, themeDetails, selectedDetail } = useCardThemeSources();
+  const { themeList, themeDetails, selectedDetail } = cardThemeSources.useStore();
   const { cards, activeCardIndex, themeId, customPalette } = useCardStore(
     useShallow((s) => ({
       cards: s.cards,
@@ -86,7 +81,7 @@ export function CardStudio({ pictureBlock, exportBlock }: CardStudioProps = {}) 
     contentWidth,
     settingsWidth,
     mode,
-  } = useStudio(
+  } = studio.useStore(
     useShallow((s) => ({
       cardStyle: s.cardStyle,
       emphasisMode: s.emphasisMode,
@@ -104,15 +99,15 @@ export function CardStudio({ pictureBlock, exportBlock }: CardStudioProps = {}) 
   // Before the first paint: every opening starts from the defaults.
   useLayoutEffect(() => {
     studio.openStudio();
-    void loadCardThemes();
+    void cardThemeSources.loadCardThemes();
     return () => {
       studio.closeStudio();
-      resetCardThemes();
+      cardThemeSources.resetCardThemes();
     };
   }, []);
 
   useEffect(() => {
-    void selectCardTheme(themeId);
+    void cardThemeSources.selectCardTheme(themeId);
   }, [themeId]);
 
   const models = useMemo(

@@ -17,11 +17,11 @@ import {
   textAreaLook,
 } from './controls';
 import type { ModelOption } from './modelOptions';
-import { quietly, studio, useStudio, type GenerationMode } from './studioStore';
+import { quietly, studio, type GenerationMode } from './studioStore';
 import { studioTexts, type StudioTexts } from './studioTexts';
 
 function ModeSwitch({ t }: { t: StudioTexts }) {
-  const mode = useStudio((s) => s.mode);
+  const mode = studio.useStore((s) => s.mode);
   const button = (value: GenerationMode, label: string) => (
     <button
       type="button"
@@ -51,7 +51,7 @@ function ModeSwitch({ t }: { t: StudioTexts }) {
 
 /** The manual form's one-line field of the card's title, subtitle or footer. */
 function CopyLine({ field, caption }: { field: 'title' | 'subtitle' | 'footer'; caption: string }) {
-  const value = useStudio((s) => s.form[field]);
+  const value = studio.useStore((s) => s.form[field]);
   return (
     <FieldLabel caption={caption}>
       <DraftInput
@@ -65,7 +65,7 @@ function CopyLine({ field, caption }: { field: 'title' | 'subtitle' | 'footer'; 
 }
 
 function ManualForm({ t }: { t: StudioTexts }) {
-  const form = useStudio((s) => s.form);
+  const form = studio.useStore((s) => s.form);
   const count = form.sections.length;
   return (
     <Stack>
@@ -144,7 +144,7 @@ function AiFields({
   models: readonly ModelOption[];
 }) {
   const source = useCardStore((s) => s.source);
-  const { instruction, selectedModel, writingStyle, density, minCount } = useStudio();
+  const { instruction, selectedModel, writingStyle, density, minCount } = studio.useStore();
   return (
     <Stack>
       <FieldLabel caption={t.source}>
@@ -230,7 +230,7 @@ function AiFields({
 }
 
 function HighlightsBox({ t }: { t: StudioTexts }) {
-  const { highlights, busy, copied } = useStudio();
+  const { highlights, busy, copied } = studio.useStore();
   const text = busy ? t.generating : highlights || t.highlightsHint;
   return (
     <section
@@ -276,7 +276,7 @@ function HighlightsBox({ t }: { t: StudioTexts }) {
 
 export function ContentPanel({ lang, models }: { lang: Lang; models: readonly ModelOption[] }) {
   const t = studioTexts(lang);
-  const { mode, busy, error, selectedModel } = useStudio();
+  const { mode, busy, error, selectedModel } = studio.useStore();
   const hasCards = useCardStore((s) => s.cards.length > 0);
   const noModel = models.length === 0 || selectedModel === '';
   return (

@@ -1,12 +1,12 @@
 // The layout presets block of the settings panel; every result goes to its status line.
 import { useCardStore } from './cardStore';
 import { fieldLook, smallButtonLook } from './controls';
-import { studio, useStudio } from './studioStore';
+import { studio } from './studioStore';
 import type { StudioTexts } from './studioTexts';
 
 export function PresetsBlock({ t }: { t: StudioTexts }) {
   const presets = useCardStore((s) => s.layoutPresets);
-  const { selectedPresetId, presetName, presetStatus } = useStudio();
+  const { selectedPresetId, presetName, presetStatus } = studio.useStore();
   const none = selectedPresetId === '';
   return (
     <section className="card-presets" style={{ display: 'flex', flexDirection: 'column', gap: 7 }}>

@@ -29,13 +29,13 @@ import {
 import type { ThemeOption } from '../themes/galleryOptions';
 import { CANVAS_BOUNDS, FONT_BOUNDS } from './layoutPresets';
 import { PresetsBlock } from './PresetsBlock';
-import { quietly, studio, useStudio } from './studioStore';
+import { quietly, studio } from './studioStore';
 import { studioTexts, type StudioTexts } from './studioTexts';
 
 const CUSTOM_RATIO = 'custom';
 
 function StyleChoices({ t, lang }: { t: StudioTexts; lang: Lang }) {
-  const cardStyle = useStudio((s) => s.cardStyle);
+  const cardStyle = studio.useStore((s) => s.cardStyle);
   return (
     <GroupCaption caption={t.style}>
       <TwoColumns label={t.styleLabel}>
@@ -76,7 +76,7 @@ function StyleChoices({ t, lang }: { t: StudioTexts; lang: Lang }) {
 }
 
 function LayoutChoices({ t, lang }: { t: StudioTexts; lang: Lang }) {
-  const { cardStyle, emphasisMode } = useStudio();
+  const { cardStyle, emphasisMode } = studio.useStore();
   const open = layoutStyles.has(cardStyle);
   return (
     <GroupCaption caption={t.emphasis}>
@@ -130,7 +130,7 @@ function CustomColours({ t, palette }: { t: StudioTexts; palette: CardPalette })
 }
 
 function CanvasFields({ t }: { t: StudioTexts }) {
-  const { width, height, titleFont, bodyFont, hasFooter } = useStudio();
+  const { width, height, titleFont, bodyFont, hasFooter } = studio.useStore();
   const preset = canvasPresets.find((p) => p.width === width && p.height === height);
   return (
     <>

@@ -9,7 +9,7 @@ import { CardStore, useCardStore } from './cardStore';
 import { ExportButtons, PictureBlock } from '../pictures/PictureBlock';
 import { checkServicePicture, downscaleCardImage } from '../pictures/pictureImage';
 import { createPictures } from '../pictures/pictureStore';
-import { cardFrameElement } from '../stage/stageStore';
+import { stage } from '../stage/stageStore';
 import { studio } from './studioStore';
 
 export const pictures = createPictures({
@@ -26,7 +26,7 @@ export const pictures = createPictures({
   invoke: invokeCommand,
   downscale: downscaleCardImage,
   checkServicePicture,
-  frameElement: cardFrameElement,
+  frameElement: stage.cardFrameElement,
   renderPng: renderCardPng,
   download: downloadDataUrl,
 });

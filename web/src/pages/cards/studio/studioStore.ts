@@ -83,4 +83,3 @@ export const studio: Studio = createStudio({
   randomUUID: typeof crypto?.randomUUID === 'function' ? () => crypto.randomUUID() : undefined,
   setTimer: (run, ms) => window.setTimeout(run, ms),
 });
-export const useStudio = studio.useStore;

@@ -35,7 +35,7 @@ const detailOf = (id: string) =>
 describe('loading the article themes', () => {
   it('asks for the list, then every detail at once, and keeps both', async () => {
     const bridge = heldBridge();
-    const sources = createCardThemeSources(bridge.invoke);
+    const sources = createCardThemeSources({ invoke: bridge.invoke });
     const done = sources.loadCardThemes();
     expect(bridge.pending.map((p) => p.cmd)).toEqual(['list_themes']);
     bridge.take('list_themes').resolve(LIST);
@@ -60,7 +60,7 @@ describe('loading the article themes', () => {
     ['the list is no list', 'garbage'],
   ])('empties list and details when %s', async (_name, failure) => {
     const bridge = heldBridge();
-    const sources = createCardThemeSources(bridge.invoke);
+    const sources = createCardThemeSources({ invoke: bridge.invoke });
     const done = sources.loadCardThemes();
     const list = bridge.take('list_themes');
     if (failure === 'list') list.reject('boom');
@@ -78,7 +78,7 @@ describe('loading the article themes', () => {
 
   it('a load overtaken by a newer one changes nothing when it ends', async () => {
     const bridge = heldBridge();
-    const sources = createCardThemeSources(bridge.invoke);
+    const sources = createCardThemeSources({ invoke: bridge.invoke });
     const first = sources.loadCardThemes();
     const second = sources.loadCardThemes();
     const [older, newer] = [bridge.take('list_themes'), bridge.take('list_themes')];
@@ -96,7 +96,7 @@ describe('loading the article themes', () => {
 describe('the selected theme detail', () => {
   it('keeps the previous detail until the answer arrives, and clears at once for family and custom', async () => {
     const bridge = heldBridge();
-    const sources = createCardThemeSources(bridge.invoke);
+    const sources = createCardThemeSources({ invoke: bridge.invoke });
     const select = sources.selectCardTheme('ruvo-green');
     bridge.take('get_theme_detail', 'ruvo-green').resolve(RUVO_GREEN);
     await select;
@@ -115,7 +115,7 @@ describe('the selected theme detail', () => {
 
   it('takes only the answer for the theme chosen last, whatever the order of answers', async () => {
     const bridge = heldBridge();
-    const sources = createCardThemeSources(bridge.invoke);
+    const sources = createCardThemeSources({ invoke: bridge.invoke });
     const first = sources.selectCardTheme(LIST[0].id);
     const last = sources.selectCardTheme(LIST[1].id);
     bridge.take('get_theme_detail', LIST[1].id).resolve(detailOf(LIST[1].id));
@@ -137,7 +137,7 @@ describe('the selected theme detail', () => {
     ['an answer that is no record', (p: Pending) => p.resolve('ruvo-green')],
   ])('%s leaves no selected detail', async (_name, answer) => {
     const bridge = heldBridge();
-    const sources = createCardThemeSources(bridge.invoke);
+    const sources = createCardThemeSources({ invoke: bridge.invoke });
     const select = sources.selectCardTheme('ruvo-green');
     bridge.take('get_theme_detail').resolve(RUVO_GREEN);
     await select;
@@ -149,7 +149,7 @@ describe('the selected theme detail', () => {
 
   it('a reset drops answers still on their way', async () => {
     const bridge = heldBridge();
-    const sources = createCardThemeSources(bridge.invoke);
+    const sources = createCardThemeSources({ invoke: bridge.invoke });
     const load = sources.loadCardThemes();
     const select = sources.selectCardTheme('ruvo-green');
     sources.resetCardThemes();

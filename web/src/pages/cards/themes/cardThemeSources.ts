@@ -13,7 +13,10 @@ export interface CardThemeSourcesState {
   selectedDetail: ThemeMeta | null;
 }
 
-export type Invoke = (cmd: string, args?: Record<string, unknown>) => Promise<unknown>;
+/** What the theme sources ask of the command bridge. */
+export interface CardThemeSourcesDeps {
+  invoke: (cmd: string, args?: Record<string, unknown>) => Promise<unknown>;
+}
 
 function isThemeMeta(value: unknown): value is ThemeMeta {
   return typeof value === 'object' && value !== null && typeof (value as ThemeMeta).id === 'string';
@@ -34,8 +37,8 @@ const initial = (): CardThemeSourcesState => ({
 });
 
 /** A store of theme sources over `invoke`; only the newest request of each kind is taken. */
-export function createCardThemeSources(invoke: Invoke) {
-  const store = create<CardThemeSourcesState>()(initial);
+export function createCardThemeSources({ invoke }: CardThemeSourcesDeps) {
+  const useStore = create<CardThemeSourcesState>()(initial);
   let loadRequest = 0;
   let detailRequest = 0;
 
@@ -47,7 +50,7 @@ export function createCardThemeSources(invoke: Invoke) {
       const list = await invoke('list_themes');
       if (!fresh()) return;
       if (!isSummaryList(list)) throw new Error('theme list is not a list');
-      store.setState({ themeList: list });
+      useStore.setState({ themeList: list });
       const answers = await Promise.all(
         list.map((theme) => invoke('get_theme_detail', { themeId: theme.id })),
       );
@@ -57,20 +60,20 @@ export function createCardThemeSources(invoke: Invoke) {
         const answer = answers[at];
         if (isThemeMeta(answer)) details[theme.id] = answer;
       });
-      store.setState({ themeDetails: details });
+      useStore.setState({ themeDetails: details });
     } catch {
       // The command layer rejects with its failure's text, not an Error, so no kind can be told
       // apart here: a failed or unreadable list leaves the lists empty, as before the first load.
-      if (fresh()) store.setState({ themeList: [], themeDetails: {} });
+      if (fresh()) useStore.setState({ themeList: [], themeDetails: {} });
     }
   }
 
   /** Follows the chosen colour theme id; the previous detail stays until the answer arrives. */
   async function selectCardTheme(id: string): Promise<void> {
     const request = ++detailRequest;
-    store.setState({ selectedId: id });
+    useStore.setState({ selectedId: id });
     if (id === FAMILY_THEME_ID || id === CUSTOM_THEME_ID) {
-      store.setState({ selectedDetail: null });
+      useStore.setState({ selectedDetail: null });
       return;
     }
     let detail: ThemeMeta | null = null;
@@ -81,19 +84,19 @@ export function createCardThemeSources(invoke: Invoke) {
       // Only the command is tried: a theme whose detail cannot be read has none, as while it loads.
       detail = null;
     }
-    if (request === detailRequest) store.setState({ selectedDetail: detail });
+    if (request === detailRequest) useStore.setState({ selectedDetail: detail });
   }
 
   /** Back to nothing loaded; answers still on their way are dropped. */
   function resetCardThemes(): void {
     loadRequest += 1;
     detailRequest += 1;
-    store.setState(initial());
+    useStore.setState(initial());
   }
 
-  return { useStore: store, loadCardThemes, selectCardTheme, resetCardThemes };
+  return { useStore, loadCardThemes, selectCardTheme, resetCardThemes };
 }
 
-export const cardThemeSources = createCardThemeSources((cmd, args) => invokeCommand(cmd, args));
-export const useCardThemeSources = cardThemeSources.useStore;
-export const { loadCardThemes, selectCardTheme, resetCardThemes } = cardThemeSources;
+export const cardThemeSources = createCardThemeSources({
+  invoke: (cmd, args) => invokeCommand(cmd, args),
+});
