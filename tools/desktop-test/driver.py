@@ -256,6 +256,21 @@ class ArticleDriver:
             f"return innerWidth === {width} && innerHeight === {height};", timeout=10
         )
 
+    def point(self, css):
+        """The middle of the element's box in screen coordinates, after scrolling it into view."""
+        box = self.js(
+            "const e = document.querySelector(arguments[0]);"
+            " if (!e) return null;"
+            " e.scrollIntoView({block: 'nearest'});"
+            " const r = e.getBoundingClientRect();"
+            " return [r.left + r.width / 2, r.top + r.height / 2];",
+            css,
+        )
+        if box is None:
+            raise RuntimeError(f"no element {css}")
+        x, y, _, _ = geometry(self.wid)
+        return x + int(box[0]), y + int(box[1])
+
     def click(self, css):
         self.s.command("POST", f"/element/{self.element(css)}/click", {})
 

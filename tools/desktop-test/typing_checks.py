@@ -35,21 +35,6 @@ STORED_TEXT = (
 
 
 class Typist(ArticleDriver):
-    def point(self, css):
-        """The middle of the element's box in screen coordinates, after scrolling it into view."""
-        box = self.js(
-            "const e = document.querySelector(arguments[0]);"
-            " if (!e) return null;"
-            " e.scrollIntoView({block: 'nearest'});"
-            " const r = e.getBoundingClientRect();"
-            " return [r.left + r.width / 2, r.top + r.height / 2];",
-            css,
-        )
-        if box is None:
-            raise RuntimeError(f"no element {css}")
-        x, y, _, _ = geometry(self.wid)
-        return x + int(box[0]), y + int(box[1])
-
     def focus_by_click(self, css):
         """A real click into the field; returns once the page has it focused."""
         x, y = self.point(css)

@@ -14,28 +14,13 @@ import subprocess
 import sys
 
 import harness
-from driver import ArticleDriver, geometry
+from driver import ArticleDriver
 from harness import check, run, wait
 
 EDITOR = "textarea.article-markdown"
 
 
 class Editor(ArticleDriver):
-    def point(self, css):
-        """The middle of the element's box in screen coordinates, after scrolling it into view."""
-        box = self.js(
-            "const e = document.querySelector(arguments[0]);"
-            " if (!e) return null;"
-            " e.scrollIntoView({block: 'nearest'});"
-            " const r = e.getBoundingClientRect();"
-            " return [r.left + r.width / 2, r.top + r.height / 2];",
-            css,
-        )
-        if box is None:
-            raise RuntimeError(f"no element {css}")
-        x, y, _, _ = geometry(self.wid)
-        return x + int(box[0]), y + int(box[1])
-
     def real_click(self, css):
         x, y = self.point(css)
         run("xdotool", "mousemove", str(x), str(y), "click", "1")
