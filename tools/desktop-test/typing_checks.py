@@ -383,7 +383,10 @@ def key_after_fields(w, bare, fake):
     at once: the key saved holds its first character."""
     w.click(".titlebar-button[data-action='settings']")
     check("the settings dialog opens again", w.wait_css(".settings-panel .settings-base-url"))
-    if w.exists(".settings-key-remove"):
+    # The dialog learns the key's state from the keyring after it opens: where a key is stored,
+    # wait for its remove button rather than reading the area before the answer came.
+    if stored_llm_key(w, "custom"):
+        check("the stored key shows its remove button", w.wait_css(".settings-key-remove"))
         w.click(".settings-key-remove")
     check(
         "the stored key is removed",
