@@ -17,7 +17,7 @@ import harness
 from article_checks import hand_picture_to_chooser
 from driver import ArticleDriver, process_tree
 from harness import check, wait
-from picture_checks import error_line, seed
+from picture_checks import error_line, hand_file, seed
 
 SIDE = 20000
 PEAK_LIMIT = 1 << 30
@@ -188,17 +188,8 @@ def card_checks(a):
     for name, _kind, content, _article, message in FILES:
         # Named .png, each passes the upload's type check: the content decides. The upload is
         # on (its label disabled) when the change event has been handled.
-        started = a.s.execute(
-            """
-            const bytes = Uint8Array.from(atob(arguments[0]), (ch) => ch.charCodeAt(0));
-            const input = document.querySelector('.card-upload input[type=file]');
-            const files = new DataTransfer();
-            files.items.add(new File([bytes], arguments[1], {type: 'image/png'}));
-            input.files = files.files;
-            input.dispatchEvent(new Event('change', {bubbles: true}));
-            return document.querySelector('.card-upload').getAttribute('aria-disabled');""",
-            base64.b64encode(content).decode(),
-            os.path.splitext(name)[0] + ".png",
+        started = hand_file(
+            a, base64.b64encode(content).decode(), os.path.splitext(name)[0] + ".png"
         )
         check(f"the upload of {name} starts", started == "true", str(started))
         done = a.s.wait_for(

@@ -138,8 +138,9 @@ def show_pictures(a):
 
 def hand_file(a, png_base64, name):
     """A web view under automation answers native file choosers with "cancel": the picture is
-    put into the block's file input as a chooser would, followed by its change event."""
-    a.s.execute(
+    put into the block's file input as a chooser would, followed by its change event. Gives the
+    block's aria-disabled right after the event: "true" once the upload has started."""
+    return a.s.execute(
         """
         const bytes = Uint8Array.from(atob(arguments[0]), (ch) => ch.charCodeAt(0));
         const input = document.querySelector('.card-upload input[type=file]');
@@ -147,7 +148,7 @@ def hand_file(a, png_base64, name):
         files.items.add(new File([bytes], arguments[1], {type: 'image/png'}));
         input.files = files.files;
         input.dispatchEvent(new Event('change', {bubbles: true}));
-        return true;""",
+        return document.querySelector('.card-upload').getAttribute('aria-disabled');""",
         png_base64,
         name,
     )

@@ -41,22 +41,30 @@ using testing::ScriptedServer;
 
 constexpr double kScale = 0.02;  // 15 s -> 300 ms, 120 s -> 2.4 s, 300 s -> 6 s
 
+// A listening socket on a free loopback port with a backlog of none; `address` then names it.
+int loopback_listener(sockaddr_in& address, socklen_t& size) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      ::listen(listener, 0) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    ADD_FAILURE() << "no loopback listener";
+    if (listener >= 0) ::close(listener);
+    return -1;
+  }
+  return listener;
+}
+
 // A loopback listener whose accept queue is full and never drained: the kernel drops every
 // further handshake, so a client's connect hangs until its own time-out.
 class StalledListener {
  public:
   StalledListener() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(listener_, 0) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-      ADD_FAILURE() << "no loopback listener";
-      return;
-    }
+    listener_ = loopback_listener(address, size);
+    if (listener_ < 0) return;
     port_ = ntohs(address.sin_port);
     // Fill the queue; the fillers beyond its room stay half-open, which is as good.
     for (int i = 0; i < 4; ++i) {
@@ -86,17 +94,10 @@ class StalledListener {
 class BusyListener {
  public:
   BusyListener(int busy, std::chrono::milliseconds delay) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(listener_, 0) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-      ADD_FAILURE() << "no loopback listener";
-      return;
-    }
+    listener_ = loopback_listener(address, size);
+    if (listener_ < 0) return;
     port_ = ntohs(address.sin_port);
     server_ = std::thread([this, busy, delay, address, size] {
       for (int i = 0; i < busy; ++i) serve(i + 1 == busy, delay, address, size);
